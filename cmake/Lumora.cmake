@@ -1,0 +1,52 @@
+# Helpers shared by every module's CMakeLists.txt.
+
+set(LUMORA_WARNINGS -Wall -Wextra -Wpedantic)
+
+if(LUMORA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+if(LUMORA_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+if(LUMORA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# lumora_module(<name> [DEPS <targets>...])
+# Builds src/<name>/*.cpp into the static library lumora_<name> and, when tests are on,
+# tests/unit/<name>_test.cpp plus tests/unit/<name>_*_test.cpp into the test program
+# <name>_test, registered with CTest one case at a time.
+function(lumora_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(lumora_${name} STATIC ${sources})
+    target_include_directories(lumora_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_compile_options(lumora_${name} PRIVATE ${LUMORA_WARNINGS})
+    target_link_libraries(lumora_${name} PUBLIC ${ARG_DEPS})
+  else()
+    # Headers only (so far).
+    add_library(lumora_${name} INTERFACE)
+    target_include_directories(lumora_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(lumora_${name} INTERFACE ${ARG_DEPS})
+  endif()
+  if(LUMORA_TESTS)
+    file(GLOB tests CONFIGURE_DEPENDS
+      ${PROJECT_SOURCE_DIR}/tests/unit/${name}_test.cpp
+      ${PROJECT_SOURCE_DIR}/tests/unit/${name}_*_test.cpp)
+    if(tests)
+      add_executable(${name}_test ${tests})
+      target_compile_options(${name}_test PRIVATE ${LUMORA_WARNINGS})
+      target_compile_definitions(${name}_test PRIVATE
+        LUMORA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
+      target_link_libraries(${name}_test PRIVATE lumora_${name} ${ARG_TEST_DEPS}
+        GTest::gtest GTest::gmock GTest::gtest_main)
+      include(GoogleTest)
+      gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS "unit;${name}")
+    endif()
+  endif()
+endfunction()

@@ -1,0 +1,89 @@
+// The document model: one subtitle file in memory, its cues, the problems found, and the
+// per-file report. Plain values without behaviour; every holder owns its own copy.
+// JSON forms (ToJSON) use the fixed keys the page reads, in order; SourceHash is never
+// written. FromJSON reads records sent by the page (see text::Reader for the rules).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "text/error.h"
+#include "text/json.h"
+
+namespace lumora::model {
+
+using text::Json;
+
+struct Issue {
+  std::string Code;      // "bom", "malformed", "short_duration", ...
+  int64_t Entry = 0;     // cue position from 1; 0 for file-level findings
+  std::string Message;
+  std::string Severity;  // "warning" | "error" | ...
+  bool operator==(const Issue&) const = default;
+};
+
+struct Entry {
+  int64_t Index = 0;
+  int64_t Start = 0;  // ms
+  int64_t End = 0;    // ms
+  std::string Text;   // lines joined by "\n"
+  std::vector<std::string> Fields;  // srt: 0-1 items, vtt: {id, settings}, ass/ssa: raw values
+  bool Invalid = false;
+  bool operator==(const Entry&) const = default;
+};
+
+struct Document {
+  std::string SourceHash;  // lower-case hex SHA-256 of the bytes read; never serialised
+  std::string Path;
+  std::string Format;          // "srt" | "vtt" | "ass" | "ssa"
+  std::string Encoding;        // "UTF-8", "UTF-16LE", "UTF-16BE", "Windows-1252 (assumed)", ...
+  std::string OutputEncoding;  // chosen by a repair; empty when none
+  std::string LineEnding;      // "CRLF" | "LF"
+  bool BOM = false;
+  std::vector<Entry> Entries;
+  std::vector<std::string> Header;
+  std::vector<std::string> EventFormat;
+  std::vector<Issue> ParseIssues;
+  bool operator==(const Document&) const = default;
+};
+
+struct Report {
+  std::string Path;
+  std::vector<Issue> Issues;
+  std::vector<std::string> Repairs;
+  int64_t OriginalCount = 0;
+  int64_t FinalCount = 0;
+  std::string Output;
+  std::string Error;
+  bool operator==(const Report&) const = default;
+};
+
+Json ToJSON(const Issue& i);
+Json ToJSON(const Entry& e);
+Json ToJSON(const Document& d);
+Json ToJSON(const Report& r);
+Json ToJSON(const std::vector<Entry>& entries);
+Json ToJSON(const std::vector<Issue>& issues);
+
+Result<Issue> IssueFromJSON(const Json& j);
+Result<Entry> EntryFromJSON(const Json& j);
+Result<std::vector<Entry>> EntriesFromJSON(const Json& j);
+Result<Document> DocumentFromJSON(const Json& j);
+
+// Reads one time code: "H:MM:SS.ff", "HH:MM:SS,mmm", "MM:SS.mmm" (hours 1-6 digits, fraction
+// of 2 digits = centiseconds or 3 = milliseconds). Fails with "invalid timestamp %q".
+Result<int64_t> Time(std::string_view text);
+
+// Writes ms as a time code for format: "ass"/"ssa" "H:MM:SS.cc" (truncated centiseconds),
+// "vtt" "HH:MM:SS.mmm", anything else "HH:MM:SS,mmm". Negative values are written as 0.
+std::string FormatTime(int64_t ms, std::string_view format);
+
+// The key under which two cues count as the same cue: "%d/%d/%q/[%q %q ...]" of start, end,
+// text and the fields (for ass/ssa without the Start, End and Text positions).
+std::string DuplicateKey(const Entry& e, const Document& d);
+
+// Whether text may be used as the output-name suffix.
+bool ValidSuffix(std::string_view s);
+
+}  // namespace lumora::model

@@ -1,0 +1,54 @@
+#include "parser/issues.h"
+
+#include <array>
+#include <string>
+
+namespace lumora::parser {
+namespace {
+
+struct Rule {
+  Problem problem;
+  bool fileLevel;
+  std::string_view code;
+  std::string_view severity;
+  std::string_view message;
+};
+
+constexpr std::array kRules = {
+    Rule{Problem::BOM, true, "bom", "warning", "UTF-8 BOM present"},
+    Rule{Problem::Encoding, true, "encoding", "warning",
+         "Invalid UTF-8; decoded as Windows-1252. Verify text before saving."},
+    Rule{Problem::LineEndings, true, "line_endings", "warning",
+         "Inconsistent or legacy line endings"},
+    Rule{Problem::UnrecognizedBlock, false, "malformed", "error", "Unrecognized block: "},
+    Rule{Problem::InvalidTimestamp, false, "timestamp", "error", "Invalid timestamp: "},
+    Rule{Problem::MultipleEventFormats, false, "malformed", "error",
+         "Multiple ASS event formats are unsupported; correct the source before export"},
+    Rule{Problem::EventFormatNeedsText, false, "malformed", "error",
+         "ASS Format requires Start, End and Text as its final field"},
+    Rule{Problem::MalformedDialogue, false, "malformed", "error", "Malformed Dialogue event"},
+    Rule{Problem::InvalidDialogueTimestamp, false, "timestamp", "error",
+         "Invalid Dialogue timestamp"},
+};
+
+// The table is indexed by Problem.
+constexpr bool rulesInOrder() {
+  for (size_t i = 0; i < kRules.size(); ++i) {
+    if (static_cast<size_t>(kRules[i].problem) != i) return false;
+  }
+  return true;
+}
+static_assert(rulesInOrder());
+
+}  // namespace
+
+void addIssue(model::Document& doc, Problem p, std::string_view detail) {
+  const Rule& r = kRules[static_cast<size_t>(p)];
+  std::string message(r.message);
+  message += detail;
+  int64_t entry = r.fileLevel ? 0 : static_cast<int64_t>(doc.Entries.size()) + 1;
+  doc.ParseIssues.push_back(
+      model::Issue{std::string(r.code), entry, std::move(message), std::string(r.severity)});
+}
+
+}  // namespace lumora::parser

@@ -1,0 +1,27 @@
+// The problems the readers record, as data: code, severity and message of each, and
+// whether it concerns the whole file (entry 0) or the block being read (cues so far + 1).
+// Internal to the parser.
+#pragma once
+
+#include <string_view>
+
+#include "model/model.h"
+
+namespace lumora::parser {
+
+enum class Problem {
+  BOM,
+  Encoding,
+  LineEndings,
+  UnrecognizedBlock,
+  InvalidTimestamp,
+  MultipleEventFormats,
+  EventFormatNeedsText,
+  MalformedDialogue,
+  InvalidDialogueTimestamp,
+};
+
+// Appends the issue for p; detail, when given, is appended to the fixed message.
+void addIssue(model::Document& doc, Problem p, std::string_view detail = {});
+
+}  // namespace lumora::parser

@@ -1,0 +1,121 @@
+// Entry points of reading: Open (from disk), Parse (bytes in memory) and ParseEncoded
+// (bytes whose encoding is known).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <system_error>
+
+#include "parser/detect.h"
+#include "parser/parser.h"
+#include "text/codec.h"
+#include "text/format.h"
+#include "text/sha256.h"
+#include "text/unicode.h"
+
+namespace lumora::parser {
+namespace {
+
+constexpr std::array<std::string_view, 4> kFormats = {"srt", "vtt", "ass", "ssa"};
+
+Error systemError(std::string_view op, const std::string& path, int err) {
+  return Error{std::string(op) + " " + path + ": " +
+               std::error_code(err, std::generic_category()).message()};
+}
+
+// Reads the whole file; errors carry the operation, the path and the system's text.
+Result<std::string> readFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(systemError("open", path, errno));
+  std::string bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+  char chunk[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      ::close(fd);
+      return std::unexpected(systemError("read", path, err));
+    }
+    if (n == 0) break;
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+size_t countMalformed(const model::Document& doc) {
+  return static_cast<size_t>(std::count_if(doc.ParseIssues.begin(), doc.ParseIssues.end(),
+                                           [](const model::Issue& i) { return i.Code == "malformed"; }));
+}
+
+// Parse with the digest taken of hashed, the bytes as the caller received them.
+Parsed parse(const std::string& path, std::string_view bytes, std::string_view hashed) {
+  std::string format = Extension(path);
+  if (std::find(kFormats.begin(), kFormats.end(), format) == kFormats.end()) {
+    return Parsed{{}, Error{"unsupported format: " + format}};
+  }
+  Parsed out;
+  model::Document& doc = out.doc;
+  doc.Path = path;
+  doc.Format = format;
+  doc.Encoding = "UTF-8";
+  doc.LineEnding = "LF";
+  doc.SourceHash = text::SHA256Hex(hashed);
+
+  std::string decoded, normalised;
+  std::string_view text = decodeBytes(doc, bytes, decoded);
+  text = normaliseLineEndings(doc, text, normalised);
+  if (format == "ass" || format == "ssa") {
+    parseASS(doc, text);
+  } else {
+    parseBlocks(doc, text);
+  }
+  if (doc.Entries.empty()) {
+    out.error = Error{"no readable subtitle entries; " +
+                      text::Itoa(static_cast<int64_t>(countMalformed(doc))) + " malformed blocks"};
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string Extension(std::string_view path) {
+  size_t slash = path.find_last_of("/\\");
+  size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return "";
+  return text::ToLower(path.substr(dot + 1));
+}
+
+Parsed Open(const std::string& path) {
+  Result<std::string> bytes = readFile(path);
+  if (!bytes) return Parsed{{}, bytes.error()};
+  return Parse(path, *bytes);
+}
+
+Parsed Parse(const std::string& path, std::string_view bytes) {
+  return parse(path, bytes, bytes);
+}
+
+Parsed ParseEncoded(const std::string& path, std::string_view bytes, std::string_view encoding) {
+  std::string decoded;
+  std::string_view input = bytes;
+  if (encoding == "Windows-1252") {
+    decoded = text::DecodeWindows1252(bytes);
+    input = decoded;
+  } else if (encoding != "UTF-8" && encoding != "UTF-16LE") {
+    return Parsed{{}, Error{"unsupported known encoding " + text::Quote(encoding)}};
+  }
+  Parsed out = parse(path, input, bytes);
+  if (!out.ok()) return out;
+  out.doc.Encoding = std::string(encoding);
+  out.doc.BOM = encoding == "UTF-16LE" || (encoding == "UTF-8" && bytes.starts_with("\xEF\xBB\xBF"));
+  return out;
+}
+
+}  // namespace lumora::parser

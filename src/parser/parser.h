@@ -1,0 +1,41 @@
+// Reading: bytes of a subtitle file -> Document. The format comes from the file name's
+// extension only; the encoding is detected (UTF-8 with or without mark, UTF-16 with mark,
+// otherwise Windows-1252); line endings are noted and normalised; every problem met while
+// reading becomes an issue in ParseIssues. Pure apart from Open's read; thread-safe.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <optional>
+#include <utility>
+
+#include "model/model.h"
+#include "text/error.h"
+
+namespace lumora::parser {
+
+// The outcome of reading: the document built so far, and the error when reading failed.
+// On failure callers treat the error as the outcome; the document is returned for display.
+struct Parsed {
+  model::Document doc;
+  std::optional<Error> error;
+  bool ok() const { return !error.has_value(); }
+};
+
+// Reads the whole file and parses it. A read failure is the file system's error
+// ("open PATH: No such file or directory") with an empty document.
+Parsed Open(const std::string& path);
+// Detects format and encoding, normalises line endings, and runs the format's reader.
+Parsed Parse(const std::string& path, std::string_view bytes);
+// Re-reads bytes whose encoding is known: "Windows-1252", "UTF-8" or "UTF-16LE".
+Parsed ParseEncoded(const std::string& path, std::string_view bytes, std::string_view encoding);
+
+// The format for a path: the lower-cased text after the last "." that follows the last "/"
+// or "\", or "" when there is none.
+std::string Extension(std::string_view path);
+
+// The readers, for text that has been decoded and whose lines end in "\n".
+void parseBlocks(model::Document& doc, std::string_view text);  // srt, vtt
+void parseASS(model::Document& doc, std::string_view text);     // ass, ssa
+
+}  // namespace lumora::parser

@@ -1,0 +1,70 @@
+#include "sync/sync.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "text/format.h"
+
+namespace lumora::sync {
+namespace {
+
+// t * scale + offset with two separate roundings; this file is built without
+// floating-point contraction, so no fused multiply-add can merge them.
+double mapTime(int64_t t, double scale, double offset) {
+  double scaled = static_cast<double>(t) * scale;
+  return scaled + offset;
+}
+
+bool inRange(double t) { return t >= 0 && t <= kMaxTime; }
+
+std::string entryMessage(size_t pos, std::string_view rest) {
+  return "entry " + text::Itoa(static_cast<int64_t>(pos) + 1) + std::string(rest);
+}
+
+}  // namespace
+
+Result<void> Linear(model::Document& doc, double scale, double offset) {
+  if (!std::isfinite(scale) || !(scale > 0) || !std::isfinite(offset)) {
+    return Fail("timing correction must be finite and forward-moving");
+  }
+  // Every new time is computed and checked before any entry is touched.
+  std::vector<std::pair<int64_t, int64_t>> times;
+  times.reserve(doc.Entries.size());
+  for (size_t i = 0; i < doc.Entries.size(); ++i) {
+    const model::Entry& e = doc.Entries[i];
+    if (e.Invalid) return Fail(entryMessage(i, " has an invalid timestamp"));
+    double s = mapTime(e.Start, scale, offset);
+    double end = mapTime(e.End, scale, offset);
+    if (!inRange(s) || !inRange(end)) {
+      return Fail(entryMessage(
+          i, " would move outside 0\u20131,000,000,000 seconds; no changes applied"));
+    }
+    times.emplace_back(static_cast<int64_t>(std::round(s)),
+                       static_cast<int64_t>(std::round(end)));
+  }
+  for (size_t i = 0; i < times.size(); ++i) {
+    doc.Entries[i].Start = times[i].first;
+    doc.Entries[i].End = times[i].second;
+  }
+  return {};
+}
+
+Result<void> TwoPoint(model::Document& doc, double a, double b, double c, double d) {
+  // Written as >= so that a NaN passes here and is refused by Linear as not finite.
+  if (a >= c || b >= d) {
+    return Fail("second reference times must follow the first references");
+  }
+  double scale = (d - b) / (c - a);
+  double shift = a * scale;
+  return Linear(doc, scale, b - shift);
+}
+
+Result<void> FPS(model::Document& doc, double from, double to) {
+  if (from <= 0 || to <= 0) return Fail("FPS values must be positive");
+  return Linear(doc, from / to, 0);
+}
+
+}  // namespace lumora::sync

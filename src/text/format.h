@@ -1,0 +1,26 @@
+// Message placeholders that must print exactly as the system's messages expect.
+//   Quote(s)       %q: double-quoted with backslash escapes (see below)
+//   FormatFloat(x) %g: shortest round-trip digits, exponent form when exp < -4 or >= 6
+// Pure functions; thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lumora::text {
+
+// Double-quotes s. `"` and `\` are escaped; printable runes (categories L, M, N, P, S and
+// the ASCII space) stay; \a \b \f \n \r \t \v for those controls; other runes below U+0020
+// and U+007F become \xHH; bytes that are not valid UTF-8 become \xHH; other non-printable
+// runes become \uHHHH or \UHHHHHHHH.
+std::string Quote(std::string_view s);
+
+// Shortest decimal form of x that reads back as x: "1500", "23.976", "1.5e+06", "1e-05",
+// "NaN", "+Inf", "-Inf", "-0".
+std::string FormatFloat(double x);
+
+// Decimal form of an integer ("%d").
+std::string Itoa(int64_t v);
+
+}  // namespace lumora::text

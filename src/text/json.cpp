@@ -1,0 +1,135 @@
+#include "text/json.h"
+
+#include <limits>
+
+#include "text/unicode.h"
+
+namespace lumora::text {
+
+std::string Dump(const Json& j, int indent) {
+  return j.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
+Result<Json> ParseJSON(std::string_view text) {
+  try {
+    return Json::parse(text.begin(), text.end());
+  } catch (const Json::exception& e) {
+    return Fail(std::string("invalid JSON: ") + e.what());
+  }
+}
+
+std::string_view TypeName(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::string: return "string";
+    case Json::value_t::boolean: return "bool";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float: return "number";
+    case Json::value_t::array: return "array";
+    case Json::value_t::object: return "object";
+    default: return "null";
+  }
+}
+
+Result<Reader> Reader::Of(const Json& j, std::string_view what) {
+  static const Json kEmpty = Json::object();
+  if (j.is_null()) return Reader(&kEmpty, std::string(what));
+  if (!j.is_object()) {
+    return Fail(std::string(what) + ": expected an object, not " + std::string(TypeName(j)));
+  }
+  return Reader(&j, std::string(what));
+}
+
+const Json* Reader::Find(std::string_view key) const {
+  const Json* found = nullptr;
+  const Json* exact = nullptr;
+  for (auto it = j_->begin(); it != j_->end(); ++it) {
+    if (it.key() == key) exact = &it.value();
+    else if (EqualFoldASCII(it.key(), key)) found = &it.value();
+  }
+  if (exact) found = exact;
+  if (found && found->is_null()) return nullptr;
+  return found;
+}
+
+Result<void> Reader::typeError(std::string_view key, const Json& v, std::string_view want) const {
+  return Fail(what_ + ": " + std::string(key) + " must be " + std::string(want) + ", not " +
+              std::string(TypeName(v)));
+}
+
+Result<void> Reader::Get(std::string_view key, std::string& out) const {
+  const Json* v = Find(key);
+  if (!v) return {};
+  if (!v->is_string()) return typeError(key, *v, "a string");
+  out = v->get<std::string>();
+  return {};
+}
+
+Result<void> Reader::Get(std::string_view key, bool& out) const {
+  const Json* v = Find(key);
+  if (!v) return {};
+  if (!v->is_boolean()) return typeError(key, *v, "true or false");
+  out = v->get<bool>();
+  return {};
+}
+
+Result<void> Reader::Get(std::string_view key, int64_t& out) const {
+  const Json* v = Find(key);
+  if (!v) return {};
+  if (v->is_number_unsigned()) {
+    if (v->get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max())) {
+      return Fail(what_ + ": " + std::string(key) + " is out of range");
+    }
+    out = static_cast<int64_t>(v->get<uint64_t>());
+    return {};
+  }
+  if (!v->is_number_integer()) return typeError(key, *v, "a whole number");
+  out = v->get<int64_t>();
+  return {};
+}
+
+Result<void> Reader::Get(std::string_view key, int& out) const {
+  int64_t wide = out;
+  if (auto r = Get(key, wide); !r) return r;
+  if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) {
+    return Fail(what_ + ": " + std::string(key) + " is out of range");
+  }
+  out = static_cast<int>(wide);
+  return {};
+}
+
+Result<void> Reader::Get(std::string_view key, double& out) const {
+  const Json* v = Find(key);
+  if (!v) return {};
+  if (!v->is_number()) return typeError(key, *v, "a number");
+  out = v->get<double>();
+  return {};
+}
+
+Result<void> Reader::Get(std::string_view key, std::vector<std::string>& out) const {
+  const Json* v = Find(key);
+  if (!v) return {};
+  if (!v->is_array()) return typeError(key, *v, "a list of strings");
+  std::vector<std::string> got;
+  for (const auto& item : *v) {
+    if (!item.is_string()) return typeError(key, item, "a list of strings");
+    got.push_back(item.get<std::string>());
+  }
+  out = std::move(got);
+  return {};
+}
+
+Result<void> Reader::Get(std::string_view key, std::vector<int64_t>& out) const {
+  const Json* v = Find(key);
+  if (!v) return {};
+  if (!v->is_array()) return typeError(key, *v, "a list of whole numbers");
+  std::vector<int64_t> got;
+  for (const auto& item : *v) {
+    if (!item.is_number_integer()) return typeError(key, item, "a list of whole numbers");
+    got.push_back(item.get<int64_t>());
+  }
+  out = std::move(got);
+  return {};
+}
+
+}  // namespace lumora::text

@@ -1,0 +1,54 @@
+// JSON helpers shared by every record that crosses to the page or to a file.
+//   Dump(j, indent)  never throws: invalid UTF-8 in strings is written as U+FFFD.
+//   Reader           reads a record sent by the page: keys match field names without regard
+//                    to letter case (the last matching key wins), unknown keys are ignored,
+//                    null leaves the field as it is, a value of the wrong type is an error
+//                    naming the field.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "text/error.h"
+
+namespace lumora::text {
+
+using Json = nlohmann::ordered_json;
+
+// Serialises j; indent < 0 is the compact form. Non-ASCII is written as UTF-8.
+std::string Dump(const Json& j, int indent = -1);
+// Parses text; a syntax error is "invalid JSON: <detail>".
+Result<Json> ParseJSON(std::string_view text);
+
+class Reader {
+ public:
+  // what names the record in messages ("operation", "settings"). j must be an object or null
+  // (null reads as an empty object); anything else is an error.
+  static Result<Reader> Of(const Json& j, std::string_view what);
+
+  // Each Get leaves out untouched when the key is absent or null.
+  Result<void> Get(std::string_view key, std::string& out) const;
+  Result<void> Get(std::string_view key, bool& out) const;
+  Result<void> Get(std::string_view key, int64_t& out) const;
+  Result<void> Get(std::string_view key, int& out) const;
+  Result<void> Get(std::string_view key, double& out) const;
+  Result<void> Get(std::string_view key, std::vector<std::string>& out) const;
+  Result<void> Get(std::string_view key, std::vector<int64_t>& out) const;
+  // The raw value (nullptr when absent or null).
+  const Json* Find(std::string_view key) const;
+
+ private:
+  Reader(const Json* j, std::string what) : j_(j), what_(std::move(what)) {}
+  Result<void> typeError(std::string_view key, const Json& v, std::string_view want) const;
+  const Json* j_;
+  std::string what_;
+};
+
+// The JSON type name used in messages: "string", "number", "bool", "array", "object", "null".
+std::string_view TypeName(const Json& v);
+
+}  // namespace lumora::text
