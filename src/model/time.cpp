@@ -1,0 +1,94 @@
+// Time codes, the duplicate key and the suffix rule.
+#include <algorithm>
+#include <cstdio>
+
+#include "model/model.h"
+#include "text/format.h"
+#include "text/unicode.h"
+
+namespace lumora::model {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int64_t digits(std::string_view s) {
+  int64_t v = 0;
+  for (char c : s) v = v * 10 + (c - '0');
+  return v;
+}
+
+// Matches ^(\d{1,6}):([0-5]\d):([0-5]\d)[,.](\d{2,3})$ by hand: it runs for every cue read.
+bool matchTime(std::string_view s, int64_t& ms) {
+  size_t colon = s.find(':');
+  if (colon == std::string_view::npos || colon == 0 || colon > 6) return false;
+  std::string_view h = s.substr(0, colon), rest = s.substr(colon + 1);
+  for (char c : h) {
+    if (!isDigit(c)) return false;
+  }
+  if (rest.size() < 8 || rest.size() > 9) return false;  // MM:SS.ff or MM:SS.fff
+  auto two = [](std::string_view p) {
+    return p[0] >= '0' && p[0] <= '5' && isDigit(p[1]);
+  };
+  if (!two(rest.substr(0, 2)) || rest[2] != ':' || !two(rest.substr(3, 2))) return false;
+  if (rest[5] != ',' && rest[5] != '.') return false;
+  std::string_view frac = rest.substr(6);
+  for (char c : frac) {
+    if (!isDigit(c)) return false;
+  }
+  int64_t f = digits(frac) * (frac.size() == 2 ? 10 : 1);
+  ms = ((digits(h) * 60 + digits(rest.substr(0, 2))) * 60 + digits(rest.substr(3, 2))) * 1000 + f;
+  return true;
+}
+
+}  // namespace
+
+Result<int64_t> Time(std::string_view text) {
+  std::string s(text::TrimSpace(text));
+  if (std::count(s.begin(), s.end(), ':') == 1) s.insert(0, "00:");
+  int64_t ms = 0;
+  if (!matchTime(s, ms)) return Fail("invalid timestamp " + text::Quote(s));
+  return ms;
+}
+
+std::string FormatTime(int64_t ms, std::string_view format) {
+  if (ms < 0) ms = 0;
+  long long h = ms / 3600000, m = (ms / 60000) % 60, s = (ms / 1000) % 60, f = ms % 1000;
+  char buf[48];
+  if (format == "ass" || format == "ssa") {
+    std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld.%02lld", h, m, s, f / 10);
+  } else {
+    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld%c%03lld", h, m, s,
+                  format == "vtt" ? '.' : ',', f);
+  }
+  return buf;
+}
+
+std::string DuplicateKey(const Entry& e, const Document& d) {
+  bool ass = d.Format == "ass" || d.Format == "ssa";
+  std::string key = text::Itoa(e.Start) + "/" + text::Itoa(e.End) + "/" + text::Quote(e.Text) + "/[";
+  bool first = true;
+  for (size_t i = 0; i < e.Fields.size(); ++i) {
+    if (ass && i < d.EventFormat.size()) {
+      std::string name = text::ToLower(text::TrimSpace(d.EventFormat[i]));
+      if (name == "start" || name == "end" || name == "text") continue;
+    }
+    if (!first) key.push_back(' ');
+    first = false;
+    key += text::Quote(e.Fields[i]);
+  }
+  key.push_back(']');
+  return key;
+}
+
+bool ValidSuffix(std::string_view s) {
+  if (s.empty()) return false;
+  if (s.back() == '.' || s.back() == ' ') return false;
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) < 32) return false;
+    if (std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+}  // namespace lumora::model
