@@ -144,7 +144,8 @@ bool IsPrint(char32_t r) {
 
 char32_t ToUpper(char32_t r) {
   if (r < 0x80) return (r >= 'a' && r <= 'z') ? r - 32 : r;
-  if (r > 0x10FFFF) return r;
+  // utf8proc maps ß to ẞ, which Unicode's simple mapping does not.
+  if (r > 0x10FFFF || r == 0xDF) return r;
   return static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(r)));
 }
 char32_t ToLower(char32_t r) {

@@ -1,0 +1,68 @@
+#include "text/json.h"
+
+#include <gtest/gtest.h>
+
+namespace lumora::text {
+namespace {
+
+TEST(JSON, DumpNeverThrowsOnInvalidUTF8) {
+  Json j = {{"t", std::string("a\xff" "b")}};
+  EXPECT_EQ(Dump(j), "{\"t\":\"a\xef\xbf\xbd" "b\"}");
+  EXPECT_EQ(Dump(Json::parse(R"({"a":[1,2]})"), 2), "{\n  \"a\": [\n    1,\n    2\n  ]\n}");
+}
+
+TEST(JSON, ReaderMatchesKeysWithoutCaseAndChecksTypes) {
+  Json j = Json::parse(R"({"KIND":"offset","offsetMs":-250,"Ratio":1.5,"skip":null,
+                          "flag":true,"list":["a","b"],"big":1e3,"huge":18446744073709551615})");
+  auto r = Reader::Of(j, "operation");
+  ASSERT_TRUE(r);
+  std::string kind;
+  int64_t offset = 0;
+  double ratio = 0;
+  std::string skip = "kept";
+  bool flag = false;
+  std::vector<std::string> list;
+  ASSERT_TRUE(r->Get("kind", kind));
+  ASSERT_TRUE(r->Get("offsetms", offset));
+  ASSERT_TRUE(r->Get("ratio", ratio));
+  ASSERT_TRUE(r->Get("skip", skip));
+  ASSERT_TRUE(r->Get("flag", flag));
+  ASSERT_TRUE(r->Get("list", list));
+  EXPECT_EQ(kind, "offset");
+  EXPECT_EQ(offset, -250);
+  EXPECT_EQ(ratio, 1.5);
+  EXPECT_EQ(skip, "kept");
+  EXPECT_TRUE(flag);
+  EXPECT_EQ(list, (std::vector<std::string>{"a", "b"}));
+
+  struct Case {
+    const char* key;
+    std::string want;
+  } errors[] = {
+      {"kind", "operation: kind must be a whole number, not string"},
+      {"big", "operation: big must be a whole number, not number"},
+      {"huge", "operation: huge is out of range"},
+  };
+  for (const auto& c : errors) {
+    SCOPED_TRACE(c.key);
+    int64_t n = 7;
+    auto res = r->Get(c.key, n);
+    ASSERT_FALSE(res);
+    EXPECT_EQ(res.error().message, c.want);
+    EXPECT_EQ(n, 7);
+  }
+  bool b = false;
+  EXPECT_EQ(r->Get("list", b).error().message, "operation: list must be true or false, not array");
+  EXPECT_FALSE(Reader::Of(Json::array(), "settings"));
+  EXPECT_TRUE(Reader::Of(Json(), "settings"));
+}
+
+TEST(JSON, ParseErrorsAreValues) {
+  auto r = ParseJSON("{\"a\":");
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().message.starts_with("invalid JSON: "));
+  EXPECT_TRUE(ParseJSON("[1]"));
+}
+
+}  // namespace
+}  // namespace lumora::text
