@@ -1,0 +1,176 @@
+#include "analyzer/analyzer.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+#include <utility>
+
+#include <re2/re2.h>
+
+#include "markup/markup.h"
+#include "text/unicode.h"
+
+namespace lumora::analyzer {
+namespace {
+
+// Every finding the scanner makes, in the order one entry's checks run.
+enum class Code {
+  NegativeTime, NegativeDuration, ZeroDuration, ShortDuration, LongDuration, Empty,
+  DuplicateTimestamp, Duplicate, Numbering, Ordering, LongLine, CPS, Tags, Overlap,
+};
+
+struct IssueRule {
+  std::string_view code;
+  std::string_view message;
+};
+
+constexpr std::array<IssueRule, 14> kRules{{
+    {"negative_time", "Negative timestamp"},
+    {"negative_duration", "End precedes start"},
+    {"zero_duration", "Zero duration"},
+    {"short_duration", "Duration under 500 ms"},
+    {"long_duration", "Duration exceeds 10 seconds"},
+    {"empty", "Empty subtitle"},
+    {"duplicate_timestamp", "Duplicated timestamps"},
+    {"duplicate", "Exact duplicate"},
+    {"numbering", "SRT numbering is not sequential"},
+    {"ordering", "Entry is out of chronological order"},
+    {"long_line", "Line exceeds configured character limit"},
+    {"cps", "Reading speed exceeds CPS threshold"},
+    {"tags", "Unbalanced or unsupported formatting tags; review manually"},
+    {"overlap", "Overlaps an earlier subtitle"},
+}};
+
+model::Issue makeIssue(Code c, size_t position) {
+  const IssueRule& r = kRules[static_cast<size_t>(c)];
+  return {std::string(r.code), static_cast<int64_t>(position) + 1, std::string(r.message),
+          "warning"};
+}
+
+// Angle-bracket runs the tag pattern did not take, and override blocks. The pattern only
+// names ASCII delimiters, so it is matched byte by byte.
+const re2::RE2& plainPattern() {
+  static const re2::RE2 re(R"(<[^>]*>|\{[^}]*\})", [] {
+    re2::RE2::Options o;
+    o.set_encoding(re2::RE2::Options::EncodingLatin1);
+    o.set_log_errors(false);
+    return o;
+  }());
+  return re;
+}
+
+struct PairHash {
+  size_t operator()(const std::pair<int64_t, int64_t>& p) const noexcept {
+    return std::hash<int64_t>()(p.first) * 1000003u ^ std::hash<int64_t>()(p.second);
+  }
+};
+
+// The state one scan carries from entry to entry.
+struct scanState {
+  const model::Document& doc;
+  int64_t maxChars;
+  double cps;
+  std::unordered_set<std::pair<int64_t, int64_t>, PairHash> timestamps;
+  std::unordered_set<std::string> duplicates;
+  std::vector<std::pair<int64_t, size_t>> intervals;  // start, position; ends kept in doc
+  std::vector<model::Issue> out;
+};
+
+void checkDuration(int64_t d, size_t p, std::vector<model::Issue>& out) {
+  if (d < 0) {
+    out.push_back(makeIssue(Code::NegativeDuration, p));
+  } else if (d == 0) {
+    out.push_back(makeIssue(Code::ZeroDuration, p));
+  } else if (d < 500) {
+    out.push_back(makeIssue(Code::ShortDuration, p));
+  } else if (d > 10000) {
+    out.push_back(makeIssue(Code::LongDuration, p));
+  }
+}
+
+bool hasLongLine(std::string_view plain, int64_t maxChars) {
+  size_t from = 0;
+  while (true) {
+    size_t nl = plain.find('\n', from);
+    std::string_view line = plain.substr(from, nl == std::string_view::npos ? nl : nl - from);
+    if (static_cast<int64_t>(text::RuneCount(line)) > maxChars) return true;
+    if (nl == std::string_view::npos) return false;
+    from = nl + 1;
+  }
+}
+
+bool tooFast(std::string_view plain, int64_t d, double threshold) {
+  size_t chars = text::RuneCount(plain) - std::count(plain.begin(), plain.end(), '\n');
+  double rate = static_cast<double>(chars) * 1000.0 / static_cast<double>(d);
+  return rate > threshold;
+}
+
+void checkText(scanState& st, const model::Entry& e, std::string_view plain, size_t p,
+               int64_t d) {
+  if (p > 0 && e.Start < st.doc.Entries[p - 1].Start) {
+    st.out.push_back(makeIssue(Code::Ordering, p));
+  }
+  if (hasLongLine(plain, st.maxChars)) st.out.push_back(makeIssue(Code::LongLine, p));
+  if (d > 0 && tooFast(plain, d, st.cps)) st.out.push_back(makeIssue(Code::CPS, p));
+  if (markup::Suspicious(e.Text)) st.out.push_back(makeIssue(Code::Tags, p));
+}
+
+void checkEntry(scanState& st, size_t p) {
+  const model::Entry& e = st.doc.Entries[p];
+  const int64_t d = e.End - e.Start;
+  if (e.Start < 0 || e.End < 0) st.out.push_back(makeIssue(Code::NegativeTime, p));
+  checkDuration(d, p, st.out);
+  const std::string plain = Plain(e.Text);
+  if (text::TrimSpace(plain).empty()) st.out.push_back(makeIssue(Code::Empty, p));
+  if (!st.timestamps.insert({e.Start, e.End}).second) {
+    st.out.push_back(makeIssue(Code::DuplicateTimestamp, p));
+  }
+  if (!e.Invalid && !st.duplicates.insert(model::DuplicateKey(e, st.doc)).second) {
+    st.out.push_back(makeIssue(Code::Duplicate, p));
+  }
+  if (st.doc.Format == "srt" && e.Index != static_cast<int64_t>(p) + 1) {
+    st.out.push_back(makeIssue(Code::Numbering, p));
+  }
+  checkText(st, e, plain, p, d);
+  if (!e.Invalid && d > 0) st.intervals.emplace_back(e.Start, p);
+}
+
+// Reports every interval that starts before the latest end seen among intervals that start
+// no later than it (document order breaks ties).
+void checkOverlaps(scanState& st) {
+  std::stable_sort(st.intervals.begin(), st.intervals.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  int64_t maxEnd = -1;
+  for (const auto& [start, p] : st.intervals) {
+    if (start < maxEnd) st.out.push_back(makeIssue(Code::Overlap, p));
+    maxEnd = std::max(maxEnd, st.doc.Entries[p].End);
+  }
+}
+
+}  // namespace
+
+std::string Plain(std::string_view text) {
+  const std::string stripped = markup::StripHTML(text);
+  const std::string_view s = stripped;
+  std::string out;
+  out.reserve(s.size());
+  size_t prevEnd = 0;
+  for (const markup::Span& m : markup::FindAll(plainPattern(), s)) {
+    out.append(s.substr(prevEnd, m.start - prevEnd));
+    prevEnd = m.end;
+  }
+  out.append(s.substr(prevEnd));
+  return out;
+}
+
+std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, double cps) {
+  scanState st{doc, maxChars, cps, {}, {}, {}, doc.ParseIssues};
+  st.timestamps.reserve(doc.Entries.size());
+  st.duplicates.reserve(doc.Entries.size());
+  st.intervals.reserve(doc.Entries.size());
+  for (size_t p = 0; p < doc.Entries.size(); ++p) checkEntry(st, p);
+  checkOverlaps(st);
+  return std::move(st.out);
+}
+
+}  // namespace lumora::analyzer

@@ -1,0 +1,26 @@
+// The issue scanner: lists what a user should look at in a document (timing faults,
+// duplicates, empty cues, numbering and order, long lines, reading speed, formatting,
+// overlaps). Never fails and never changes the document; costs n log n in the number of
+// entries. Pure functions; thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/model.h"
+
+namespace lumora::analyzer {
+
+// The document's parse issues, then each entry's findings in entry order, then the overlaps
+// in order of start time. maxChars is the line limit in characters; cps the reading-speed
+// threshold in characters per second. Scanner issues have severity "warning" and carry the
+// entry's position counted from 1.
+std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, double cps);
+
+// A cue's text without tags and override blocks (a br tag becomes "\n"); character
+// references and escapes stay as written.
+std::string Plain(std::string_view text);
+
+}  // namespace lumora::analyzer

@@ -1,0 +1,208 @@
+#include "markup/markup.h"
+
+#include <algorithm>
+#include <array>
+
+#include "markup/entities.h"
+#include "markup/patterns.h"
+#include "text/unicode.h"
+
+namespace lumora::markup {
+namespace {
+
+// The tags the system understands. A br is supported only as an opening tag.
+struct TagRule {
+  std::string_view name;
+  bool isVoid;
+};
+constexpr std::array<TagRule, 10> kTagRules{{
+    {"b", false}, {"i", false}, {"u", false}, {"c", false}, {"v", false},
+    {"font", false}, {"lang", false}, {"ruby", false}, {"rt", false}, {"br", true},
+}};
+
+// The first run of non-white-space runes of s (s already trimmed at the start).
+std::string_view firstField(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    text::Rune r = text::DecodeRune(s, i);
+    if (text::IsSpace(r.value)) break;
+    i += static_cast<size_t>(r.size);
+  }
+  return s.substr(0, i);
+}
+
+bool hasAngle(std::string_view s) {
+  return s.find_first_of("<>") != std::string_view::npos;
+}
+
+// The open tags of the walk in inspect.
+struct opening {
+  std::string name;
+  size_t token;
+};
+
+}  // namespace
+
+TagInfo tag(std::string_view tagText) {
+  std::string_view inner;
+  if (tagText.size() >= 2) inner = tagText.substr(1, tagText.size() - 2);
+  inner = text::TrimSpace(inner);
+  TagInfo info;
+  if (!inner.empty() && inner.front() == '/') {
+    info.closing = true;
+    inner = text::TrimSpace(inner.substr(1));
+  }
+  if (!info.closing && re2::RE2::FullMatch(inner, timestampPattern())) {
+    return {"timestamp", false, true, true};
+  }
+  if (!inner.empty() && inner.back() == '/') inner.remove_suffix(1);
+  std::string_view field = firstField(text::TrimLeftSpace(inner));
+  if (field.empty()) return info;
+  info.name = text::ToLower(field.substr(0, field.find('.')));
+  for (const TagRule& rule : kTagRules) {
+    if (rule.name != info.name) continue;
+    info.isVoid = rule.isVoid;
+    info.supported = !(rule.isVoid && info.closing);
+  }
+  return info;
+}
+
+Inspection inspect(std::string_view text) {
+  Inspection in;
+  in.spans = FindAll(TagPattern(), text);
+  in.keep.assign(in.spans.size(), false);
+  std::vector<opening> stack;
+  size_t prevEnd = 0;
+  for (size_t k = 0; k < in.spans.size(); ++k) {
+    const Span& s = in.spans[k];
+    if (hasAngle(text.substr(prevEnd, s.start - prevEnd))) in.suspicious = true;
+    prevEnd = s.end;
+    TagInfo t = tag(text.substr(s.start, s.end - s.start));
+    if (!t.supported || t.isVoid) {
+      in.keep[k] = true;
+      if (!t.supported) in.suspicious = true;
+      continue;
+    }
+    if (t.closing) {
+      // A ruby text ends implicitly where its ruby span ends.
+      if (t.name == "ruby" && !stack.empty() && stack.back().name == "rt") {
+        in.keep[stack.back().token] = true;
+        stack.pop_back();
+      }
+      if (!stack.empty() && stack.back().name == t.name) {
+        in.keep[stack.back().token] = in.keep[k] = true;
+        stack.pop_back();
+      } else {
+        in.suspicious = true;
+      }
+      continue;
+    }
+    if (t.name == "rt" && (stack.empty() || stack.back().name != "ruby")) in.suspicious = true;
+    stack.push_back({std::move(t.name), k});
+  }
+  if (hasAngle(text.substr(prevEnd))) in.suspicious = true;
+  // A voice span opened at the very start of a cue may stay open.
+  if (stack.size() == 1 && stack.front().name == "v" &&
+      text::TrimSpace(text.substr(0, in.spans[stack.front().token].start)).empty()) {
+    in.keep[stack.front().token] = true;
+    stack.clear();
+  }
+  if (!stack.empty()) in.suspicious = true;
+  return in;
+}
+
+bool Suspicious(std::string_view text) {
+  if (std::count(text.begin(), text.end(), '{') != std::count(text.begin(), text.end(), '}')) {
+    return true;
+  }
+  return inspect(text).suspicious;
+}
+
+std::string Clean(std::string_view text) {
+  Inspection in = inspect(text);
+  std::string out;
+  out.reserve(text.size());
+  size_t prevEnd = 0;
+  for (size_t k = 0; k < in.spans.size(); ++k) {
+    if (in.keep[k]) continue;
+    out.append(text.substr(prevEnd, in.spans[k].start - prevEnd));
+    prevEnd = in.spans[k].end;
+  }
+  out.append(text.substr(prevEnd));
+  return out;
+}
+
+std::string StripHTML(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t prevEnd = 0;
+  for (const Span& s : FindAll(TagPattern(), text)) {
+    out.append(text.substr(prevEnd, s.start - prevEnd));
+    if (tag(text.substr(s.start, s.end - s.start)).name == "br") out.push_back('\n');
+    prevEnd = s.end;
+  }
+  out.append(text.substr(prevEnd));
+  return out;
+}
+
+std::string MapDialogue(std::string_view text, const TextMap& f) {
+  std::string out;
+  out.reserve(text.size());
+  size_t prevEnd = 0;
+  for (const Span& s : FindAll(TokenPattern(), text)) {
+    out.append(f(text.substr(prevEnd, s.start - prevEnd)));
+    out.append(text.substr(s.start, s.end - s.start));
+    prevEnd = s.end;
+  }
+  out.append(f(text.substr(prevEnd)));
+  return out;
+}
+
+int64_t visible(std::string_view text) {
+  std::string noBlocks;
+  noBlocks.reserve(text.size());
+  size_t prevEnd = 0;
+  for (const Span& s : FindAll(TokenPattern(), text)) {
+    if (text[s.start] != '{') continue;
+    noBlocks.append(text.substr(prevEnd, s.start - prevEnd));
+    prevEnd = s.end;
+  }
+  noBlocks.append(text.substr(prevEnd));
+  return static_cast<int64_t>(text::RuneCount(DecodeEntities(StripHTML(noBlocks))));
+}
+
+namespace {
+
+// Appends the white-space runs of text[from, to) to out.
+void scanGaps(std::string_view text, size_t from, size_t to, std::vector<boundary>& out) {
+  size_t i = from;
+  while (i < to) {
+    text::Rune r = text::DecodeRune(text.substr(0, to), i);
+    size_t next = i + static_cast<size_t>(r.size > 0 ? r.size : 1);
+    if (!text::IsSpace(r.value)) {
+      i = next;
+      continue;
+    }
+    if (!out.empty() && out.back().end == i && out.back().start >= from) {
+      out.back().end = next;
+    } else {
+      out.push_back({i, next});
+    }
+    i = next;
+  }
+}
+
+}  // namespace
+
+std::vector<boundary> boundaries(std::string_view text) {
+  std::vector<boundary> out;
+  size_t cursor = 0;
+  for (const Span& s : FindAll(TokenPattern(), text)) {
+    scanGaps(text, cursor, s.start, out);
+    cursor = s.end;
+  }
+  scanGaps(text, cursor, text.size(), out);
+  return out;
+}
+
+}  // namespace lumora::markup
