@@ -1,0 +1,80 @@
+// The narrow interface through which the service reaches its host (the window, the
+// command line, the test host): native dialogs and named events to the page.
+// Every host implements it; App never includes anything host-specific.
+#pragma once
+
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/error.h"
+#include "text/json.h"
+
+namespace lumora::app {
+
+struct FileFilter {
+  std::string name;                   // "Subtitles"
+  std::vector<std::string> patterns;  // {"*.srt", "*.vtt", "*.ass", "*.ssa"}
+};
+
+struct OpenFilesDialog {
+  std::string title;
+  std::vector<FileFilter> filters;
+};
+
+struct FolderDialog {
+  std::string title;
+};
+
+struct SaveFileDialog {
+  std::string title;
+  std::string defaultName;
+  std::vector<FileFilter> filters;
+};
+
+struct MessageDialog {
+  std::string type;  // "info" | "warning" | "error" | "question"
+  std::string title;
+  std::string message;
+  std::vector<std::string> buttons;  // empty: the host shows one acknowledgement button
+  std::string defaultButton;
+  std::string cancelButton;
+};
+
+// Dialog calls block the calling thread until the user answers; they may be called from any
+// thread (hosts marshal them to their UI thread). A cancelled dialog is an empty answer, not an
+// error; an error means the dialog could not be shown.
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  virtual Result<std::vector<std::string>> OpenFiles(const OpenFilesDialog& d) = 0;
+  virtual Result<std::string> ChooseFolder(const FolderDialog& d) = 0;
+  virtual Result<std::string> SaveFile(const SaveFileDialog& d) = 0;
+  // Returns the label of the button pressed (the cancel button's label when dismissed).
+  virtual Result<std::string> Message(const MessageDialog& d) = 0;
+  // Sends the named event with its payload to the page. Any thread; never blocks for long;
+  // events from one thread arrive in the order sent.
+  virtual void Emit(std::string_view name, const text::Json& payload) = 0;
+};
+
+// What the host hands to the service at start-up: its shell, and the root of every job's
+// cancellation (stopping the root stops the running job).
+struct Context {
+  Shell* shell = nullptr;
+  std::stop_token root;
+};
+
+// Queries the web runtime the window needs; hosts provide the real one, tests a fake.
+class RuntimeProbe {
+ public:
+  virtual ~RuntimeProbe() = default;
+  virtual std::string Name() const = 0;            // "WebKitGTK"
+  virtual std::string Minimum() const = 0;         // the lowest version the window supports
+  virtual std::string InstallAdvice() const = 0;   // how a user gets it on this platform
+  virtual Result<std::string> Version() = 0;       // "" when no runtime is installed
+  // <0, 0, >0 as a is older than, equal to or newer than b.
+  virtual Result<int> Compare(std::string_view a, std::string_view b) = 0;
+};
+
+}  // namespace lumora::app
