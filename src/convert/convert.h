@@ -1,0 +1,34 @@
+// The subtitle writer: a Document becomes the bytes of an SRT, WebVTT, ASS or SSA file in a
+// chosen encoding and line ending. It refuses (returns an error and no bytes) any document
+// whose file would lose or misstate data: unreadable blocks, unusable cue timing, ASS
+// events that do not fit their format, characters the encoding cannot hold.
+//
+// Writing to the document's own format keeps what the readers kept (WebVTT header blocks,
+// identifiers and settings, SRT coordinates, the whole ASS/SSA script and every Dialogue
+// field); converting writes a default frame and drops what the target cannot carry.
+//
+//   convert::Encode("srt", "UTF-8", "LF", false, doc)  -> "1\n00:00:01,000 --> ...\n\n"
+//
+// Pure functions; the document is never changed; thread-safe.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "model/model.h"
+#include "text/error.h"
+
+namespace lumora::convert {
+
+// target: "srt" | "vtt" | "ass" | "ssa"; encoding: "UTF-8" | "UTF-16LE" | "Windows-1252";
+// lineEnding "CRLF" gives CR LF line ends, anything else LF; bom adds EF BB BF to UTF-8
+// (UTF-16LE always starts with FF FE, Windows-1252 never has a mark).
+Result<std::string> Encode(std::string_view target, std::string_view encoding,
+                           std::string_view lineEnding, bool bom, const model::Document& doc);
+
+// The markup of one cue text converted from format `from` to format `to`: ASS override
+// blocks for bold, italic and underline become HTML tags and back, other markup the target
+// cannot carry is removed, and line feeds become \N in ASS/SSA.
+std::string text(std::string_view cue, std::string_view from, std::string_view to);
+
+}  // namespace lumora::convert

@@ -1,0 +1,144 @@
+// ASS and SSA output: the script header, the event Format line, one Dialogue line per cue,
+// and the lines that followed the events header in the source script.
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/convert.h"
+#include "convert/writer.h"
+#include "text/format.h"
+#include "text/unicode.h"
+
+namespace lumora::convert {
+namespace {
+
+constexpr std::string_view kDefaultASSHeader =
+    "[Script Info]\n"
+    "ScriptType: v4.00+\n"
+    "PlayResX: 1920\n"
+    "PlayResY: 1080\n"
+    "\n"
+    "[V4+ Styles]\n"
+    "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
+    "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, "
+    "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
+    "Style: Default,Arial,48,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,"
+    "1,2,1,2,20,20,20,1\n"
+    "\n"
+    "[Events]\n";
+
+constexpr std::string_view kDefaultSSAHeader =
+    "[Script Info]\n"
+    "ScriptType: v4.00\n"
+    "\n"
+    "[V4 Styles]\n"
+    "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, TertiaryColour, "
+    "BackColour, Bold, Italic, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, "
+    "MarginV, AlphaLevel, Encoding\n"
+    "Style: Default,Arial,24,16777215,16777215,0,0,0,0,1,2,1,2,10,10,10,0,1\n"
+    "\n"
+    "[Events]\n";
+
+const std::vector<std::string> kASSFormat{"Layer",   "Start",   "End",     "Style",  "Name",
+                                          "MarginL", "MarginR", "MarginV", "Effect", "Text"};
+const std::vector<std::string> kSSAFormat{"Marked",  "Start",   "End",     "Style",  "Name",
+                                          "MarginL", "MarginR", "MarginV", "Effect", "Text"};
+// Dialogue values of a cue converted from another format; Start, End and Text are filled in.
+const std::vector<std::string> kASSValues{"0", "", "", "Default", "", "0", "0", "0", "", ""};
+const std::vector<std::string> kSSAValues{"Marked=0", "", "", "Default", "", "0", "0", "0", "",
+                                          ""};
+
+// What a Dialogue value at one position of the event format holds.
+enum class Slot { Raw, Start, End, Text };
+
+std::vector<Slot> slots(const std::vector<std::string>& format) {
+  std::vector<Slot> out;
+  out.reserve(format.size());
+  for (const std::string& name : format) {
+    std::string lower = text::ToLower(name);
+    out.push_back(lower == "start" ? Slot::Start
+                  : lower == "end" ? Slot::End
+                  : lower == "text" ? Slot::Text
+                                    : Slot::Raw);
+  }
+  return out;
+}
+
+void appendJoined(std::string& out, std::span<const std::string> lines, std::string_view sep) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += sep;
+    out += lines[i];
+  }
+}
+
+// The frame chosen for a document: its event format and the lines written after the cues.
+struct Frame {
+  const std::vector<std::string>* format = nullptr;
+  std::span<const std::string> tail;
+};
+
+// Writes the header up to and including the "[Events]" line.
+Result<Frame> writeHeader(std::string& out, std::string_view target, const model::Document& doc) {
+  if (doc.Format != target || doc.Header.empty()) {
+    bool ssa = target == "ssa";
+    out += ssa ? kDefaultSSAHeader : kDefaultASSHeader;
+    return Frame{ssa ? &kSSAFormat : &kASSFormat, {}};
+  }
+  const std::vector<std::string>& header = doc.Header;
+  size_t events = 0;
+  while (events < header.size() &&
+         !text::EqualFoldASCII(text::TrimSpace(header[events]), "[Events]")) {
+    ++events;
+  }
+  if (events == header.size()) return Fail("ASS Events section missing");
+  appendJoined(out, std::span(header).first(events + 1), "\n");
+  out += '\n';
+  if (doc.EventFormat.empty()) return Fail("ASS event format missing");
+  return Frame{&doc.EventFormat, std::span(header).subspan(events + 1)};
+}
+
+void writeDialogue(std::string& out, std::string_view target, const model::Document& doc,
+                   const model::Entry& e, const std::vector<std::string>& values,
+                   const std::vector<Slot>& slotList) {
+  out += "Dialogue: ";
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += ',';
+    switch (slotList[i]) {
+      case Slot::Raw: out += values[i]; break;
+      case Slot::Start: out += model::FormatTime(e.Start, target); break;
+      case Slot::End: out += model::FormatTime(e.End, target); break;
+      case Slot::Text: out += text(e.Text, doc.Format, target); break;
+    }
+  }
+  out += '\n';
+}
+
+}  // namespace
+
+bool isScript(std::string_view format) { return format == "ass" || format == "ssa"; }
+
+Result<void> writeScript(std::string& out, std::string_view target, const model::Document& doc) {
+  auto frame = writeHeader(out, target, doc);
+  if (!frame) return std::unexpected(frame.error());
+  const std::vector<std::string>& format = *frame->format;
+  out += "Format: ";
+  appendJoined(out, format, ", ");
+  out += '\n';
+  std::vector<Slot> slotList = slots(format);
+  bool same = doc.Format == target;
+  const std::vector<std::string>& defaults = target == "ssa" ? kSSAValues : kASSValues;
+  for (size_t i = 0; i < doc.Entries.size(); ++i) {
+    const model::Entry& e = doc.Entries[i];
+    const std::vector<std::string>& values = same ? e.Fields : defaults;
+    if (values.size() != format.size()) {
+      return Fail("entry " + text::Itoa(static_cast<int64_t>(i + 1)) +
+                  " has mismatched ASS fields");
+    }
+    writeDialogue(out, target, doc, e, values, slotList);
+  }
+  appendJoined(out, frame->tail, "\n");
+  return {};
+}
+
+}  // namespace lumora::convert

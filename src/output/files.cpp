@@ -1,0 +1,140 @@
+#include "output/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <system_error>
+#include <vector>
+
+namespace lumora::output {
+
+Error sysError(std::string_view op, std::string_view path, int err) {
+  std::string msg(op);
+  msg += ' ';
+  msg += path;
+  msg += ": ";
+  msg += std::generic_category().message(err);
+  return Error{std::move(msg)};
+}
+
+int createExclusive(const std::string& path, mode_t mode) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd < 0 ? -errno : fd;
+}
+
+namespace {
+
+Result<void> writeAll(int fd, const std::string& path, std::string_view bytes) {
+  while (!bytes.empty()) {
+    size_t chunk = bytes.size() < (1u << 30) ? bytes.size() : (1u << 30);
+    ssize_t n = ::write(fd, bytes.data(), chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(sysError("write", path, errno));
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<void> writeSyncClose(int fd, const std::string& path, std::string_view bytes) {
+  Result<void> first = writeAll(fd, path, bytes);
+  if (first && ::fsync(fd) != 0) first = std::unexpected(sysError("sync", path, errno));
+  // close is not retried on EINTR: the descriptor is released either way on Linux.
+  if (::close(fd) != 0 && first) first = std::unexpected(sysError("close", path, errno));
+  return first;
+}
+
+Result<std::string> readFile(const std::string& path, struct stat* info) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::unexpected(sysError("open", path, errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    return std::unexpected(sysError("stat", path, err));
+  }
+  if (info != nullptr) *info = st;
+  std::string out;
+  if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  char buf[1 << 16];
+  while (true) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      ::close(fd);
+      return std::unexpected(sysError("read", path, err));
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+Result<void> makeDirs(const std::string& path, mode_t mode) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return {};
+    return std::unexpected(sysError("mkdir", path, ENOTDIR));
+  }
+  std::string clean = cleanPath(path);
+  size_t slash = clean.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) {
+    if (auto ok = makeDirs(clean.substr(0, slash), mode); !ok) return ok;
+  }
+  if (::mkdir(clean.c_str(), mode) != 0) {
+    int err = errno;
+    // Another program may have created it meanwhile.
+    if (err == EEXIST && ::stat(clean.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+    return std::unexpected(sysError("mkdir", path, err));
+  }
+  return {};
+}
+
+std::string cleanPath(std::string_view path) {
+  bool rooted = !path.empty() && path.front() == '/';
+  std::vector<std::string_view> parts;
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t end = path.find('/', pos);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(pos, end - pos);
+    pos = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else if (!rooted) {
+        parts.push_back(part);
+      }
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string out = rooted ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += '/';
+    out += parts[i];
+  }
+  return out.empty() ? "." : out;
+}
+
+std::string absPath(std::string_view path) {
+  if (!path.empty() && path.front() == '/') return cleanPath(path);
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf) == nullptr) return cleanPath(path);
+  return cleanPath(std::string(buf) + "/" + std::string(path));
+}
+
+}  // namespace lumora::output

@@ -1,0 +1,38 @@
+// The file-system steps Save is built from. Every failure carries the platform's text after
+// the operation and the path: "open /out/x.srt: Permission denied".
+// Nothing here opens an existing file for writing: files are only ever created.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "text/error.h"
+
+namespace lumora::output {
+
+// "op path: reason" for the error number err.
+Error sysError(std::string_view op, std::string_view path, int err);
+
+// Creates path exclusively (write-only; fails when anything, even a dangling link, is
+// there). Returns the descriptor, or -errno.
+int createExclusive(const std::string& path, mode_t mode);
+
+// Writes all of bytes to fd, flushes it to stable storage and closes it (always). Returns
+// the first failure: writing or flushing, else closing. path names the file in messages.
+Result<void> writeSyncClose(int fd, const std::string& path, std::string_view bytes);
+
+// The whole content of a file; info, when given, receives the file's status (mode, owner).
+Result<std::string> readFile(const std::string& path, struct stat* info = nullptr);
+
+// Creates path and its missing parents with mode; existing folders are fine.
+Result<void> makeDirs(const std::string& path, mode_t mode);
+
+// Lexical cleaning: no "." or ".." parts, no doubled or trailing "/"; "" becomes ".".
+std::string cleanPath(std::string_view path);
+// The cleaned absolute form of path (relative paths are taken from the working folder).
+std::string absPath(std::string_view path);
+
+}  // namespace lumora::output
