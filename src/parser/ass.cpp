@@ -1,0 +1,154 @@
+// The line reader of ASS and SSA: only the events section is interpreted (its Format line
+// and Dialogue lines); every other line is kept verbatim in the header.
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "parser/issues.h"
+#include "parser/lines.h"
+#include "parser/parser.h"
+#include "text/unicode.h"
+
+namespace lumora::parser {
+namespace {
+
+constexpr std::array<std::string_view, 10> kDefaultFormat = {
+    "Layer", "Start", "End", "Style", "Name", "MarginL", "MarginR", "MarginV", "Effect", "Text"};
+
+enum class Role { Other, Start, End, Text };
+
+// What each column of the current event format means, and whether Dialogue lines can be
+// read with it.
+struct Layout {
+  std::vector<Role> roles;
+  bool usable = false;
+};
+
+// Compares s with an ASCII word ignoring letter case by the simple Unicode mappings.
+bool equalFold(std::string_view s, std::string_view ascii) {
+  size_t i = 0, j = 0;
+  for (; i < s.size() && j < ascii.size(); ++j) {
+    text::Rune r = text::DecodeRune(s, i);
+    if (text::ToLower(text::ToUpper(r.value)) != text::ToLower(char32_t(ascii[j]))) return false;
+    i += static_cast<size_t>(r.size);
+  }
+  return i == s.size() && j == ascii.size();
+}
+
+Layout layoutOf(const std::vector<std::string>& names) {
+  Layout l;
+  bool start = false, end = false, text = false;
+  for (const std::string& name : names) {
+    std::string lower = text::ToLower(name);
+    Role role = lower == "start" ? Role::Start
+                : lower == "end" ? Role::End
+                : lower == "text" ? Role::Text
+                                  : Role::Other;
+    start |= role == Role::Start;
+    end |= role == Role::End;
+    text |= role == Role::Text;
+    l.roles.push_back(role);
+  }
+  l.usable = start && end && text && !names.empty() && equalFold(names.back(), "Text");
+  return l;
+}
+
+struct Reader {
+  model::Document& doc;
+  std::optional<Layout> layout;  // of doc.EventFormat; recomputed when it changes
+};
+
+void readFormat(Reader& r, std::string_view t) {
+  if (!r.doc.Entries.empty()) addIssue(r.doc, Problem::MultipleEventFormats);
+  std::string_view rest = text::TrimSpace(t.substr(std::string_view("Format:").size()));
+  r.doc.EventFormat.clear();
+  forEachSplit(rest, ',', [&](std::string_view name) {
+    r.doc.EventFormat.emplace_back(text::TrimSpace(name));
+  });
+  r.layout.reset();
+}
+
+// Text with the hard breaks \N and \n as line feeds.
+std::string cueText(std::string_view raw) {
+  std::string out;
+  out.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\\' && i + 1 < raw.size() && (raw[i + 1] == 'N' || raw[i + 1] == 'n')) {
+      out.push_back('\n');
+      ++i;
+    } else {
+      out.push_back(raw[i]);
+    }
+  }
+  return out;
+}
+
+// Splits s at commas into at most n parts; the last part keeps the rest.
+std::vector<std::string> splitN(std::string_view s, size_t n) {
+  std::vector<std::string> parts;
+  parts.reserve(n);
+  while (parts.size() + 1 < n) {
+    size_t comma = s.find(',');
+    if (comma == std::string_view::npos) break;
+    parts.emplace_back(s.substr(0, comma));
+    s.remove_prefix(comma + 1);
+  }
+  parts.emplace_back(s);
+  return parts;
+}
+
+void readDialogue(Reader& r, std::string_view line) {
+  model::Document& doc = r.doc;
+  if (doc.EventFormat.empty()) {
+    doc.EventFormat.assign(kDefaultFormat.begin(), kDefaultFormat.end());
+    if (doc.Format == "ssa") doc.EventFormat[0] = "Marked";
+  }
+  if (!r.layout) r.layout = layoutOf(doc.EventFormat);
+  if (!r.layout->usable) return addIssue(doc, Problem::EventFormatNeedsText);
+
+  std::string_view rest = text::TrimLeft(line, " \t");
+  if (rest.starts_with("Dialogue:")) rest.remove_prefix(std::string_view("Dialogue:").size());
+  rest = text::TrimLeft(rest, " \t");
+  model::Entry e;
+  e.Fields = splitN(rest, doc.EventFormat.size());
+  if (e.Fields.size() != doc.EventFormat.size()) return addIssue(doc, Problem::MalformedDialogue);
+
+  for (size_t i = 0; i < e.Fields.size(); ++i) {
+    Role role = r.layout->roles[i];
+    if (role == Role::Text) e.Text = cueText(e.Fields[i]);
+    if (role != Role::Start && role != Role::End) continue;
+    Result<int64_t> t = model::Time(e.Fields[i]);
+    e.Invalid |= !t.has_value();
+    (role == Role::Start ? e.Start : e.End) = t.value_or(0);
+  }
+  if (e.Invalid) addIssue(doc, Problem::InvalidDialogueTimestamp);
+  e.Index = static_cast<int64_t>(doc.Entries.size()) + 1;
+  doc.Entries.push_back(std::move(e));
+}
+
+// An upper bound on the number of cues: every Dialogue line names itself.
+size_t countDialogues(std::string_view text) {
+  size_t n = 0;
+  for (size_t i = text.find("Dialogue:"); i != std::string_view::npos;
+       i = text.find("Dialogue:", i + 9)) {
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+void parseASS(model::Document& doc, std::string_view text) {
+  Reader r{doc, std::nullopt};
+  bool in_events = false;
+  doc.Entries.reserve(doc.Entries.size() + countDialogues(text));
+  forEachLine(text, [&](std::string_view line) {
+    std::string_view t = text::TrimSpace(line);
+    if (t.starts_with("[")) in_events = equalFold(t, "[Events]");
+    if (in_events && t.starts_with("Format:")) return readFormat(r, t);
+    if (in_events && t.starts_with("Dialogue:")) return readDialogue(r, line);
+    doc.Header.emplace_back(line);
+  });
+}
+
+}  // namespace lumora::parser

@@ -1,0 +1,166 @@
+// The block reader of SRT and WebVTT: the text is cut into blocks at blank lines; a block
+// is header material, a cue (a timing line first or second), or an unrecognised block.
+#include <charconv>
+
+#include <optional>
+
+#include "parser/issues.h"
+#include "parser/lines.h"
+#include "parser/parser.h"
+#include "text/unicode.h"
+
+namespace lumora::parser {
+namespace {
+
+constexpr std::string_view kArrow = "-->";
+
+struct Reader {
+  model::Document& doc;
+  bool vtt;
+};
+
+// Splits off the first line of s: {line, rest after its line feed}. Without a line feed
+// the whole of s is the line and has_more is false.
+struct Cut {
+  std::string_view line;
+  std::string_view rest;
+  bool has_more;
+};
+Cut cutLine(std::string_view s) {
+  size_t nl = s.find('\n');
+  if (nl == std::string_view::npos) return {s, {}, false};
+  return {s.substr(0, nl), s.substr(nl + 1), true};
+}
+
+bool isBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+// A decimal integer with an optional sign; anything else (overflow included) is 0.
+int64_t readIndex(std::string_view line) {
+  std::string_view s = text::TrimSpace(line);
+  bool negative = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty() || s[0] == '+' || s[0] == '-') return 0;
+  uint64_t magnitude = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude);
+  if (ec != std::errc() || end != s.data() + s.size()) return 0;
+  constexpr uint64_t kMax = static_cast<uint64_t>(INT64_MAX);
+  if (magnitude > kMax + (negative ? 1 : 0)) return 0;
+  return negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+}
+
+// Splits the first word off s at white space: {word, the text after it}.
+std::pair<std::string_view, std::string_view> firstWord(std::string_view s) {
+  s = text::TrimLeftSpace(s);
+  size_t i = 0;
+  while (i < s.size()) {
+    text::Rune r = text::DecodeRune(s, i);
+    if (text::IsSpace(r.value)) break;
+    i += static_cast<size_t>(r.size);
+  }
+  return {s.substr(0, i), s.substr(i)};
+}
+
+// Reads the times and settings of a timing line into e; false when a time is unreadable.
+bool readTiming(model::Entry& e, std::string_view line, bool vtt) {
+  size_t arrow = line.find(kArrow);
+  auto start = model::Time(line.substr(0, arrow));
+  auto [first, rest] = firstWord(line.substr(arrow + kArrow.size()));
+  std::optional<int64_t> end;  // missing when nothing follows the arrow
+  if (!first.empty()) {
+    if (auto t = model::Time(first)) end = *t;
+  }
+  e.Start = start.value_or(0);
+  e.End = end.value_or(0);
+  if (!text::TrimSpace(rest).empty()) {
+    std::string settings = text::Join(text::Fields(rest), " ");
+    if (vtt) {
+      e.Fields[1] = std::move(settings);
+    } else {
+      e.Fields.push_back(std::move(settings));
+    }
+  }
+  return start.has_value() && end.has_value();
+}
+
+void readCue(Reader& r, Cut first, bool timing_first) {
+  model::Entry e;
+  e.Index = static_cast<int64_t>(r.doc.Entries.size()) + 1;
+  if (r.vtt) e.Fields.resize(2);
+  Cut timing = first;
+  if (timing_first) {
+    if (!r.vtt) e.Index = 0;
+  } else {
+    timing = cutLine(first.rest);
+    if (r.vtt) {
+      e.Fields[0] = std::string(first.line);
+    } else {
+      e.Index = readIndex(first.line);
+    }
+  }
+  if (!readTiming(e, timing.line, r.vtt)) {
+    e.Invalid = true;
+    addIssue(r.doc, Problem::InvalidTimestamp, timing.line);
+  }
+  e.Text = std::string(timing.rest);
+  r.doc.Entries.push_back(std::move(e));
+}
+
+bool isVTTHeaderBlock(std::string_view first) {
+  return first.starts_with("NOTE") || first == "STYLE" || first == "REGION";
+}
+
+// Handles one block (its lines joined by line feeds, none of them blank).
+void readBlock(Reader& r, std::string_view block) {
+  Cut first = cutLine(block);
+  if (first.line.starts_with("WEBVTT")) {
+    forEachLine(block, [&](std::string_view line) { r.doc.Header.emplace_back(line); });
+    return;
+  }
+  if (r.vtt && isVTTHeaderBlock(first.line)) {
+    r.doc.Header.emplace_back();
+    r.doc.Header.emplace_back(block);
+    return;
+  }
+  if (first.line.find(kArrow) != std::string_view::npos) return readCue(r, first, true);
+  if (first.has_more && cutLine(first.rest).line.find(kArrow) != std::string_view::npos) {
+    return readCue(r, first, false);
+  }
+  addIssue(r.doc, Problem::UnrecognizedBlock, first.line);
+}
+
+// An upper bound on the number of cues: every cue has an arrow.
+size_t countArrows(std::string_view text) {
+  size_t n = 0;
+  for (size_t i = text.find(kArrow); i != std::string_view::npos; i = text.find(kArrow, i + 3)) ++n;
+  return n;
+}
+
+}  // namespace
+
+void parseBlocks(model::Document& doc, std::string_view text) {
+  Reader r{doc, doc.Format == "vtt"};
+  size_t first = text.find_first_not_of('\n');
+  if (first == std::string_view::npos) return;
+  text = text.substr(first, text.find_last_not_of('\n') - first + 1);
+  doc.Entries.reserve(doc.Entries.size() + countArrows(text));
+
+  size_t block_start = std::string_view::npos, block_end = 0;
+  forEachLine(text, [&](std::string_view line) {
+    size_t line_start = static_cast<size_t>(line.data() - text.data());
+    if (!isBlank(line)) {
+      if (block_start == std::string_view::npos) block_start = line_start;
+      block_end = line_start + line.size();
+    } else if (block_start != std::string_view::npos) {
+      readBlock(r, text.substr(block_start, block_end - block_start));
+      block_start = std::string_view::npos;
+    }
+  });
+  if (block_start != std::string_view::npos) {
+    readBlock(r, text.substr(block_start, block_end - block_start));
+  }
+}
+
+}  // namespace lumora::parser
