@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <unordered_set>
 #include <utility>
 
@@ -136,11 +137,12 @@ void checkEntry(scanState& st, size_t p) {
 }
 
 // Reports every interval that starts before the latest end seen among intervals that start
-// no later than it (document order breaks ties).
+// no later than it (document order breaks ties). The running end starts below every time,
+// so a first interval with a negative start is not taken for an overlap.
 void checkOverlaps(scanState& st) {
   std::stable_sort(st.intervals.begin(), st.intervals.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  int64_t maxEnd = -1;
+  int64_t maxEnd = std::numeric_limits<int64_t>::min();
   for (const auto& [start, p] : st.intervals) {
     if (start < maxEnd) st.out.push_back(makeIssue(Code::Overlap, p));
     maxEnd = std::max(maxEnd, st.doc.Entries[p].End);
