@@ -1,0 +1,93 @@
+#include "settings/settings.h"
+
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "model/model.h"
+
+namespace lumora::settings {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kEncodings = {"UTF-8", "UTF-16LE", "Windows-1252"};
+constexpr std::array<std::string_view, 5> kFormats = {"source", "srt", "vtt", "ass", "ssa"};
+
+template <size_t N>
+bool oneOf(const std::string& s, const std::array<std::string_view, N>& allowed) {
+  for (std::string_view a : allowed) {
+    if (s == a) return true;
+  }
+  return false;
+}
+
+bool limitsOK(const Settings& s) {
+  // Written so that a NaN threshold fails too.
+  bool cps = s.CPS >= 1 && s.CPS <= 1000;
+  return s.MaxChars >= 10 && s.MaxChars <= 500 && s.MaxLines >= 1 && s.MaxLines <= 20 && cps;
+}
+
+// The shortest form of a number: whole values without a fraction.
+text::Json number(double x) {
+  if (std::isfinite(x) && std::trunc(x) == x && std::fabs(x) < 9007199254740992.0) {
+    return text::Json(static_cast<int64_t>(x));
+  }
+  return text::Json(x);
+}
+
+}  // namespace
+
+Settings Defaults() { return Settings{}; }
+
+Settings Zero() {
+  return Settings{.OutputFolder = "",
+                  .Suffix = "",
+                  .Encoding = "",
+                  .Format = "",
+                  .MaxChars = 0,
+                  .MaxLines = 0,
+                  .CPS = 0,
+                  .Backup = false,
+                  .Overwrite = false};
+}
+
+Result<void> Validate(const Settings& s) {
+  if (!limitsOK(s)) return Fail("invalid line or reading-speed limits");
+  if (!model::ValidSuffix(s.Suffix)) return Fail("invalid output suffix");
+  if (!oneOf(s.Encoding, kEncodings)) return Fail("invalid encoding");
+  if (!oneOf(s.Format, kFormats)) return Fail("invalid default format");
+  if (!s.Backup) return Fail("backups are mandatory when replacing originals");
+  return {};
+}
+
+text::Json ToJSON(const Settings& s) {
+  text::Json j = text::Json::object();
+  j["outputFolder"] = s.OutputFolder;
+  j["suffix"] = s.Suffix;
+  j["encoding"] = s.Encoding;
+  j["format"] = s.Format;
+  j["maxChars"] = s.MaxChars;
+  j["maxLines"] = s.MaxLines;
+  j["cps"] = number(s.CPS);
+  j["backup"] = s.Backup;
+  j["overwrite"] = s.Overwrite;
+  return j;
+}
+
+Result<Settings> FromJSON(const text::Json& j, const Settings& base) {
+  auto r = text::Reader::Of(j, "settings");
+  if (!r) return std::unexpected(r.error());
+  Settings s = base;
+  for (auto got : {r->Get("outputFolder", s.OutputFolder), r->Get("suffix", s.Suffix),
+                   r->Get("encoding", s.Encoding), r->Get("format", s.Format),
+                   r->Get("maxChars", s.MaxChars), r->Get("maxLines", s.MaxLines),
+                   r->Get("cps", s.CPS), r->Get("backup", s.Backup),
+                   r->Get("overwrite", s.Overwrite)}) {
+    if (!got) return std::unexpected(got.error());
+  }
+  return s;
+}
+
+std::string Encode(const Settings& s) { return text::Dump(ToJSON(s), 2); }
+
+}  // namespace lumora::settings

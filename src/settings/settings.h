@@ -1,0 +1,73 @@
+// The user's preferences: one small record with fixed defaults, its validation rules, and
+// settings.json in the Lumora folder of the user configuration directory.
+//
+//   Settings s;                       // the defaults
+//   if (auto ok = settings::Save(s); !ok) ...   // validated, then replaced atomically
+//   auto [value, error] = settings::Load();      // value always passes Validate
+//
+// The file holds the nine keys in field order, two-space indentation, no final line feed.
+// Settings is a plain value. Load and Save touch only the settings file and its temporary
+// siblings ("settings-*"); they take no lock, so callers serialise writers (the service
+// saves only under its own lock).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "text/error.h"
+#include "text/json.h"
+
+namespace lumora::settings {
+
+// Default member values are the default settings.
+struct Settings {
+  std::string OutputFolder;           // outputFolder: folder for new output files
+  std::string Suffix = "_fixed";      // suffix: must pass model::ValidSuffix
+  std::string Encoding = "UTF-8";     // encoding: "UTF-8" | "UTF-16LE" | "Windows-1252"
+  std::string Format = "source";      // format: "source" | "srt" | "vtt" | "ass" | "ssa"
+  int64_t MaxChars = 42;              // maxChars: 10..500
+  int64_t MaxLines = 2;               // maxLines: 1..20
+  double CPS = 20;                    // cps: 1..1000
+  bool Backup = true;                 // backup: must be true
+  bool Overwrite = false;             // overwrite: saves replace the sources
+  bool operator==(const Settings&) const = default;
+};
+
+// A fresh copy of the defaults.
+Settings Defaults();
+// Every field at its zero value (the base on which a record from the page is read).
+Settings Zero();
+
+// The first failing check: "invalid line or reading-speed limits", "invalid output suffix",
+// "invalid encoding", "invalid default format", "backups are mandatory when replacing
+// originals".
+Result<void> Validate(const Settings& s);
+
+// The keys in field order; a whole-number cps is written without a fraction (20, not 20.0).
+text::Json ToJSON(const Settings& s);
+// Reads j over base: keys match without regard to letter case, unknown keys and nulls are
+// ignored, a value of the wrong type fails naming the key. j must be an object or null.
+Result<Settings> FromJSON(const text::Json& j, const Settings& base);
+// The bytes of settings.json.
+std::string Encode(const Settings& s);
+
+// $XDG_CONFIG_HOME (when set and not empty) or $HOME/.config, then /Lumora/settings.json.
+Result<std::string> Path();
+
+struct Loaded {
+  Settings value;              // always valid: the defaults whenever error is set
+  std::optional<Error> error;  // why the file was not used; none when it was missing
+};
+
+// Reads the settings file at Path(); a missing file gives the defaults and no error.
+Loaded Load();
+Loaded LoadFrom(const std::string& path);
+
+// Validates, creates the folder (0700) and replaces the file at Path() through a temporary
+// "settings-*" file in the same folder (written, flushed, renamed). On failure the old file
+// is untouched and no temporary file remains.
+Result<void> Save(const Settings& s);
+Result<void> SaveTo(const std::string& path, const Settings& s);
+
+}  // namespace lumora::settings
