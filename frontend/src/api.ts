@@ -1,0 +1,230 @@
+// The page's only door to the service: typed records and one wrapper per method of the
+// application object. The host injects `window.lumora` before this script runs; every call
+// resolves with the method's JSON result or rejects with an Error carrying the service's text.
+
+/** One cue. Times are milliseconds. */
+export interface Entry {
+  index: number;
+  start: number;
+  end: number;
+  text: string;
+  /** Format-specific extra data; left out when empty. */
+  fields?: string[];
+  /** The start or end time could not be read; left out when false. */
+  invalid?: boolean;
+}
+
+export type Severity = 'warning' | 'error' | (string & {});
+
+/** One finding of the reader or the scanner. `entry` counts from 1; 0 for the whole file. */
+export interface Issue {
+  code: string;
+  entry: number;
+  message: string;
+  severity: Severity;
+}
+
+/** One subtitle file as read. In a View, `entries` holds only the requested page. */
+export interface SubtitleDocument {
+  path: string;
+  format: string;
+  encoding: string;
+  outputEncoding?: string;
+  lineEnding: string;
+  bom: boolean;
+  entries: Entry[];
+  header?: string[];
+  eventFormat?: string[];
+  parseIssues: Issue[];
+}
+
+export interface Report {
+  path: string;
+  issues: Issue[];
+  repairs: string[];
+  originalCount: number;
+  finalCount: number;
+  output: string;
+  error?: string;
+}
+
+/** One row of the queue list. */
+export interface Summary {
+  path: string;
+  name: string;
+  format: string;
+  encoding: string;
+  count: number;
+  first: number;
+  last: number;
+  duration: number;
+  issues: number;
+  dirty: boolean;
+  output: string;
+}
+
+/** One page (200 entries) of one queued file. */
+export interface View {
+  doc: SubtitleDocument;
+  report: Report;
+  target: string;
+  canUndo: boolean;
+  canRedo: boolean;
+  total: number;
+}
+
+/** Payload of the "progress" event of an import or batch job. */
+export interface Progress {
+  kind: 'import' | 'batch' | (string & {});
+  current: string;
+  done: number;
+  total: number;
+  error: string;
+  finished: boolean;
+  cancelled: boolean;
+}
+
+/** What an operation would do to the shown file. */
+export interface Preview {
+  changed: number;
+  matches: number;
+  examples: Entry[];
+  warnings: string[];
+}
+
+export type OutputEncoding = 'UTF-8' | 'UTF-16LE' | 'Windows-1252';
+export type DefaultFormat = 'source' | 'srt' | 'vtt' | 'ass' | 'ssa';
+
+export interface Settings {
+  outputFolder: string;
+  suffix: string;
+  encoding: OutputEncoding | (string & {});
+  format: DefaultFormat | (string & {});
+  maxChars: number;
+  maxLines: number;
+  cps: number;
+  backup: boolean;
+  overwrite: boolean;
+}
+
+/** The settings the service starts with when no settings file exists. */
+export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
+  outputFolder: '',
+  suffix: '_fixed',
+  encoding: 'UTF-8',
+  format: 'source',
+  maxChars: 42,
+  maxLines: 2,
+  cps: 20,
+  backup: true,
+  overwrite: false,
+});
+
+/** The ten automatic-repair switches. */
+export interface RepairOptions {
+  renumber: boolean;
+  empty: boolean;
+  duplicates: boolean;
+  order: boolean;
+  duration: boolean;
+  lineEndings: boolean;
+  spacing: boolean;
+  utf8: boolean;
+  removeBOM: boolean;
+  tags: boolean;
+}
+
+export type OperationKind = '' | 'repair' | 'offset' | 'resync' | 'fps' | 'replace' | 'text' | 'convert';
+
+/** One requested change. Keys a kind does not use are left out (the service reads them as zero). */
+export interface Operation {
+  kind: OperationKind;
+  repair?: RepairOptions;
+  offset?: number;
+  from?: number;
+  to?: number;
+  a?: number;
+  b?: number;
+  c?: number;
+  d?: number;
+  find?: string;
+  replace?: string;
+  regex?: boolean;
+  caseSensitive?: boolean;
+  wholeWord?: boolean;
+  tool?: string;
+  maxChars?: number;
+  maxLines?: number;
+  format?: string;
+}
+
+export type CueAction = 'merge' | 'split';
+export type ReportFormat = 'json' | 'csv';
+
+/** The bridge the host injects. */
+export interface LumoraBridge {
+  call(method: string, ...args: unknown[]): Promise<unknown>;
+  on(event: string, handler: (payload: unknown) => void): void;
+  onFileDrop(handler: (paths: string[]) => void): void;
+}
+
+declare global {
+  interface Window {
+    lumora?: LumoraBridge;
+  }
+}
+
+function bridge(): LumoraBridge {
+  const b = window.lumora;
+  if (!b) throw new Error('the service bridge is not available');
+  return b;
+}
+
+async function call<T>(method: string, ...args: unknown[]): Promise<T> {
+  try {
+    return (await bridge().call(method, ...args)) as T;
+  } catch (err) {
+    throw err instanceof Error ? err : new Error(String(err));
+  }
+}
+
+/** Typed calls of the application object, in the order of its method table. */
+export const api = {
+  addFiles: () => call<void>('AddFiles'),
+  addFolder: () => call<void>('AddFolder'),
+  importPaths: (paths: string[]) => call<void>('ImportPaths', paths),
+  queue: async () => (await call<Summary[] | null>('Queue')) ?? [],
+  getFile: (path: string, page: number) => call<View>('GetFile', path, page),
+  scan: (path: string) => call<void>('Scan', path),
+  cancel: () => call<void>('Cancel'),
+  preview: (path: string, op: Operation) => call<Preview>('Preview', path, op),
+  apply: (path: string, op: Operation) => call<void>('Apply', path, op),
+  history: (path: string, redo: boolean) => call<void>('History', path, redo),
+  editPage: (path: string, page: number, entries: Entry[]) => call<void>('EditPage', path, page, entries),
+  editCues: async (doc: SubtitleDocument, positions: number[], action: CueAction) =>
+    (await call<Entry[] | null>('EditCues', doc, positions, action)) ?? [],
+  startBatch: (paths: string[], op: Operation, save: boolean, encoding: string) =>
+    call<void>('StartBatch', paths, op, save, encoding),
+  exportReport: async (format: ReportFormat) => (await call<string | null>('ExportReport', format)) ?? '',
+  getSettings: () => call<Settings>('GetSettings'),
+  saveSettings: (settings: Settings) => call<void>('SaveSettings', settings),
+  pickFolder: async () => (await call<string | null>('PickFolder')) ?? '',
+};
+
+export type Api = typeof api;
+
+/** Subscribes to the service's job progress. */
+export function onProgress(handler: (p: Progress) => void): void {
+  bridge().on('progress', (payload) => handler(payload as Progress));
+}
+
+/** Subscribes to files dropped anywhere on the window. */
+export function onFileDrop(handler: (paths: string[]) => void): void {
+  bridge().onFileDrop(handler);
+}
+
+/** The text of a failure, whatever was thrown. */
+export function errorText(err: unknown): string {
+  if (err instanceof Error) return err.message;
+  return String(err);
+}

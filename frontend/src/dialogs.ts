@@ -1,0 +1,532 @@
+// The operation dialogs, Settings, Save and the import-paths dialog. One modal frame is
+// reused by every dialog except import, which has its own small one.
+import { api, errorText } from './api';
+import type { Operation, Preview, RepairOptions } from './api';
+import { button, h, replaceChildren, show } from './dom';
+import {
+  convertOp,
+  DEFAULT_FORMATS,
+  FPS_PRESETS,
+  OUTPUT_ENCODINGS,
+  REPAIR_SWITCHES,
+  replaceOp,
+  repairOp,
+  SAVE_ENCODINGS,
+  SAVE_FORMATS,
+  saveEncoding,
+  saveFormatPreset,
+  saveFormatWarning,
+  saveOp,
+  settingsRecord,
+  SYNC_DEFAULTS,
+  SYNC_METHODS,
+  syncOp,
+  TARGET_FORMATS,
+  TEXT_TOOLS,
+  textOp,
+  type SyncMethod,
+} from './ops';
+import type { Page } from './page';
+import { splitImportPaths } from './paths';
+import { formatTime } from './time';
+
+export type DialogKind = 'repair' | 'sync' | 'convert' | 'find' | 'text' | 'settings' | 'save';
+
+/** The Linux path shown as an example in the import dialog. */
+export const PATH_PLACEHOLDER = '/home/you/Videos/episode01.srt';
+
+// ---- Field helpers ----------------------------------------------------------------------
+
+function textField(label: string, value: string) {
+  const input = h('input', { type: 'text', attrs: { spellcheck: 'false' } });
+  input.value = value;
+  return { input, el: h('label', { class: 'field' }, h('span', { text: label }), input) };
+}
+
+function numberField(label: string, value: string | number) {
+  const input = h('input', { type: 'number', attrs: { step: 'any' } });
+  input.value = String(value);
+  return { input, el: h('label', { class: 'field' }, h('span', { text: label }), input) };
+}
+
+function selectField(label: string, options: readonly string[], value: string) {
+  const select = h('select');
+  for (const o of options) {
+    const opt = h('option', { text: o });
+    opt.value = o;
+    select.appendChild(opt);
+  }
+  select.value = options.includes(value) ? value : options[0]!;
+  return { select, el: h('label', { class: 'field' }, h('span', { text: label }), select) };
+}
+
+function checkField(label: string, checked: boolean) {
+  const input = h('input', { type: 'checkbox' });
+  input.checked = checked;
+  return { input, el: h('label', { class: 'check' }, input, h('span', { text: label })) };
+}
+
+const note = (text: string) => h('p', { class: 'note', text });
+const warning = (text: string) => h('p', { class: 'warn-line', text });
+
+// ---- Dialog contents --------------------------------------------------------------------
+
+interface OperationDialog {
+  title: string;
+  body: HTMLElement;
+  build(): Operation;
+  /** Called after any field change, besides forgetting the preview. */
+  changed?(): void;
+}
+
+const TITLES: Record<DialogKind, string> = {
+  repair: 'Repair subtitles',
+  sync: 'Synchronize timing',
+  convert: 'Convert format',
+  find: 'Find / Replace',
+  text: 'Text & line tools',
+  settings: 'Local settings',
+  save: 'Save / Export',
+};
+
+export class Dialogs {
+  readonly frame: HTMLDialogElement;
+  readonly importFrame: HTMLDialogElement;
+  private readonly title = h('h2', { class: 'dlg-title' });
+  private readonly body = h('div', { class: 'dlg-body' });
+  private readonly previewArea = h('div', { class: 'preview' });
+  private readonly error = h('p', { class: 'dlg-error', attrs: { role: 'alert' } });
+  private readonly hint = h('span', { class: 'hint' });
+  readonly previewButton = button('Preview');
+  readonly applyButton = button('Apply', { class: 'accent' });
+  private readonly importText = h('textarea', { attrs: { rows: '5', placeholder: PATH_PLACEHOLDER, spellcheck: 'false' } });
+  private readonly importError = h('p', { class: 'dlg-error', attrs: { role: 'alert' } });
+
+  /** The kind of the dialog opened last; it stays set after the dialog closes. */
+  kind: DialogKind | null = null;
+  /** The operation of the last successful preview, forgotten on any field change. */
+  previewed: Operation | null = null;
+  private current: OperationDialog | null = null;
+  private apply: () => Promise<void> = async () => {};
+
+  constructor(private readonly page: Page) {
+    const close = h('button', { type: 'button', class: 'close', text: '×', aria: { label: 'Close dialog' } });
+    close.addEventListener('click', () => this.close());
+    this.frame = h(
+      'dialog',
+      { class: 'modal' },
+      h('div', { class: 'dlg-head' }, this.title, close),
+      this.body,
+      this.previewArea,
+      this.error,
+      h('div', { class: 'dlg-actions' }, this.hint, h('span', { class: 'spacer' }), this.previewButton, this.applyButton),
+    );
+    this.frame.addEventListener('close', () => replaceChildren(this.body));
+    this.previewButton.addEventListener('click', () => void this.guard(() => this.preview()));
+    this.applyButton.addEventListener('click', () => void this.guard(() => this.apply()));
+    const changed = () => {
+      if (!this.current) return;
+      this.forget();
+      this.current.changed?.();
+    };
+    this.body.addEventListener('input', changed);
+    this.body.addEventListener('change', changed);
+
+    const importLabel = h('label', { class: 'field' }, h('span', { text: 'Subtitle paths' }), this.importText);
+    const cancel = button('Cancel');
+    const doImport = button('Import', { class: 'accent' });
+    cancel.addEventListener('click', () => this.importFrame.close());
+    doImport.addEventListener('click', () => void this.importPaths());
+    this.importFrame = h(
+      'dialog',
+      { class: 'modal small' },
+      h('div', { class: 'dlg-head' }, h('h2', { class: 'dlg-title', text: 'Import paths' })),
+      h('div', { class: 'dlg-body' }, h('p', { text: 'One subtitle file or folder per line. Folder import is recursive.' }), importLabel),
+      this.importError,
+      h('div', { class: 'dlg-actions' }, h('span', { class: 'spacer' }), cancel, doImport),
+    );
+    document.body.append(this.frame, this.importFrame);
+  }
+
+  isOpen(): boolean {
+    return this.frame.open || this.importFrame.open;
+  }
+
+  /** Runs a dialog action; a failure goes to the error line and the dialog stays open. */
+  private async guard(fn: () => Promise<void>): Promise<void> {
+    try {
+      await fn();
+    } catch (err) {
+      this.error.textContent = `Error: ${errorText(err)}`;
+    }
+  }
+
+  private forget(): void {
+    this.previewed = null;
+    this.applyButton.disabled = true;
+    show(this.previewArea, false);
+    replaceChildren(this.previewArea);
+  }
+
+  close(): void {
+    if (this.frame.open) this.frame.close();
+  }
+
+  // ---- Opening --------------------------------------------------------------------------
+
+  open(kind: DialogKind): void {
+    const page = this.page;
+    if (page.busy) return;
+    const operation = kind !== 'settings' && kind !== 'save';
+    if (operation && !page.view) {
+      page.notice('Add and select a subtitle file first.', true);
+      return;
+    }
+    if (page.pending) {
+      page.notice('Apply table edits before opening another tool.', true);
+      return;
+    }
+    this.kind = kind;
+    this.forget();
+    this.error.textContent = '';
+    this.title.textContent = TITLES[kind];
+    show(this.previewButton, operation);
+    this.hint.textContent = operation ? 'Preview before applying.' : '';
+    this.current = null;
+    if (operation) {
+      const d = this.operationDialog(kind);
+      this.current = d;
+      replaceChildren(this.body, d.body, ...this.scope());
+      this.applyButton.textContent = 'Apply';
+      this.applyButton.disabled = true;
+      this.apply = () => this.applyOperation();
+    } else if (kind === 'settings') {
+      this.settingsDialog();
+      this.applyButton.textContent = 'Save settings';
+      this.applyButton.disabled = false;
+    } else {
+      this.saveDialog();
+      this.applyButton.textContent = 'Save outputs';
+      this.applyButton.disabled = false;
+    }
+    if (typeof this.frame.showModal === 'function') this.frame.showModal();
+    else this.frame.setAttribute('open', '');
+  }
+
+  private scopeAll: HTMLInputElement | null = null;
+  private scopeSave: HTMLInputElement | null = null;
+
+  private scope(): HTMLElement[] {
+    const all = checkField('Apply to every file in the queue', false);
+    const save = checkField('Also save outputs (output folder required)', false);
+    this.scopeAll = all.input;
+    this.scopeSave = save.input;
+    return [h('div', { class: 'scope' }, all.el, save.el, note('Preview shows the selected file. Batch results are reported per file.'))];
+  }
+
+  private operationDialog(kind: DialogKind): OperationDialog {
+    switch (kind) {
+      case 'repair':
+        return this.repairDialog();
+      case 'sync':
+        return this.syncDialog();
+      case 'convert':
+        return this.convertDialog();
+      case 'find':
+        return this.findDialog();
+      default:
+        return this.textDialog();
+    }
+  }
+
+  private repairDialog(): OperationDialog {
+    const boxes = new Map<keyof RepairOptions, HTMLInputElement>();
+    const fields = REPAIR_SWITCHES.map((s) => {
+      const f = checkField(s.label, s.on);
+      boxes.set(s.key, f.input);
+      return f.el;
+    });
+    return {
+      title: TITLES.repair,
+      body: h(
+        'div',
+        null,
+        h('p', { text: 'Select the repairs to apply. Scanning never changes your file.' }),
+        h('div', { class: 'checks' }, ...fields),
+        note('Unbalanced tags and unreadable timestamps require manual review. Dialogue is never invented.'),
+      ),
+      build: () => repairOp((key) => boxes.get(key)!.checked),
+    };
+  }
+
+  private syncDialog(): OperationDialog {
+    const d = SYNC_DEFAULTS;
+    const method = selectField('Method', SYNC_METHODS, d.method);
+    const offset = numberField('Offset (positive = later)', d.offset);
+    const unit = selectField('Unit', ['milliseconds', 'seconds'], d.unit);
+    const a = numberField('Original reference 1 (ms)', d.a);
+    const b = numberField('Desired reference 1 (ms)', d.b);
+    const c = numberField('Original reference 2 (ms)', d.c);
+    const dd = numberField('Desired reference 2 (ms)', d.d);
+    const from = numberField('Source FPS', d.from);
+    const to = numberField('Target FPS', d.to);
+    const presets = FPS_PRESETS.map((value) => {
+      const btn = button(value, { class: 'small' });
+      btn.addEventListener('click', () => {
+        to.input.value = value;
+        this.forget();
+      });
+      return btn;
+    });
+    const groups: Record<SyncMethod, HTMLElement> = {
+      offset: h('div', { class: 'group grid2' }, offset.el, unit.el),
+      resync: h('div', { class: 'group grid2' }, a.el, b.el, c.el, dd.el),
+      fps: h('div', { class: 'group' }, h('div', { class: 'grid2' }, from.el, to.el), h('div', { class: 'presets' }, 'Presets: ', ...presets)),
+    };
+    const showGroup = () => {
+      for (const m of SYNC_METHODS) show(groups[m], method.select.value === m);
+    };
+    showGroup();
+    return {
+      title: TITLES.sync,
+      body: h('div', null, method.el, groups.offset, groups.resync, groups.fps, note('FPS uses source FPS / target FPS. Changes that produce negative times are rejected.')),
+      build: () =>
+        syncOp({
+          method: method.select.value as SyncMethod,
+          offset: offset.input.value,
+          unit: unit.select.value as 'milliseconds' | 'seconds',
+          a: a.input.value,
+          b: b.input.value,
+          c: c.input.value,
+          d: dd.input.value,
+          from: from.input.value,
+          to: to.input.value,
+        }),
+      changed: showGroup,
+    };
+  }
+
+  private convertDialog(): OperationDialog {
+    const format = selectField('Target format', TARGET_FORMATS, this.page.view?.target ?? 'srt');
+    return {
+      title: TITLES.convert,
+      body: h('div', null, format.el, note('Timing and dialogue are retained. Review styling warnings in the preview.')),
+      build: () => convertOp(format.select.value),
+    };
+  }
+
+  private findDialog(): OperationDialog {
+    const find = textField('Find', '');
+    const replace = textField('Replace with', '');
+    const caseSensitive = checkField('Case sensitive', false);
+    const wholeWord = checkField('Whole word (ASCII regex boundaries)', false);
+    const regex = checkField('Regular expression (RE2 syntax)', false);
+    return {
+      title: TITLES.find,
+      body: h(
+        'div',
+        null,
+        find.el,
+        replace.el,
+        h('div', { class: 'checks' }, caseSensitive.el, wholeWord.el, regex.el),
+        note('Regex replacement supports $1 and named captures. Preview counts matches before applying.'),
+      ),
+      build: () =>
+        replaceOp({
+          find: find.input.value,
+          replace: replace.input.value,
+          caseSensitive: caseSensitive.input.checked,
+          wholeWord: wholeWord.input.checked,
+          regex: regex.input.checked,
+        }),
+    };
+  }
+
+  private textDialog(): OperationDialog {
+    const s = this.page.settings;
+    const tool = selectField('Operation', TEXT_TOOLS, 'trim');
+    const maxChars = numberField('Max characters per line', s.maxChars);
+    const maxLines = numberField('Max lines per subtitle', s.maxLines);
+    return {
+      title: TITLES.text,
+      body: h(
+        'div',
+        null,
+        tool.el,
+        note(
+          'Quotes: explicitly convert straight double quotes to curly pairs. HTML / ASS removes matching tag delimiters. Case and quote tools preserve inline tags and ASS overrides. HTML removal keeps line-break separation.',
+        ),
+        h('div', { class: 'grid2' }, maxChars.el, maxLines.el),
+        note('Wrap never cuts words. If text cannot fit the configured limits, no change is applied.'),
+      ),
+      build: () => textOp(tool.select.value, maxChars.input.value, maxLines.input.value),
+    };
+  }
+
+  // ---- Preview and apply ----------------------------------------------------------------
+
+  private async preview(): Promise<void> {
+    const page = this.page;
+    if (!page.selected) throw new Error('Select a file');
+    const op = this.current!.build();
+    const result = await api.preview(page.selected, op);
+    this.previewed = op;
+    this.renderPreview(op, result);
+    this.applyButton.disabled = false;
+    this.error.textContent = '';
+  }
+
+  private renderPreview(op: Operation, p: Preview): void {
+    let heading = `Preview · ${p.changed} changed entries`;
+    if (op.kind === 'replace') heading += ` · ${p.matches} matches`;
+    const examples = p.examples.length
+      ? h(
+          'div',
+          { class: 'examples' },
+          ...p.examples.map((e) =>
+            h(
+              'div',
+              { class: 'example' },
+              h('div', { class: 'example-head', text: `#${e.index} · ${formatTime(e.start)} → ${formatTime(e.end)}` }),
+              h('div', { class: 'example-text', text: e.text }),
+            ),
+          ),
+        )
+      : h('p', { class: 'muted', text: 'No timing or text changes.' });
+    replaceChildren(this.previewArea, h('h3', { text: heading }), ...p.warnings.map(warning), examples);
+    show(this.previewArea, true);
+  }
+
+  private async applyOperation(): Promise<void> {
+    const page = this.page;
+    const op = this.previewed;
+    if (!op) throw new Error('Preview the operation first');
+    const all = !!this.scopeAll?.checked;
+    const save = !!this.scopeSave?.checked;
+    if (all || save) {
+      if (save && !page.settings.overwrite && !page.settings.outputFolder) throw new Error('Set an output folder in Settings first');
+      const paths = all ? page.queue.map((q) => q.path) : [page.selected];
+      await page.startJob(() => api.startBatch(paths, op, save, ''));
+    } else {
+      await api.apply(page.selected, op);
+      await page.refresh();
+      page.notice('Operation applied. Review the result and save when ready.');
+    }
+    this.close();
+  }
+
+  // ---- Settings -------------------------------------------------------------------------
+
+  private settingsDialog(): void {
+    const s = this.page.settings;
+    const folder = textField('Output folder', s.outputFolder);
+    const browse = button('Browse…');
+    browse.addEventListener('click', () =>
+      void this.guard(async () => {
+        const picked = await api.pickFolder();
+        if (picked) folder.input.value = picked;
+      }),
+    );
+    const suffix = textField('Output suffix', s.suffix);
+    const encoding = selectField('Preferred output encoding', OUTPUT_ENCODINGS, s.encoding);
+    const format = selectField('Default output format', DEFAULT_FORMATS, s.format);
+    const maxChars = numberField('Max characters per line', s.maxChars);
+    const maxLines = numberField('Max lines per subtitle', s.maxLines);
+    const cps = numberField('CPS warning threshold', s.cps);
+    const overwrite = checkField('Replace original files (requires a warning confirmation for each save job)', s.overwrite);
+    replaceChildren(
+      this.body,
+      h('div', { class: 'folder-row' }, folder.el, browse),
+      h('div', { class: 'grid2' }, suffix.el, encoding.el, format.el, maxChars.el, maxLines.el, cps.el),
+      overwrite.el,
+      warning('Backup behavior: always create a unique .bak backup before replacing originals. Backups cannot be disabled.'),
+      note('Saved locally in ~/.config/Lumora/settings.json (or $XDG_CONFIG_HOME/Lumora when set). UTF-8 is recommended.'),
+    );
+    this.apply = async () => {
+      const page = this.page;
+      const record = settingsRecord({
+        outputFolder: folder.input.value,
+        suffix: suffix.input.value,
+        encoding: encoding.select.value,
+        format: format.select.value,
+        maxChars: maxChars.input.value,
+        maxLines: maxLines.input.value,
+        cps: cps.input.value,
+        overwrite: overwrite.input.checked,
+      });
+      await api.saveSettings(record);
+      page.settings = record;
+      await api.scan('');
+      await page.refresh();
+      page.notice('Settings saved locally.');
+      this.close();
+    };
+  }
+
+  // ---- Save -----------------------------------------------------------------------------
+
+  private saveDialog(): void {
+    const page = this.page;
+    const s = page.settings;
+    const folderText = h('strong', { text: s.outputFolder || 'Not selected' });
+    const choose = button('Choose output folder…');
+    choose.addEventListener('click', () =>
+      void this.guard(async () => {
+        const picked = await api.pickFolder();
+        if (!picked) return;
+        const next = { ...page.settings, outputFolder: picked };
+        await api.saveSettings(next);
+        page.settings = next;
+        folderText.textContent = picked;
+      }),
+    );
+    const format = selectField('Format', SAVE_FORMATS, saveFormatPreset(s));
+    const encoding = selectField('Encoding', SAVE_ENCODINGS, 'automatic');
+    const every = checkField('Save every file in the queue', false);
+    const formatWarning = warning(saveFormatWarning(format.select.value));
+    format.select.addEventListener('change', () => (formatWarning.textContent = saveFormatWarning(format.select.value)));
+    replaceChildren(
+      this.body,
+      h('div', { class: 'folder-row' }, h('p', null, 'Output folder: ', folderText), choose),
+      h('div', { class: 'grid2' }, format.el, encoding.el),
+      note(`Automatic uses the encoding chosen by Repair, otherwise your preferred encoding (${s.encoding}). Select an encoding here to override it.`),
+      every.el,
+      s.overwrite
+        ? warning('Replace originals enabled. You must confirm a native warning. A backup is created first.')
+        : note(`New files use suffix ${s.suffix}. Existing output files get (2), (3), etc.`),
+      formatWarning,
+    );
+    this.apply = async () => {
+      if (!page.queue.length) throw new Error('Add subtitle files first');
+      const paths = every.input.checked ? page.queue.map((q) => q.path) : [page.selected];
+      if (!page.settings.overwrite && !page.settings.outputFolder) throw new Error('Choose an output folder first');
+      const op = saveOp(format.select.value);
+      await page.startJob(() => api.startBatch(paths, op, true, saveEncoding(encoding.select.value)));
+      this.close();
+    };
+  }
+
+  // ---- Import paths ---------------------------------------------------------------------
+
+  openImport(): void {
+    this.importError.textContent = '';
+    if (typeof this.importFrame.showModal === 'function') this.importFrame.showModal();
+    else this.importFrame.setAttribute('open', '');
+    this.importText.focus();
+  }
+
+  private async importPaths(): Promise<void> {
+    const paths = splitImportPaths(this.importText.value);
+    if (!paths.length) {
+      this.importError.textContent = 'Error: Enter at least one path';
+      return;
+    }
+    try {
+      this.page.jobs.clear();
+      await api.importPaths(paths);
+      this.importFrame.close();
+    } catch (err) {
+      this.importError.textContent = `Error: ${errorText(err)}`;
+    }
+  }
+}

@@ -1,0 +1,99 @@
+// Hand edits of one table page: reading the typed rows back into entries, and the local
+// edit actions (insert, duplicate, delete, move). Merge and split are done by the service.
+import type { Entry } from './api';
+import { rowIndex } from './paging';
+import { parseTime } from './time';
+
+/** What a table row holds as typed. */
+export interface RowText {
+  start: string;
+  end: string;
+  text: string;
+}
+
+/**
+ * Writes the typed rows into the page's entries, in order. Stops at the first bad row with
+ * its message; the rows before it stay updated. A row that reads cleanly loses its invalid mark.
+ */
+export function readRows(entries: Entry[], rows: readonly RowText[]): void {
+  rows.forEach((row, i) => {
+    const entry = entries[i];
+    if (!entry) return;
+    const start = parseTime(row.start);
+    const end = parseTime(row.end);
+    if (end <= start) throw new Error(`Entry ${entry.index}: end must be after start.`);
+    entry.start = start;
+    entry.end = end;
+    entry.text = row.text;
+    delete entry.invalid;
+  });
+}
+
+/** A copy of an entry with its own copy of the extra fields. */
+export function copyEntry(e: Entry): Entry {
+  const copy: Entry = { index: e.index, start: e.start, end: e.end, text: e.text };
+  if (e.fields) copy.fields = [...e.fields];
+  if (e.invalid) copy.invalid = true;
+  return copy;
+}
+
+export type LocalAction = 'insert' | 'duplicate' | 'delete' | 'up' | 'down';
+
+function single(selection: readonly number[]): number {
+  if (selection.length !== 1) throw new Error('Select one entry');
+  return selection[0]!;
+}
+
+function inserted(entries: readonly Entry[], at: number): Entry {
+  const before = at > 0 ? entries[at - 1] : undefined;
+  const start = before ? before.end : 0;
+  const model = before ?? entries[0];
+  const row: Entry = { index: 0, start, end: start + 2000, text: '' };
+  if (model?.fields) row.fields = [...model.fields];
+  return row;
+}
+
+/**
+ * Runs one local edit action on a page's entries and returns the new rows, renumbered for
+ * the page. `selection` holds row positions in ascending order.
+ */
+export function editRows(
+  entries: readonly Entry[],
+  selection: readonly number[],
+  action: LocalAction,
+  page: number,
+): Entry[] {
+  const rows = entries.map(copyEntry);
+  switch (action) {
+    case 'insert': {
+      const at = selection.length ? selection[selection.length - 1]! + 1 : rows.length;
+      rows.splice(at, 0, inserted(rows, at));
+      break;
+    }
+    case 'delete': {
+      if (!selection.length) throw new Error('Select entries to delete');
+      const gone = new Set(selection);
+      return renumber(rows.filter((_, i) => !gone.has(i)), page);
+    }
+    case 'duplicate': {
+      const at = single(selection);
+      rows.splice(at + 1, 0, copyEntry(rows[at]!));
+      break;
+    }
+    case 'up':
+    case 'down': {
+      const at = single(selection);
+      const to = action === 'up' ? at - 1 : at + 1;
+      if (to < 0 || to >= rows.length) throw new Error('Already at page boundary');
+      [rows[at], rows[to]] = [rows[to]!, rows[at]!];
+      break;
+    }
+  }
+  return renumber(rows, page);
+}
+
+/** Numbers a page's rows as their positions in the file. */
+export function renumber(rows: Entry[], page: number): Entry[] {
+  rows.forEach((row, i) => (row.index = rowIndex(page, i)));
+  return rows;
+}

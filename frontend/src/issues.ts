@@ -1,0 +1,41 @@
+// How issues and job results read on the page.
+import type { Issue, Progress } from './api';
+import { baseName } from './paths';
+
+/** At most this many issues are listed; the export holds them all. */
+export const ISSUE_LIMIT = 600;
+
+/** "SHORT DURATION · #12"; the entry part is left out for file-level issues. */
+export function issueTitle(issue: Issue): string {
+  const code = issue.code.replaceAll('_', ' ').toUpperCase();
+  return issue.entry !== 0 ? `${code} · #${issue.entry}` : code;
+}
+
+/** The error and success lines collected from one job's progress events. */
+export class JobLog {
+  errors: string[] = [];
+  successes: string[] = [];
+
+  clear(): void {
+    this.errors = [];
+    this.successes = [];
+  }
+
+  record(p: Progress): void {
+    if (p.error) this.errors.push(`${p.current}: ${p.error}`);
+    else if (p.current) this.successes.push(`${baseName(p.current)}: success`);
+  }
+
+  /** The notice shown when a job ends. */
+  finishNotice(p: Progress): { text: string; error: boolean } {
+    const head = p.cancelled ? 'Job cancelled' : 'Job finished';
+    let text = `${head} · ${p.done}/${p.total} · ${this.errors.length} errors`;
+    if (this.errors.length) text += `: ${this.errors.join(' | ')}`;
+    return { text, error: this.errors.length > 0 };
+  }
+}
+
+/** Title of the collapsible results block. */
+export function resultsTitle(p: Progress): string {
+  return `Job results (${p.done}/${p.total})`;
+}

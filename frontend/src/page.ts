@@ -1,0 +1,619 @@
+// The main window: regions, page state and the commands behind every button. The page keeps
+// only view state; everything about subtitles comes from the service through `api`.
+import { api, errorText, onFileDrop, onProgress } from './api';
+import type { Issue, Progress, Settings, Summary, View } from './api';
+import { DEFAULT_SETTINGS } from './api';
+import { Dialogs, type DialogKind } from './dialogs';
+import { button, h, isField, replaceChildren, show } from './dom';
+import { editRows, readRows, renumber, type LocalAction } from './edits';
+import { ISSUE_LIMIT, issueTitle, JobLog, resultsTitle } from './issues';
+import { hasNext, hasPrevious, locateEntry, pageLabel } from './paging';
+import { baseName } from './paths';
+import { EntryTable } from './table';
+import { formatSeconds, formatTime, groupThousands } from './time';
+
+export const TEXT = {
+  ready: 'Ready. Add subtitles or drop files anywhere in this window.',
+  title: 'Your subtitles, in good shape.',
+  detail: 'Inspect, repair and synchronize. Entirely offline.',
+  noFile: 'NO FILE SELECTED',
+  clean: 'Edits are undoable for this session.',
+  dirty: 'Unapplied edits · click Apply Edits',
+} as const;
+
+type TableAction = LocalAction | 'merge' | 'split';
+type Tab = 'issues' | 'report';
+
+/** The buttons of the window, by name. */
+function makeButtons() {
+  return {
+    add: button('＋ Add Files', { title: 'Ctrl+O' }),
+    folder: button('Add Folder', { title: 'Add Folder' }),
+    paths: button('Paths…', { title: 'Import files or folders by path' }),
+    scan: button('Scan', { title: 'Scan' }),
+    repair: button('Repair', { title: 'Repair' }),
+    sync: button('Sync', { title: 'Sync' }),
+    convert: button('Convert', { title: 'Convert' }),
+    save: button('Save / Export', { title: 'Ctrl+S' }),
+    settings: button('Settings', { title: 'Settings' }),
+    undo: button('↶ Undo', { title: 'Ctrl+Z' }),
+    redo: button('↷ Redo', { title: 'Ctrl+Y' }),
+    find: button('Find / Replace', { title: 'Ctrl+F' }),
+    textTools: button('Text / Lines', { title: 'Text / Lines' }),
+    insert: button('Insert', { title: 'Insert' }),
+    duplicate: button('Duplicate', { title: 'Duplicate' }),
+    delete: button('Delete', { title: 'Delete' }),
+    merge: button('Merge', { title: 'Merge' }),
+    split: button('Split', { title: 'Split' }),
+    up: button('↑', { title: '↑' }),
+    down: button('↓', { title: '↓' }),
+    commit: button('Apply Edits', { title: 'Apply Edits', class: 'accent' }),
+    prev: button('← Previous'),
+    next: button('Next →'),
+    reportJson: button('JSON report', { title: 'JSON report' }),
+    reportCsv: button('CSV report', { title: 'CSV report' }),
+    cancel: button('Cancel job', { class: 'danger' }),
+    emptyAdd: button('＋ Add subtitle files', { class: 'accent' }),
+  };
+}
+
+export type Buttons = ReturnType<typeof makeButtons>;
+
+export class Page {
+  // Page state.
+  queue: Summary[] = [];
+  selected = '';
+  page = 0;
+  view: View | null = null;
+  settings: Settings = { ...DEFAULT_SETTINGS };
+  busy = false;
+  pending = false;
+  selection = new Set<number>();
+  readonly jobs = new JobLog();
+  private tab: Tab = 'issues';
+  private jobBlock: HTMLElement | null = null;
+  private finishedJobs = 0;
+
+  readonly buttons: Buttons = makeButtons();
+  readonly table: EntryTable;
+  readonly dialogs: Dialogs;
+  private readonly el;
+
+  constructor(private readonly root: HTMLElement) {
+    this.table = new EntryTable({
+      edited: () => this.markPending(),
+      toggled: (row, on) => (on ? this.selection.add(row) : this.selection.delete(row)),
+      toggledAll: (on) => this.selectAll(on),
+    });
+    this.el = this.build();
+    this.dialogs = new Dialogs(this);
+    this.wire();
+  }
+
+  // ---- Building the window -------------------------------------------------------------
+
+  private build() {
+    const b = this.buttons;
+    const el = {
+      notice: h('div', { class: 'notice', attrs: { role: 'status' }, text: TEXT.ready }),
+      queueBadge: h('span', { class: 'badge', text: '0' }),
+      queueList: h('div', { class: 'queue-list' }),
+      title: h('h1', { class: 'ws-title', text: TEXT.title }),
+      detail: h('div', { class: 'ws-detail', text: TEXT.detail }),
+      formatBadge: h('span', { class: 'badge format', text: TEXT.noFile }),
+      stats: {
+        entries: h('span', { class: 'stat-value', text: '—' }),
+        encoding: h('span', { class: 'stat-value', text: '—' }),
+        first: h('span', { class: 'stat-value', text: '—' }),
+        last: h('span', { class: 'stat-value', text: '—' }),
+        duration: h('span', { class: 'stat-value', text: '—' }),
+      },
+      empty: h(
+        'div',
+        { class: 'empty' },
+        h('div', { class: 'empty-mark', text: '≋' }),
+        h('h2', { text: 'A clearer view of every line' }),
+        h('p', { text: 'Add a file to see its timing, text and detected issues.' }),
+        b.emptyAdd,
+      ),
+      tableWrap: h('div', { class: 'table-wrap' }),
+      pageLabel: h('span', { class: 'page-label', text: '0 entries' }),
+      editState: h('span', { class: 'edit-state', text: TEXT.clean }),
+      issueBadge: h('span', { class: 'badge', text: '0' }),
+      tabIssues: h('button', { type: 'button', class: 'tab active', text: 'Issues', attrs: { role: 'tab', 'aria-selected': 'true' } }),
+      tabReport: h('button', { type: 'button', class: 'tab', text: 'Report', attrs: { role: 'tab', 'aria-selected': 'false' } }),
+      list: h('div', { class: 'inspect-list' }, h('p', { class: 'muted', text: 'Scan results appear here.' })),
+      dot: h('span', { class: 'status-dot' }),
+      status: h('span', { class: 'status-text', text: 'Ready' }),
+      progress: h('progress', { attrs: { max: '100', value: '0' } }),
+      progressLabel: h('span', { class: 'progress-label' }),
+    };
+    const stat = (label: string, value: HTMLElement) => h('div', { class: 'stat' }, h('span', { class: 'stat-label', text: label }), value);
+    el.tableWrap.append(this.table.element, el.empty);
+    show(b.cancel, false);
+
+    replaceChildren(
+      this.root,
+      h(
+        'header',
+        { class: 'header' },
+        h(
+          'div',
+          { class: 'brand' },
+          h('div', { class: 'brand-mark', text: 'LM', aria: { hidden: 'true' } }),
+          h('div', null, h('div', { class: 'brand-name', text: 'Lumora' }), h('div', { class: 'brand-line', text: 'OFFLINE SUBTITLE WORKSPACE' })),
+        ),
+        h('div', { class: 'private' }, h('span', { class: 'green-dot' }), 'Local & private'),
+      ),
+      h('nav', { class: 'toolbar' }, b.add, b.folder, b.paths, b.scan, b.repair, b.sync, b.convert, b.save, b.settings, h('span', { class: 'spacer' }), b.undo, b.redo),
+      el.notice,
+      h(
+        'main',
+        { class: 'main' },
+        h(
+          'aside',
+          { class: 'queue' },
+          h('div', { class: 'col-head' }, h('h2', { text: 'FILE QUEUE' }), el.queueBadge),
+          el.queueList,
+          h('div', { class: 'queue-foot' }, h('div', { text: 'SRT · ASS · SSA · VTT' }), h('div', { text: 'Sources are protected by default.' })),
+        ),
+        h(
+          'section',
+          { class: 'workspace' },
+          h('div', { class: 'ws-head' }, h('div', { class: 'ws-names' }, el.title, el.detail), el.formatBadge),
+          h(
+            'div',
+            { class: 'stats' },
+            stat('ENTRIES', el.stats.entries),
+            stat('ENCODING', el.stats.encoding),
+            stat('FIRST', el.stats.first),
+            stat('LAST', el.stats.last),
+            stat('DURATION', el.stats.duration),
+          ),
+          h('div', { class: 'editbar' }, b.find, b.textTools, b.insert, b.duplicate, b.delete, b.merge, b.split, b.up, b.down, h('span', { class: 'spacer' }), b.commit),
+          el.tableWrap,
+          h('div', { class: 'pager' }, b.prev, el.pageLabel, b.next, h('span', { class: 'spacer' }), el.editState),
+        ),
+        h(
+          'aside',
+          { class: 'inspect' },
+          h('div', { class: 'col-head' }, h('h2', { text: 'INSPECTION' }), el.issueBadge),
+          h('div', { class: 'tabs', attrs: { role: 'tablist' } }, el.tabIssues, el.tabReport),
+          el.list,
+          h('div', { class: 'report-buttons' }, b.reportJson, b.reportCsv),
+        ),
+      ),
+      h('footer', { class: 'statusbar' }, el.dot, el.status, el.progress, el.progressLabel, b.cancel),
+    );
+    return el;
+  }
+
+  private wire(): void {
+    const b = this.buttons;
+    const on = (btn: HTMLButtonElement, fn: () => unknown) => btn.addEventListener('click', () => void fn());
+    on(b.add, () => this.run(() => this.addFiles()));
+    on(b.emptyAdd, () => this.run(() => this.addFiles()));
+    on(b.folder, () => this.run(() => (this.jobs.clear(), api.addFolder())));
+    on(b.paths, () => !this.busy && this.dialogs.openImport());
+    on(b.scan, () => this.run(() => this.scan()));
+    const dialog = (kind: DialogKind) => () => this.dialogs.open(kind);
+    on(b.repair, dialog('repair'));
+    on(b.sync, dialog('sync'));
+    on(b.convert, dialog('convert'));
+    on(b.save, dialog('save'));
+    on(b.settings, dialog('settings'));
+    on(b.find, dialog('find'));
+    on(b.textTools, dialog('text'));
+    on(b.undo, () => this.run(() => this.undo()));
+    on(b.redo, () => this.run(() => this.redo()));
+    for (const action of ['insert', 'duplicate', 'delete', 'merge', 'split', 'up', 'down'] as const) {
+      on(b[action], () => this.tableAction(action));
+    }
+    on(b.commit, () => this.run(() => this.applyEdits()));
+    on(b.prev, () => this.run(() => this.changePage(-1)));
+    on(b.next, () => this.run(() => this.changePage(1)));
+    on(b.reportJson, () => this.run(() => this.exportReport('json')));
+    on(b.reportCsv, () => this.run(() => this.exportReport('csv')));
+    on(b.cancel, () => this.run(() => this.cancelJob()));
+    on(this.el.tabIssues, () => this.showTab('issues'));
+    on(this.el.tabReport, () => this.showTab('report'));
+    document.addEventListener('keydown', (ev) => this.onKey(ev));
+    // The host delivers dropped files itself; the web view must never open them.
+    for (const type of ['dragover', 'drop'] as const) document.addEventListener(type, (ev) => ev.preventDefault());
+  }
+
+  /** Loads the settings and the queue and starts following jobs and drops. */
+  async start(): Promise<void> {
+    onProgress((p) => void this.onProgress(p));
+    onFileDrop((paths) => this.onDrop(paths));
+    await this.run(async () => {
+      this.settings = await api.getSettings();
+    });
+    await this.run(() => this.refreshQueue());
+    this.setBusy(false);
+  }
+
+  // ---- Notices and the command wrapper --------------------------------------------------
+
+  notice(text: string, error = false): void {
+    this.el.notice.textContent = text;
+    this.el.notice.classList.toggle('error', error);
+  }
+
+  /** Runs a command; a failure shows "Error: " and its message in the notice and status. */
+  async run(fn: () => unknown): Promise<boolean> {
+    try {
+      await fn();
+      return true;
+    } catch (err) {
+      const text = `Error: ${errorText(err)}`;
+      this.notice(text, true);
+      this.el.status.textContent = text;
+      return false;
+    }
+  }
+
+  // ---- Busy state and jobs --------------------------------------------------------------
+
+  setBusy(busy: boolean): void {
+    this.busy = busy;
+    const b = this.buttons;
+    const commands = [b.add, b.folder, b.paths, b.scan, b.repair, b.sync, b.convert, b.save, b.settings, b.undo, b.redo];
+    const editor = [b.find, b.textTools, b.insert, b.duplicate, b.delete, b.merge, b.split, b.up, b.down, b.commit];
+    for (const btn of [...commands, ...editor, b.prev, b.next, b.emptyAdd]) btn.disabled = busy;
+    show(b.cancel, busy);
+    this.el.dot.classList.toggle('busy', busy);
+    if (!busy) {
+      this.updateHistoryButtons();
+      this.updatePager();
+    }
+  }
+
+  /** Starts a batch through `start`; busy is set unless the job already reported its end. */
+  async startJob(start: () => Promise<void>): Promise<void> {
+    this.jobs.clear();
+    const before = this.finishedJobs;
+    await start();
+    if (this.finishedJobs === before) this.setBusy(true);
+  }
+
+  private async onProgress(p: Progress): Promise<void> {
+    this.setBusy(!p.finished);
+    this.el.progress.max = Math.max(1, p.total);
+    this.el.progress.value = p.done;
+    this.el.progressLabel.textContent = `${p.done} / ${p.total}`;
+    this.el.status.textContent = `${p.kind}: ${p.current}`;
+    this.jobs.record(p);
+    if (!p.finished) return;
+    this.finishedJobs++;
+    await this.run(() => this.refresh());
+    const { text, error } = this.jobs.finishNotice(p);
+    this.notice(text, error);
+    if (!this.dialogs.isOpen()) {
+      this.jobBlock = this.resultsBlock(p);
+      this.renderList();
+    }
+  }
+
+  private resultsBlock(p: Progress): HTMLElement {
+    const block = h(
+      'details',
+      { class: 'job-results' },
+      h('summary', { text: resultsTitle(p) }),
+      ...this.jobs.errors.map((line) => h('div', { class: 'job-line error', text: line })),
+      ...this.jobs.successes.map((line) => h('div', { class: 'job-line', text: line })),
+    );
+    block.open = this.jobs.errors.length > 0;
+    return block;
+  }
+
+  private onDrop(paths: string[]): void {
+    if (this.busy) return;
+    this.jobs.clear();
+    void this.run(() => api.importPaths(paths));
+  }
+
+  private async addFiles(): Promise<void> {
+    this.jobs.clear();
+    await api.addFiles();
+  }
+
+  private async cancelJob(): Promise<void> {
+    await api.cancel();
+    this.notice('Cancellation requested. Finishing the current file safely.');
+  }
+
+  // ---- Queue and view -------------------------------------------------------------------
+
+  /** Lists the queue; with nothing selected, selects and shows the first file. */
+  async refreshQueue(): Promise<void> {
+    this.queue = await api.queue();
+    this.renderQueue();
+    if (!this.selected && this.queue.length) {
+      this.selected = this.queue[0]!.path;
+      this.page = 0;
+      await this.loadView();
+      this.queue = await api.queue();
+      this.renderQueue();
+    }
+  }
+
+  /** Refreshes the queue and the shown file. */
+  async refresh(): Promise<void> {
+    const had = this.selected;
+    await this.refreshQueue();
+    if (had) await this.loadView();
+  }
+
+  private renderQueue(): void {
+    this.el.queueBadge.textContent = String(this.queue.length);
+    const rows = this.queue.map((f) => {
+      const row = h(
+        'button',
+        { type: 'button', class: 'file' + (f.path === this.selected ? ' selected' : ''), title: f.path },
+        h('span', { class: 'fmt', text: f.format.toUpperCase() }),
+        h(
+          'span',
+          { class: 'file-main' },
+          h('span', { class: 'file-name' }, f.name, f.dirty ? h('span', { class: 'dirty', text: ' ●' }) : null),
+          h('span', { class: 'file-meta', text: `${groupThousands(f.count)} entries · ${f.encoding}` }),
+        ),
+        h('span', { class: 'file-issues' + (f.issues ? ' warn' : ''), text: String(f.issues) }),
+      );
+      row.addEventListener('click', () => void this.run(() => this.selectFile(f.path)));
+      return row;
+    });
+    replaceChildren(this.el.queueList, ...rows);
+  }
+
+  async selectFile(path: string): Promise<void> {
+    if (this.busy) return;
+    if (this.pending && !window.confirm('Discard unapplied table edits?')) return;
+    this.selected = path;
+    this.page = 0;
+    this.pending = false;
+    this.selection.clear();
+    await this.loadView();
+    await this.refreshQueue();
+  }
+
+  async loadView(): Promise<void> {
+    if (!this.selected) return;
+    const view = await api.getFile(this.selected, this.page);
+    this.view = view;
+    this.selection.clear();
+    this.pending = false;
+    this.jobBlock = null;
+    this.renderView();
+    this.updateHistoryButtons();
+  }
+
+  private updateHistoryButtons(): void {
+    this.buttons.undo.disabled = this.busy || !this.view?.canUndo;
+    this.buttons.redo.disabled = this.busy || !this.view?.canRedo;
+  }
+
+  private updatePager(): void {
+    const total = this.view?.total ?? 0;
+    this.buttons.prev.disabled = this.busy || !this.view || !hasPrevious(this.page);
+    this.buttons.next.disabled = this.busy || !this.view || !hasNext(this.page, total);
+  }
+
+  private renderView(): void {
+    const view = this.view;
+    if (!view) return;
+    const row = this.queue.find((q) => q.path === this.selected);
+    show(this.el.empty, false);
+    this.el.title.textContent = row?.name || baseName(this.selected);
+    this.el.detail.textContent = this.selected;
+    this.el.formatBadge.textContent = `${view.doc.format.toUpperCase()} → ${view.target.toUpperCase()}`;
+    const s = this.el.stats;
+    s.entries.textContent = groupThousands(view.total);
+    s.encoding.textContent = view.doc.encoding;
+    s.first.textContent = formatTime(row?.first ?? 0);
+    s.last.textContent = formatTime(row?.last ?? 0);
+    s.duration.textContent = formatSeconds(row?.duration ?? 0);
+    this.table.selectAll.checked = false;
+    this.table.render(view.doc.entries, this.selection);
+    this.renderList();
+    this.el.pageLabel.textContent = pageLabel(this.page, view.total);
+    this.updatePager();
+    this.el.editState.textContent = TEXT.clean;
+  }
+
+  // ---- Inspection panel -----------------------------------------------------------------
+
+  private showTab(tab: Tab): void {
+    this.tab = tab;
+    this.el.tabIssues.classList.toggle('active', tab === 'issues');
+    this.el.tabReport.classList.toggle('active', tab === 'report');
+    this.el.tabIssues.setAttribute('aria-selected', String(tab === 'issues'));
+    this.el.tabReport.setAttribute('aria-selected', String(tab === 'report'));
+    this.renderList();
+  }
+
+  private renderList(): void {
+    const report = this.view?.report;
+    const issues = report?.issues ?? [];
+    this.el.issueBadge.textContent = String(issues.length);
+    const content: Node[] = [];
+    if (this.jobBlock) content.push(this.jobBlock);
+    if (!report) content.push(h('p', { class: 'muted', text: 'Scan results appear here.' }));
+    else if (this.tab === 'issues') content.push(...this.issueNodes(issues));
+    else content.push(...this.reportNodes());
+    replaceChildren(this.el.list, ...content);
+  }
+
+  private issueNodes(issues: readonly Issue[]): Node[] {
+    if (!issues.length) {
+      return [
+        h(
+          'div',
+          { class: 'all-clear' },
+          h('div', { class: 'check-mark', text: '✓' }),
+          h('strong', { text: 'No issues detected' }),
+          h('p', { class: 'muted', text: 'Current checks passed.' }),
+        ),
+      ];
+    }
+    const frag = document.createDocumentFragment();
+    for (const issue of issues.slice(0, ISSUE_LIMIT)) {
+      const btn = h(
+        'button',
+        { type: 'button', class: `issue ${issue.severity === 'error' ? 'error' : 'warning'}` },
+        h('span', { class: 'issue-code', text: issueTitle(issue) }),
+        h('span', { class: 'issue-message', text: issue.message }),
+      );
+      btn.addEventListener('click', () => void this.run(() => this.openIssue(issue)));
+      frag.appendChild(btn);
+    }
+    const nodes: Node[] = [frag];
+    if (issues.length > ISSUE_LIMIT) nodes.push(h('p', { class: 'more', text: `Showing first ${ISSUE_LIMIT} issues. Export the full report.` }));
+    return nodes;
+  }
+
+  private reportNodes(): Node[] {
+    const r = this.view!.report;
+    const pair = (k: string, v: string) => [h('dt', { text: k }), h('dd', { text: v })];
+    return [
+      h(
+        'dl',
+        { class: 'report' },
+        ...pair('Original entries', String(r.originalCount)),
+        ...pair('Final entries', String(r.finalCount)),
+        ...pair('Output', r.output || 'Not saved yet'),
+      ),
+      r.error ? h('p', { class: 'report-error', text: r.error }) : h('span'),
+      h('h3', { text: 'Applied operations' }),
+      r.repairs.length
+        ? h('ol', { class: 'repairs' }, ...r.repairs.map((line) => h('li', { text: line })))
+        : h('p', { class: 'muted', text: 'No operations applied.' }),
+    ];
+  }
+
+  async openIssue(issue: Issue): Promise<void> {
+    if (this.pending) await this.applyEdits();
+    if (issue.entry === 0) return;
+    const { page, row } = locateEntry(issue.entry);
+    this.page = page;
+    await this.loadView();
+    this.table.reveal(row);
+  }
+
+  // ---- Commands -------------------------------------------------------------------------
+
+  private async scan(): Promise<void> {
+    await api.scan('');
+    await this.refresh();
+    this.notice('Queue scanned. No subtitle text or timing was modified.');
+  }
+
+  private async undo(): Promise<void> {
+    if (this.pending) {
+      await this.loadView();
+      this.notice('Unapplied edits discarded.');
+      return;
+    }
+    await api.history(this.selected, false);
+    await this.refresh();
+    this.notice('Undone.');
+  }
+
+  private async redo(): Promise<void> {
+    await api.history(this.selected, true);
+    await this.refresh();
+    this.notice('Redone.');
+  }
+
+  private async exportReport(format: 'json' | 'csv'): Promise<void> {
+    const path = await api.exportReport(format);
+    if (path) this.notice(`Report saved: ${path}`);
+  }
+
+  private async changePage(delta: number): Promise<void> {
+    if (this.pending) await this.applyEdits();
+    this.page += delta;
+    await this.loadView();
+  }
+
+  // ---- Table edits ----------------------------------------------------------------------
+
+  private markPending(): void {
+    this.pending = true;
+    this.el.editState.textContent = TEXT.dirty;
+  }
+
+  /** Writes the typed rows into the view's entries; fails on the first bad row. */
+  readTable(): void {
+    if (!this.view) throw new Error('Select a file');
+    readRows(this.view.doc.entries, this.table.values());
+  }
+
+  async applyEdits(): Promise<void> {
+    this.readTable();
+    await api.editPage(this.selected, this.page, this.view!.doc.entries);
+    this.pending = false;
+    await this.refresh();
+    this.notice('Entry edits applied. Undo is available.');
+  }
+
+  private selectAll(on: boolean): void {
+    this.selection.clear();
+    if (on) for (let i = 0; i < this.table.rowCount; i++) this.selection.add(i);
+    void this.run(() => {
+      try {
+        this.readTable();
+      } catch (err) {
+        this.table.syncSelection(this.selection);
+        throw err;
+      }
+      this.table.render(this.view!.doc.entries, this.selection);
+      this.table.selectAll.checked = on;
+    });
+  }
+
+  /** One of the editor toolbar's edit actions; the result waits for "Apply Edits". */
+  async tableAction(action: TableAction): Promise<void> {
+    if (this.busy) return;
+    await this.run(async () => {
+      this.readTable();
+      const view = this.view!;
+      const positions = [...this.selection].sort((a, b) => a - b);
+      const rows =
+        action === 'merge' || action === 'split'
+          ? renumber(await api.editCues(view.doc, positions, action), this.page)
+          : editRows(view.doc.entries, positions, action, this.page);
+      view.doc.entries = rows;
+      this.selection.clear();
+      this.table.selectAll.checked = false;
+      this.table.render(rows, this.selection);
+      this.markPending();
+    });
+  }
+
+  // ---- Keyboard -------------------------------------------------------------------------
+
+  private onKey(ev: KeyboardEvent): void {
+    if (this.busy) return;
+    const b = this.buttons;
+    const key = ev.key.toLowerCase();
+    const focus = document.activeElement;
+    let target: HTMLButtonElement | null = null;
+    if (ev.ctrlKey && !ev.altKey && !ev.metaKey) {
+      if (this.dialogs.isOpen()) return; // the window behind a modal dialog takes no commands
+      if (key === 'o') target = b.add;
+      else if (key === 's') target = b.save;
+      else if (key === 'f') target = b.find;
+      else if (key === 'z' && !isField(focus)) target = b.undo;
+      else if (key === 'y' && !isField(focus)) target = b.redo;
+    } else if (ev.key === 'Delete' && !ev.ctrlKey && !ev.altKey && !ev.metaKey) {
+      if (isField(focus) || this.dialogs.isOpen()) return;
+      ev.preventDefault();
+      void this.tableAction('delete');
+      return;
+    }
+    if (!target) return;
+    ev.preventDefault();
+    target.click();
+  }
+}

@@ -1,0 +1,168 @@
+// The entry table: one page of at most a few hundred rows. Rows are kept in a pool and
+// refilled in place, so paging through a large file never rebuilds the table.
+import type { Entry } from './api';
+import { h } from './dom';
+import type { RowText } from './edits';
+import { formatSeconds, formatTime } from './time';
+
+interface Row {
+  tr: HTMLTableRowElement;
+  check: HTMLInputElement;
+  index: HTMLTableCellElement;
+  start: HTMLInputElement;
+  end: HTMLInputElement;
+  duration: HTMLTableCellElement;
+  text: HTMLTextAreaElement;
+}
+
+export interface TableEvents {
+  /** A start, end or text field was changed. */
+  edited(): void;
+  /** A row's box was ticked or unticked. */
+  toggled(row: number, on: boolean): void;
+  /** The select-all box was ticked or unticked. */
+  toggledAll(on: boolean): void;
+}
+
+/** Rows a text field shows: its line count, at least 2 and at most 5. */
+export function textRows(text: string): number {
+  let lines = 1;
+  for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1)) lines++;
+  return Math.min(5, Math.max(2, lines));
+}
+
+export class EntryTable {
+  readonly element: HTMLTableElement;
+  readonly selectAll: HTMLInputElement;
+  private readonly body: HTMLTableSectionElement;
+  private readonly pool: Row[] = [];
+  private shown = 0;
+  private marked: HTMLTableRowElement | null = null;
+
+  constructor(events: TableEvents) {
+    this.selectAll = h('input', { type: 'checkbox', aria: { label: 'Select visible entries' } });
+    this.selectAll.addEventListener('change', () => events.toggledAll(this.selectAll.checked));
+    this.body = h('tbody');
+    this.element = h(
+      'table',
+      { class: 'entries' },
+      h(
+        'colgroup',
+        null,
+        h('col', { class: 'c-check' }),
+        h('col', { class: 'c-index' }),
+        h('col', { class: 'c-time' }),
+        h('col', { class: 'c-time' }),
+        h('col', { class: 'c-dur' }),
+        h('col', { class: 'c-text' }),
+      ),
+      h(
+        'thead',
+        null,
+        h(
+          'tr',
+          null,
+          h('th', { class: 'check' }, this.selectAll),
+          h('th', { text: '#' }),
+          h('th', { text: 'Start' }),
+          h('th', { text: 'End' }),
+          h('th', { text: 'Duration' }),
+          h('th', { text: 'Subtitle text' }),
+        ),
+      ),
+      this.body,
+    );
+    // One listener per kind for the whole body instead of three per row.
+    this.body.addEventListener('input', (ev) => {
+      const t = ev.target;
+      if (t instanceof HTMLTextAreaElement) t.rows = textRows(t.value);
+      if (t instanceof HTMLTextAreaElement || (t instanceof HTMLInputElement && t.type === 'text')) events.edited();
+    });
+    this.body.addEventListener('change', (ev) => {
+      const t = ev.target;
+      if (t instanceof HTMLInputElement && t.type === 'checkbox') {
+        const row = Number(t.dataset.row);
+        this.rowAt(row).tr.classList.toggle('selected', t.checked);
+        events.toggled(row, t.checked);
+      }
+    });
+  }
+
+  private rowAt(i: number): Row {
+    let row = this.pool[i];
+    if (row) return row;
+    const check = h('input', { type: 'checkbox', aria: { label: 'Select entry' } });
+    check.dataset.row = String(i);
+    const start = h('input', { type: 'text', class: 'time', attrs: { spellcheck: 'false', autocomplete: 'off' } });
+    const end = h('input', { type: 'text', class: 'time', attrs: { spellcheck: 'false', autocomplete: 'off' } });
+    const text = h('textarea', { class: 'cue', attrs: { spellcheck: 'false' } });
+    const index = h('td', { class: 'index' });
+    const duration = h('td', { class: 'dur' });
+    const tr = h('tr', null, h('td', { class: 'check' }, check), index, h('td', null, start), h('td', null, end), duration, h('td', null, text));
+    row = { tr, check, index, start, end, duration, text };
+    this.pool[i] = row;
+    return row;
+  }
+
+  /** Shows the page's entries; rows in the selection are ticked and highlighted. */
+  render(entries: readonly Entry[], selection: ReadonlySet<number>): void {
+    this.clearMark();
+    entries.forEach((e, i) => {
+      const row = this.rowAt(i);
+      const label = `Entry ${e.index}`;
+      row.index.textContent = String(e.index);
+      row.start.value = formatTime(e.start);
+      row.end.value = formatTime(e.end);
+      row.duration.textContent = formatSeconds(e.end - e.start);
+      row.text.value = e.text;
+      row.text.rows = textRows(e.text);
+      row.start.setAttribute('aria-label', `${label} start`);
+      row.end.setAttribute('aria-label', `${label} end`);
+      row.text.setAttribute('aria-label', `${label} text`);
+      row.tr.classList.toggle('invalid', !!e.invalid);
+      if (i >= this.shown) this.body.appendChild(row.tr);
+    });
+    for (let i = entries.length; i < this.shown; i++) this.pool[i]!.tr.remove();
+    this.shown = entries.length;
+    this.syncSelection(selection);
+  }
+
+  /** Ticks and highlights the selected rows without touching what was typed. */
+  syncSelection(selection: ReadonlySet<number>): void {
+    for (let i = 0; i < this.shown; i++) {
+      const row = this.pool[i]!;
+      const on = selection.has(i);
+      row.check.checked = on;
+      row.tr.classList.toggle('selected', on);
+    }
+  }
+
+  /** The typed values of every shown row, in order. */
+  values(): RowText[] {
+    const out: RowText[] = [];
+    for (let i = 0; i < this.shown; i++) {
+      const row = this.pool[i]!;
+      out.push({ start: row.start.value, end: row.end.value, text: row.text.value });
+    }
+    return out;
+  }
+
+  get rowCount(): number {
+    return this.shown;
+  }
+
+  /** Scrolls a row to the middle of the table and highlights it (not a selection). */
+  reveal(row: number): void {
+    this.clearMark();
+    const r = this.pool[row];
+    if (!r || row >= this.shown) return;
+    r.tr.classList.add('target');
+    this.marked = r.tr;
+    r.tr.scrollIntoView?.({ block: 'center' });
+  }
+
+  private clearMark(): void {
+    this.marked?.classList.remove('target');
+    this.marked = null;
+  }
+}
