@@ -39,11 +39,10 @@ Result<void> Linear(model::Document& doc, double scale, double offset) {
     double s = mapTime(e.Start, scale, offset);
     double end = mapTime(e.End, scale, offset);
     if (!inRange(s) || !inRange(end)) {
-      return Fail(entryMessage(
-          i, " would move outside 0\u20131,000,000,000 seconds; no changes applied"));
+      return Fail(
+          entryMessage(i, " would move outside 0\u20131,000,000,000 seconds; no changes applied"));
     }
-    times.emplace_back(static_cast<int64_t>(std::round(s)),
-                       static_cast<int64_t>(std::round(end)));
+    times.emplace_back(static_cast<int64_t>(std::round(s)), static_cast<int64_t>(std::round(end)));
   }
   for (size_t i = 0; i < times.size(); ++i) {
     doc.Entries[i].Start = times[i].first;

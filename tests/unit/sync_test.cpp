@@ -1,13 +1,13 @@
 #include "sync/sync.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace lumora::sync {
 namespace {
@@ -76,8 +76,7 @@ Correction linear(double scale, double ms) {
   return [=](model::Document& d) { return Linear(d, scale, ms); };
 }
 
-const std::string kOutside =
-    " would move outside 0\u20131,000,000,000 seconds; no changes applied";
+const std::string kOutside = " would move outside 0\u20131,000,000,000 seconds; no changes applied";
 const std::string kFinite = "timing correction must be finite and forward-moving";
 
 TEST(Linear, MovesEveryEntryOrNone) {
@@ -87,14 +86,23 @@ TEST(Linear, MovesEveryEntryOrNone) {
       {"negative half rounds away from zero", {{1001, 1200}}, offset(-0.5), {{1001, 1200}}, ""},
       {"scale", {{1000, 3000}, {4000, 5000}}, linear(2, -1000), {{1000, 5000}, {7000, 9000}}, ""},
       {"exactly zero passes", {{500, 600}}, offset(-500), {{0, 100}}, ""},
-      {"exactly the limit passes", {{999999999000, 999999999500}}, offset(500),
-       {{999999999500, 1000000000000}}, ""},
+      {"exactly the limit passes",
+       {{999999999000, 999999999500}},
+       offset(500),
+       {{999999999500, 1000000000000}},
+       ""},
       {"empty document", {}, offset(-1e9), {}, ""},
       {"below zero before rounding", {{0, 100}}, offset(-0.4), {}, "entry 1" + kOutside},
-      {"first entry fails, none moves", {{500, 900}, {5000, 6000}}, offset(-1000), {},
+      {"first entry fails, none moves",
+       {{500, 900}, {5000, 6000}},
+       offset(-1000),
+       {},
        "entry 1" + kOutside},
-      {"later entry fails, none moves", {{1000, 2000}, {999999999000, 999999999900}},
-       offset(200), {}, "entry 2" + kOutside},
+      {"later entry fails, none moves",
+       {{1000, 2000}, {999999999000, 999999999900}},
+       offset(200),
+       {},
+       "entry 2" + kOutside},
       {"overflowing product", {{1000, 2000}}, linear(1e300, 0), {}, "entry 1" + kOutside},
       {"zero scale", {{1000, 2000}}, linear(0, 0), {}, kFinite},
       {"negative scale", {{1000, 2000}}, linear(-1, 5000), {}, kFinite},
@@ -129,10 +137,16 @@ TEST(TwoPoint, MapsReferencesOntoTargets) {
   };
   const std::string kOrder = "second reference times must follow the first references";
   const std::vector<Case> cases = {
-      {"acts as an offset", {{1000, 2000}, {60000, 61000}}, two(1000, 1500, 60000, 60500),
-       {{1500, 2500}, {60500, 61500}}, ""},
-      {"stretch", {{1000, 2000}, {3000, 4000}}, two(1000, 1000, 3000, 5000),
-       {{1000, 3000}, {5000, 7000}}, ""},
+      {"acts as an offset",
+       {{1000, 2000}, {60000, 61000}},
+       two(1000, 1500, 60000, 60500),
+       {{1500, 2500}, {60500, 61500}},
+       ""},
+      {"stretch",
+       {{1000, 2000}, {3000, 4000}},
+       two(1000, 1000, 3000, 5000),
+       {{1000, 3000}, {5000, 7000}},
+       ""},
       {"a equal to c", {{1000, 2000}}, two(1000, 1500, 1000, 2500), {}, kOrder},
       {"b after d", {{1000, 2000}}, two(1000, 3000, 2000, 2500), {}, kOrder},
       {"NaN passes the order check", {{1000, 2000}}, two(kNaN, 0, 1000, 2000), {}, kFinite},
@@ -148,8 +162,11 @@ TEST(FPS, ScalesByRateRatio) {
   const std::string kPositive = "FPS values must be positive";
   const std::vector<Case> cases = {
       {"same rate", {{1001, 59999}}, fps(25, 25), {{1001, 59999}}, ""},
-      {"23.976 to 25", {{1001, 59999}, {3600000, 3600001}}, fps(23.976, 25),
-       {{960, 57541}, {3452544, 3452545}}, ""},
+      {"23.976 to 25",
+       {{1001, 59999}, {3600000, 3600001}},
+       fps(23.976, 25),
+       {{960, 57541}, {3452544, 3452545}},
+       ""},
       {"25 to 23.976 lengthens", {{960, 1000}}, fps(25, 23.976), {{1001, 1043}}, ""},
       {"from zero", {{1000, 2000}}, fps(0, 25), {}, kPositive},
       {"negative target", {{1000, 2000}}, fps(25, -1), {}, kPositive},

@@ -1,0 +1,87 @@
+#include "repair/apply.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "repair/fix.h"
+#include "repair/replace.h"
+#include "repair/tools.h"
+#include "sync/sync.h"
+#include "text/format.h"
+
+namespace lumora::repair {
+namespace {
+
+using Lines = Result<std::vector<std::string>>;
+
+// The one log line of a step that succeeded, or its error.
+Lines line(const Result<void>& done, std::string text) {
+  if (!done) return std::unexpected(done.error());
+  return std::vector<std::string>{std::move(text)};
+}
+
+Lines repairStep(model::Document& doc, const Operation& op) { return Fix(doc, op.Repair); }
+
+Lines offsetStep(model::Document& doc, const Operation& op) {
+  return line(sync::Linear(doc, 1, op.Offset), "Offset " + text::FormatFloat(op.Offset) + " ms");
+}
+
+Lines resyncStep(model::Document& doc, const Operation& op) {
+  return line(sync::TwoPoint(doc, op.A, op.B, op.C, op.D), "Two-point timing correction");
+}
+
+Lines fpsStep(model::Document& doc, const Operation& op) {
+  return line(sync::FPS(doc, op.From, op.To),
+              "FPS " + text::FormatFloat(op.From) + " \u2192 " + text::FormatFloat(op.To));
+}
+
+Lines replaceStep(model::Document& doc, const Operation& op) {
+  auto n = Replace(doc, true, op);
+  if (!n) return std::unexpected(n.error());
+  return std::vector<std::string>{"Replaced " + text::Itoa(*n) + " matches"};
+}
+
+Lines textStep(model::Document& doc, const Operation& op) {
+  return line(Text(doc, op), "Text tool: " + op.Tool);
+}
+
+Lines convertStep(model::Document&, const Operation& op) {
+  constexpr std::array<std::string_view, 4> kFormats = {"srt", "vtt", "ass", "ssa"};
+  for (std::string_view f : kFormats) {
+    if (op.Format == f) return std::vector<std::string>{"Export format: " + op.Format};
+  }
+  return Fail("unsupported target format");
+}
+
+struct Kind {
+  std::string_view name;
+  Lines (*step)(model::Document&, const Operation&);
+};
+
+constexpr std::array<Kind, 7> kKinds = {{
+    {"repair", repairStep},
+    {"offset", offsetStep},
+    {"resync", resyncStep},
+    {"fps", fpsStep},
+    {"replace", replaceStep},
+    {"text", textStep},
+    {"convert", convertStep},
+}};
+
+}  // namespace
+
+Lines Apply(model::Document& doc, const Operation& op) {
+  const Kind* kind = nullptr;
+  for (const Kind& k : kKinds) {
+    if (k.name == op.Kind) kind = &k;
+  }
+  if (!kind) return Fail("unknown operation " + text::Quote(op.Kind));
+  // The step works on a copy, which replaces the document only when it succeeded.
+  model::Document work = doc;
+  auto lines = kind->step(work, op);
+  if (lines) doc = std::move(work);
+  return lines;
+}
+
+}  // namespace lumora::repair

@@ -1,0 +1,26 @@
+// Cue editing: merging adjacent cues into one, or splitting one cue into two, refused
+// whenever the result could lose timing, metadata or formatting. Changes doc.Entries in
+// place only on success; entries are not renumbered (both halves of a split keep the
+// Index). Pure functions; thread-safe on distinct documents.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "model/model.h"
+#include "text/error.h"
+
+namespace lumora::repair {
+
+// positions: 0-based, contiguous and ascending; kind: "merge" or "split". The selection is
+// checked first (each position, then its entry through editable), then the kind, then the
+// rules of the edit.
+Result<void> EditCues(model::Document& doc, const std::vector<int64_t>& positions,
+                      std::string_view kind);
+
+// The common gate: valid timing (not Invalid, Start >= 0, End > Start), visible text,
+// sound markup, no WebVTT cue identifier, and for ASS/SSA one field per event column.
+Result<void> editable(const model::Entry& entry, const model::Document& doc);
+
+}  // namespace lumora::repair

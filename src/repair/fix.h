@@ -1,0 +1,23 @@
+// Automatic repairs: the switches of Options applied to a document in one fixed order
+// (entry pass: empty, duplicate, spacing, tags; then order, duration, renumber, line
+// endings, encoding, byte-order mark, and dropping the parse issues those settle).
+// Changes the document in place and returns the repair-log lines in the order the changes
+// were made. Never fails. Pure functions; thread-safe on distinct documents.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/model.h"
+#include "repair/operation.h"
+
+namespace lumora::repair {
+
+std::vector<std::string> Fix(model::Document& doc, const Options& options);
+
+// The spacing rule: each line trimmed of white space and its inner runs of spaces and tabs
+// made one space; runs of blank lines made one; blank lines at both ends dropped.
+std::string normalize(std::string_view text);
+
+}  // namespace lumora::repair

@@ -1,0 +1,119 @@
+#include "repair/operation.h"
+
+#include <array>
+#include <variant>
+
+namespace lumora::repair {
+namespace {
+
+struct Switch {
+  std::string_view key;
+  bool Options::*field;
+};
+
+constexpr std::array<Switch, 10> kSwitches = {{
+    {"renumber", &Options::Renumber},
+    {"empty", &Options::Empty},
+    {"duplicates", &Options::Duplicates},
+    {"order", &Options::Order},
+    {"duration", &Options::Duration},
+    {"lineEndings", &Options::LineEndings},
+    {"spacing", &Options::Spacing},
+    {"utf8", &Options::UTF8},
+    {"removeBOM", &Options::RemoveBOM},
+    {"tags", &Options::Tags},
+}};
+
+using Member = std::variant<std::string Operation::*, Options Operation::*, double Operation::*,
+                            bool Operation::*, int64_t Operation::*>;
+
+struct Field {
+  std::string_view key;
+  Member member;
+};
+
+// The keys of an Operation, in the order they are written.
+const std::array<Field, 18> kFields = {{
+    {"kind", &Operation::Kind},
+    {"repair", &Operation::Repair},
+    {"offset", &Operation::Offset},
+    {"from", &Operation::From},
+    {"to", &Operation::To},
+    {"a", &Operation::A},
+    {"b", &Operation::B},
+    {"c", &Operation::C},
+    {"d", &Operation::D},
+    {"find", &Operation::Find},
+    {"replace", &Operation::Replace},
+    {"regex", &Operation::Regex},
+    {"caseSensitive", &Operation::CaseSensitive},
+    {"wholeWord", &Operation::WholeWord},
+    {"tool", &Operation::Tool},
+    {"maxChars", &Operation::MaxChars},
+    {"maxLines", &Operation::MaxLines},
+    {"format", &Operation::Format},
+}};
+
+Result<void> readOptions(const text::Reader& r, std::string_view key, Options& out) {
+  const Json* v = r.Find(key);
+  if (!v) return {};
+  auto o = OptionsFromJSON(*v);
+  if (!o) return Wrap("operation", o.error());
+  out = *o;
+  return {};
+}
+
+}  // namespace
+
+Result<Options> OptionsFromJSON(const Json& j) {
+  auto r = text::Reader::Of(j, "repair");
+  if (!r) return std::unexpected(r.error());
+  Options o;
+  for (const Switch& s : kSwitches) {
+    if (auto got = r->Get(s.key, o.*s.field); !got) return std::unexpected(got.error());
+  }
+  return o;
+}
+
+Result<Operation> OperationFromJSON(const Json& j) {
+  auto r = text::Reader::Of(j, "operation");
+  if (!r) return std::unexpected(r.error());
+  Operation op;
+  for (const Field& f : kFields) {
+    auto got = std::visit(
+        [&](auto member) -> Result<void> {
+          if constexpr (std::is_same_v<decltype(member), Options Operation::*>) {
+            return readOptions(*r, f.key, op.*member);
+          } else {
+            return r->Get(f.key, op.*member);
+          }
+        },
+        f.member);
+    if (!got) return std::unexpected(got.error());
+  }
+  return op;
+}
+
+Json ToJSON(const Options& o) {
+  Json j = Json::object();
+  for (const Switch& s : kSwitches) j[std::string(s.key)] = o.*s.field;
+  return j;
+}
+
+Json ToJSON(const Operation& op) {
+  Json j = Json::object();
+  for (const Field& f : kFields) {
+    std::visit(
+        [&](auto member) {
+          if constexpr (std::is_same_v<decltype(member), Options Operation::*>) {
+            j[std::string(f.key)] = ToJSON(op.*member);
+          } else {
+            j[std::string(f.key)] = op.*member;
+          }
+        },
+        f.member);
+  }
+  return j;
+}
+
+}  // namespace lumora::repair

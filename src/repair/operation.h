@@ -1,0 +1,66 @@
+// The records that describe one requested change: Operation (a kind and its parameters) and
+// Options (the ten automatic-repair switches), as the page sends them and as they are shown
+// back to it. Plain values; no reference to any document.
+//
+// Reading (FromJSON): every key is optional and an absent or null key leaves the zero value;
+// keys match the field names without regard to letter case; unknown keys are ignored; a
+// value of the wrong type fails with a message naming the key (text::Reader).
+// Writing (ToJSON): every key, in the order of the fields below.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "text/error.h"
+#include "text/json.h"
+
+namespace lumora::repair {
+
+using text::Json;
+
+// The automatic repairs; see Fix.
+struct Options {
+  bool Renumber = false;     // renumber
+  bool Empty = false;        // empty
+  bool Duplicates = false;   // duplicates
+  bool Order = false;        // order
+  bool Duration = false;     // duration
+  bool LineEndings = false;  // lineEndings
+  bool Spacing = false;      // spacing
+  bool UTF8 = false;         // utf8
+  bool RemoveBOM = false;    // removeBOM
+  bool Tags = false;         // tags
+  bool operator==(const Options&) const = default;
+};
+
+// One change. Kind is one of "repair", "offset", "resync", "fps", "replace", "text",
+// "convert"; the empty kind means "no change" to the batch job and is refused by Apply.
+struct Operation {
+  std::string Kind;            // kind
+  Options Repair;              // repair          ("repair")
+  double Offset = 0;           // offset, ms      ("offset")
+  double From = 0;             // from, fps       ("fps")
+  double To = 0;               // to, fps         ("fps")
+  double A = 0;                // a, ms: first reference now       ("resync")
+  double B = 0;                // b, ms: where it must go
+  double C = 0;                // c, ms: second reference now
+  double D = 0;                // d, ms: where it must go
+  std::string Find;            // find            ("replace")
+  std::string Replace;         // replace
+  bool Regex = false;          // regex
+  bool CaseSensitive = false;  // caseSensitive
+  bool WholeWord = false;      // wholeWord
+  std::string Tool;            // tool            ("text")
+  int64_t MaxChars = 0;        // maxChars        ("text", tool "wrap")
+  int64_t MaxLines = 0;        // maxLines
+  std::string Format;          // format          ("convert")
+  bool operator==(const Operation&) const = default;
+};
+
+Result<Options> OptionsFromJSON(const Json& j);
+Result<Operation> OperationFromJSON(const Json& j);
+Json ToJSON(const Options& o);
+Json ToJSON(const Operation& op);
+
+}  // namespace lumora::repair

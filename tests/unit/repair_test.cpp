@@ -1,0 +1,308 @@
+// Operation records and the dispatch over kinds.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "repair/apply.h"
+#include "repair/operation.h"
+#include "repair_docs.h"
+
+namespace lumora::repair {
+namespace {
+
+using namespace testing;  // NOLINT: the helpers of repair_docs.h
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+Json parse(const std::string& s) { return *text::ParseJSON(s); }
+
+TEST(OperationJSON, Reads) {
+  Operation full;
+  full.Kind = "replace";
+  full.Repair.Empty = true;
+  full.Repair.RemoveBOM = true;
+  full.Offset = -250.5;
+  full.To = 25;
+  full.Find = "a";
+  full.Regex = true;
+  full.CaseSensitive = true;
+  full.MaxChars = 42;
+  Operation convert;
+  convert.Kind = "convert";
+  convert.Format = "vtt";
+  Operation partial;
+  partial.Kind = "repair";
+  partial.Repair.Tags = true;
+  partial.Repair.LineEndings = true;
+  struct Case {
+    std::string name;
+    std::string input;
+    Operation want;
+  };
+  const std::vector<Case> cases = {
+      {"only kind and format", R"({"kind":"convert","format":"vtt"})", convert},
+      {"empty object", "{}", Operation{}},
+      {"null record", "null", Operation{}},
+      {"keys in any case, unknown keys and nulls",
+       R"({"KIND":"replace","Repair":{"EMPTY":true,"removebom":true,"tags":null},
+           "offset":-250.5,"To":25,"find":"a","REGEX":true,"casesensitive":true,
+           "maxChars":42,"maxLines":null,"colour":"red"})",
+       full},
+      {"missing switches are off", R"({"kind":"repair","repair":{"tags":true,"lineEndings":true}})",
+       partial},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto got = OperationFromJSON(parse(c.input));
+    ASSERT_TRUE(got.has_value()) << got.error().message;
+    EXPECT_EQ(*got, c.want);
+  }
+}
+
+TEST(OperationJSON, RefusesWrongTypes) {
+  struct Case {
+    std::string name;
+    std::string input;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"not an object", "[1]", "operation: expected an object, not array"},
+      {"text for a number", R"({"offset":"1500"})",
+       "operation: offset must be a number, not string"},
+      {"number for a text", R"({"kind":7})", "operation: kind must be a string, not number"},
+      {"fraction for a count", R"({"maxChars":10.5})",
+       "operation: maxChars must be a whole number, not number"},
+      {"switch not a flag", R"({"repair":{"empty":1}})",
+       "operation: repair: empty must be true or false, not number"},
+      {"options not an object", R"({"repair":true})",
+       "operation: repair: expected an object, not bool"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto got = OperationFromJSON(parse(c.input));
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error().message, c.want);
+  }
+}
+
+TEST(OperationJSON, WritesEveryKeyInOrderAndReadsBack) {
+  Operation op;
+  op.Kind = "fps";
+  op.Repair.Renumber = true;
+  op.Repair.UTF8 = true;
+  op.From = 23.976;
+  op.To = 25;
+  op.Replace = "$1";
+  op.WholeWord = true;
+  op.Tool = "wrap";
+  op.MaxLines = 2;
+  EXPECT_EQ(text::Dump(ToJSON(op)),
+            R"({"kind":"fps","repair":{"renumber":true,"empty":false,"duplicates":false,)"
+            R"("order":false,"duration":false,"lineEndings":false,"spacing":false,"utf8":true,)"
+            R"("removeBOM":false,"tags":false},"offset":0.0,"from":23.976,"to":25.0,"a":0.0,)"
+            R"("b":0.0,"c":0.0,"d":0.0,"find":"","replace":"$1","regex":false,)"
+            R"("caseSensitive":false,"wholeWord":true,"tool":"wrap","maxChars":0,"maxLines":2,)"
+            R"("format":""})");
+  auto back = OperationFromJSON(ToJSON(op));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, op);
+}
+
+model::Document sample() {
+  return Srt({Cue(1000, 2000, "Hello world"), Cue(2000, 3500, "<i>second</i> line"),
+              Cue(4000, 5000, "third")});
+}
+
+Operation kind(std::string k) {
+  Operation op;
+  op.Kind = std::move(k);
+  return op;
+}
+
+TEST(Apply, LogsEachKind) {
+  struct Case {
+    std::string name;
+    Operation op;
+    std::vector<std::string> want;
+  };
+  Operation offset = kind("offset");
+  offset.Offset = 1500;
+  Operation big = kind("offset");
+  big.Offset = 1.5e6;
+  Operation fraction = kind("offset");
+  fraction.Offset = -250.5;
+  Operation fps = kind("fps");
+  fps.From = 23.976;
+  fps.To = 25;
+  Operation resync = kind("resync");
+  resync.A = 1000;
+  resync.B = 1500;
+  resync.C = 4000;
+  resync.D = 4500;
+  Operation replace = kind("replace");
+  replace.Find = "o";
+  Operation none = replace;
+  none.Find = "zebra";
+  Operation tool = kind("text");
+  tool.Tool = "upper";
+  Operation convert = kind("convert");
+  convert.Format = "vtt";
+  Operation repair = kind("repair");
+  repair.Repair.Renumber = true;
+  repair.Repair.RemoveBOM = true;
+  const std::vector<Case> cases = {
+      {"offset", offset, {"Offset 1500 ms"}},
+      {"offset in exponent form", big, {"Offset 1.5e+06 ms"}},
+      {"negative fraction", fraction, {"Offset -250.5 ms"}},
+      {"fps", fps, {"FPS 23.976 \u2192 25"}},
+      {"resync", resync, {"Two-point timing correction"}},
+      {"replace", replace, {"Replaced 3 matches"}},
+      {"replace without a match", none, {"Replaced 0 matches"}},
+      {"text", tool, {"Text tool: upper"}},
+      {"convert", convert, {"Export format: vtt"}},
+      {"repair", repair, {"Renumbered entries", "Removed BOM"}},
+      {"repair with every switch off", kind("repair"), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Document doc = sample();
+    auto got = Apply(doc, c.op);
+    ASSERT_TRUE(got.has_value()) << got.error().message;
+    EXPECT_EQ(*got, c.want);
+  }
+}
+
+TEST(Apply, ChangesWhatTheKindSays) {
+  Operation offset = kind("offset");
+  offset.Offset = 1500;
+  model::Document doc = sample();
+  ASSERT_TRUE(Apply(doc, offset).has_value());
+  EXPECT_EQ(doc.Entries[0].Start, 2500);
+  EXPECT_EQ(doc.Entries[0].End, 3500);
+
+  // "convert" and an all-off "repair" change nothing at all.
+  for (const Operation& op : {[] {
+                                Operation c = kind("convert");
+                                c.Format = "ass";
+                                return c;
+                              }(),
+                              kind("repair")}) {
+    SCOPED_TRACE(op.Kind);
+    doc = sample();
+    ASSERT_TRUE(Apply(doc, op).has_value());
+    EXPECT_EQ(Bytes(doc), Bytes(sample()));
+  }
+
+  Operation replace = kind("replace");
+  replace.Find = "o";
+  replace.Replace = "0";
+  doc = sample();
+  ASSERT_TRUE(Apply(doc, replace).has_value());
+  EXPECT_THAT(Texts(doc), ElementsAre("Hell0 w0rld", "<i>sec0nd</i> line", "third"));
+}
+
+// Operations that fail, each with its exact message.
+struct Refusal {
+  std::string name;
+  Operation op;
+  std::string want;
+};
+
+std::vector<Refusal> refusals() {
+  auto with = [](std::string k, auto set) {
+    Operation op = kind(std::move(k));
+    set(op);
+    return op;
+  };
+  const std::string outside =
+      "entry 1 would move outside 0\u20131,000,000,000 seconds; no changes applied";
+  return {
+      {"capitalised kind", kind("Repair"), "unknown operation \"Repair\""},
+      {"empty kind", kind(""), "unknown operation \"\""},
+      {"kind with a quote", kind("a\"b"), "unknown operation \"a\\\"b\""},
+      {"convert in capitals", with("convert", [](Operation& o) { o.Format = "SRT"; }),
+       "unsupported target format"},
+      {"convert without format", kind("convert"), "unsupported target format"},
+      {"offset before zero", with("offset", [](Operation& o) { o.Offset = -1500; }), outside},
+      {"resync references reversed",
+       with("resync",
+            [](Operation& o) {
+              o.A = 2000;
+              o.C = 1000;
+            }),
+       "second reference times must follow the first references"},
+      {"fps zero", with("fps", [](Operation& o) { o.To = 25; }), "FPS values must be positive"},
+      {"replace without find", kind("replace"), "find text cannot be empty"},
+      {"invalid regular expression",
+       with("replace",
+            [](Operation& o) {
+              o.Find = "(a";
+              o.Regex = true;
+            }),
+       "invalid regular expression: missing ): (?i)(a"},
+      {"unknown tool", with("text", [](Operation& o) { o.Tool = "Upper"; }), "unknown text tool"},
+      {"narrow wrap",
+       with("text",
+            [](Operation& o) {
+              o.Tool = "wrap";
+              o.MaxChars = 9;
+              o.MaxLines = 2;
+            }),
+       "line width must be \u226510 and line count \u22651"},
+      {"wrap fails on the fifth entry",
+       with("text",
+            [](Operation& o) {
+              o.Tool = "wrap";
+              o.MaxChars = 10;
+              o.MaxLines = 1;
+            }),
+       "entry 5: a dialogue word exceeds the line limit"},
+  };
+}
+
+// A document where every refusal above has something to refuse: the first four entries
+// wrap, the fifth holds a word wider than ten characters.
+model::Document refusable(bool ass = false) {
+  model::Document d = Srt({Cue(500, 900, "  one   two  "), Cue(1000, 2000, "<i>three</i>"),
+                           Cue(2000, 2500, "four five"), Cue(3000, 4000, "six"),
+                           Cue(5000, 6000, "incomprehensibilities")});
+  if (ass) {
+    d.Format = "ass";
+    d.EventFormat = AssFormat();
+    for (auto& e : d.Entries) e.Fields = AssFields("Default", e.Text);
+  }
+  d.BOM = true;
+  d.ParseIssues = {{"bom", 0, "Byte-order mark found", "warning"}};
+  return d;
+}
+
+TEST(Apply, EveryFailureLeavesTheDocumentAsItWas) {
+  for (const auto& c : refusals()) {
+    SCOPED_TRACE(c.name);
+    for (model::Document doc : {refusable(), refusable(true)}) {
+      const std::string before = Bytes(doc);
+      auto got = Apply(doc, c.op);
+      ASSERT_FALSE(got.has_value());
+      EXPECT_EQ(got.error().message, c.want);
+      EXPECT_EQ(Bytes(doc), before);
+    }
+  }
+}
+
+TEST(Apply, WrapThatFailsLateKeepsEarlierEntries) {
+  model::Document doc = refusable();
+  Operation op = kind("text");
+  op.Tool = "wrap";
+  op.MaxChars = 10;
+  op.MaxLines = 1;
+  ASSERT_FALSE(Apply(doc, op).has_value());
+  EXPECT_EQ(doc.Entries[0].Text, "  one   two  ");  // would be "one two" after wrapping
+  op.MaxChars = 30;
+  ASSERT_TRUE(Apply(doc, op).has_value());
+  EXPECT_EQ(doc.Entries[0].Text, "one two");
+}
+
+}  // namespace
+}  // namespace lumora::repair
