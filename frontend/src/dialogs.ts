@@ -63,7 +63,7 @@ function selectField(label: string, options: readonly string[], value: string) {
 function checkField(label: string, checked: boolean) {
   const input = h('input', { type: 'checkbox' });
   input.checked = checked;
-  return { input, el: h('label', { class: 'check' }, input, h('span', { text: label })) };
+  return { input, el: h('label', { class: 'checkline' }, input, h('span', { text: label })) };
 }
 
 const note = (text: string) => h('p', { class: 'note', text });
