@@ -1,0 +1,124 @@
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "repair/apply.h"
+#include "session/session.h"
+#include "text/format.h"
+
+namespace lumora::session {
+
+namespace {
+
+Snapshot snapshot(const File& f) { return Snapshot{f.Doc, f.Report.Repairs, f.Target}; }
+
+void appendLog(File& f, const std::vector<std::string>& lines) {
+  f.Report.Repairs.insert(f.Report.Repairs.end(), lines.begin(), lines.end());
+}
+
+// The first entry that is valid but has a negative start or an end not after its start.
+Result<void> checkTimes(const std::vector<model::Entry>& entries) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const model::Entry& e = entries[i];
+    if (e.Invalid) continue;
+    if (e.Start < 0 || e.End <= e.Start) {
+      return Fail("entry " + text::Itoa(static_cast<int64_t>(i) + 1) +
+                  " needs nonnegative start and end later than start");
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+int64_t SnapshotSize(const model::Document& doc) {
+  int64_t size = 0;
+  for (const model::Entry& e : doc.Entries) {
+    size += 96 + static_cast<int64_t>(e.Text.size());
+    for (const std::string& field : e.Fields) size += 16 + static_cast<int64_t>(field.size());
+  }
+  return size;
+}
+
+int64_t UndoBound(const model::Document& doc) {
+  int64_t size = SnapshotSize(doc);
+  if (size == 0) return kMaxUndo;
+  return std::clamp<int64_t>(kUndoBudget / size, 1, kMaxUndo);
+}
+
+File NewFile(model::Document doc, std::vector<model::Issue> issues) {
+  File f;
+  f.Report.Path = doc.Path;
+  f.Report.Issues = std::move(issues);
+  f.Report.OriginalCount = static_cast<int64_t>(doc.Entries.size());
+  f.Report.FinalCount = f.Report.OriginalCount;
+  f.Target = doc.Format;
+  f.Original = doc;
+  f.Doc = std::move(doc);
+  return f;
+}
+
+void File::push() {
+  Undo.push_back(snapshot(*this));
+  auto bound = static_cast<size_t>(UndoBound(Doc));
+  if (Undo.size() > bound) {
+    Undo.erase(Undo.begin(), Undo.begin() + static_cast<std::ptrdiff_t>(Undo.size() - bound));
+  }
+  Redo.clear();
+}
+
+void File::Commit(model::Document doc, std::string target,
+                  const std::vector<std::string>& repairs) {
+  push();
+  Doc = std::move(doc);
+  Target = std::move(target);
+  appendLog(*this, repairs);
+  Dirty = true;
+}
+
+Result<void> File::History(bool redo) {
+  std::vector<Snapshot>& from = redo ? Redo : Undo;
+  std::vector<Snapshot>& to = redo ? Undo : Redo;
+  if (from.empty()) return Fail("no history available");
+  to.push_back(snapshot(*this));
+  Snapshot back = std::move(from.back());
+  from.pop_back();
+  Doc = std::move(back.Doc);
+  Report.Repairs = std::move(back.Repairs);
+  Target = std::move(back.Target);
+  Dirty = !(Doc == Original && Target == Original.Format);
+  return {};
+}
+
+Result<void> File::Edit(std::vector<model::Entry> entries) {
+  if (entries.size() > kMaxEntries) return Fail("too many entries");
+  if (auto ok = checkTimes(entries); !ok) return ok;
+  push();
+  bool anyInvalid = false;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i].Index = static_cast<int64_t>(i) + 1;
+    anyInvalid = anyInvalid || entries[i].Invalid;
+  }
+  Doc.Entries = std::move(entries);
+  if (!anyInvalid) {
+    std::erase_if(Doc.ParseIssues, [](const model::Issue& i) { return i.Code == "timestamp"; });
+  }
+  Report.Repairs.push_back("Manual entry edit");
+  Dirty = true;
+  return {};
+}
+
+Result<void> File::Apply(const repair::Operation& op) {
+  model::Document copy = Doc;
+  auto lines = repair::Apply(copy, op);
+  if (!lines) return std::unexpected(lines.error());
+  std::string target = op.Kind == "convert" ? op.Format : Target;
+  push();
+  Doc = std::move(copy);
+  Target = std::move(target);
+  appendLog(*this, *lines);
+  Dirty = true;
+  return {};
+}
+
+}  // namespace lumora::session
