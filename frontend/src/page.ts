@@ -73,6 +73,7 @@ export class Page {
   private tab: Tab = 'issues';
   private jobBlock: HTMLElement | null = null;
   private finishedJobs = 0;
+  private readonly listeners = new AbortController();
 
   readonly buttons: Buttons = makeButtons();
   readonly table: EntryTable;
@@ -217,9 +218,15 @@ export class Page {
     on(b.cancel, () => this.run(() => this.cancelJob()));
     on(this.el.tabIssues, () => this.showTab('issues'));
     on(this.el.tabReport, () => this.showTab('report'));
-    document.addEventListener('keydown', (ev) => this.onKey(ev));
+    const signal = this.listeners.signal;
+    document.addEventListener('keydown', (ev) => this.onKey(ev), { signal });
     // The host delivers dropped files itself; the web view must never open them.
-    for (const type of ['dragover', 'drop'] as const) document.addEventListener(type, (ev) => ev.preventDefault());
+    for (const type of ['dragover', 'drop'] as const) document.addEventListener(type, (ev) => ev.preventDefault(), { signal });
+  }
+
+  /** Stops listening to the document (for pages built more than once, as in tests). */
+  dispose(): void {
+    this.listeners.abort();
   }
 
   /** Loads the settings and the queue and starts following jobs and drops. */

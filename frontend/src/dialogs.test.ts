@@ -1,0 +1,258 @@
+// @vitest-environment happy-dom
+import { afterEach, describe, expect, it } from 'vitest';
+import { Page } from './page';
+import { type Fake, type Handler, installFake, oneFile, settle } from './testing/fake-bridge';
+
+const PATH = '/home/you/Videos/episode01.srt';
+let page: Page | null = null;
+
+async function openPage(handlers: Record<string, Handler> = {}): Promise<Fake> {
+  page?.dispose();
+  document.body.innerHTML = '<div id="app"></div>';
+  const fake = installFake(handlers);
+  page = new Page(document.getElementById('app')!);
+  await page.start();
+  await settle();
+  return fake;
+}
+
+afterEach(() => {
+  page?.dispose();
+  page = null;
+});
+
+const $ = <T extends Element = HTMLElement>(sel: string) => document.querySelector<T>(sel)!;
+const $$ = <T extends Element = HTMLElement>(sel: string) => [...document.querySelectorAll<T>(sel)];
+const btn = (label: string) => $$<HTMLButtonElement>('button').find((b) => b.textContent === label)!;
+const dialog = () => page!.dialogs.frame;
+const errorLine = () => dialog().querySelector('.dlg-error')!.textContent;
+const previewArea = () => dialog().querySelector<HTMLElement>('.preview')!;
+
+/** The input or list of a labelled field of the open dialog. */
+function control<T extends HTMLInputElement | HTMLSelectElement | HTMLTextAreaElement>(label: string): T {
+  const wrap = $$('dialog label').find((l) => l.querySelector('span')?.textContent === label);
+  if (!wrap) throw new Error(`no field ${label}`);
+  return wrap.querySelector<T>('input, select, textarea')!;
+}
+
+function set(label: string, value: string): void {
+  const el = control(label);
+  el.value = value;
+  el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));
+}
+
+function tick(label: string, on = true): void {
+  const el = control<HTMLInputElement>(label);
+  el.checked = on;
+  el.dispatchEvent(new Event('change', { bubbles: true }));
+}
+
+async function click(label: string): Promise<void> {
+  btn(label).click();
+  for (let i = 0; i < 4; i++) await settle();
+}
+
+const preview = (over: object = {}) => () => ({ changed: 3, matches: 5, examples: [{ index: 2, start: 1500, end: 3500, text: 'a\nb' }], warnings: [], ...over });
+
+describe('opening dialogs', () => {
+  it('needs a shown file for the operation dialogs but not for Settings and Save', async () => {
+    await openPage();
+    await click('Repair');
+    expect(dialog().open).toBe(false);
+    expect($('.notice').textContent).toBe('Add and select a subtitle file first.');
+    expect($('.notice').classList.contains('error')).toBe(true);
+    await click('Settings');
+    expect(dialog().open).toBe(true);
+    expect($('.dlg-title').textContent).toBe('Local settings');
+    expect(btn('Preview').hidden).toBe(true);
+    expect(btn('Save settings').disabled).toBe(false);
+  });
+
+  it('refuses every dialog while table edits wait', async () => {
+    await openPage(oneFile(2));
+    const text = $<HTMLTextAreaElement>('tbody textarea');
+    text.value = 'x';
+    text.dispatchEvent(new Event('input', { bubbles: true }));
+    await click('Save / Export');
+    expect(dialog().open).toBe(false);
+    expect($('.notice').textContent).toBe('Apply table edits before opening another tool.');
+  });
+
+  it('builds the Repair dialog with its switches and scope block', async () => {
+    await openPage(oneFile(2));
+    await click('Repair');
+    expect($('.dlg-title').textContent).toBe('Repair subtitles');
+    expect($$<HTMLInputElement>('dialog .checks input').map((i) => i.checked)).toEqual([true, true, true, true, false, true, true, true, true, false]);
+    expect(control<HTMLInputElement>('Apply to every file in the queue').checked).toBe(false);
+    expect(control<HTMLInputElement>('Also save outputs (output folder required)').checked).toBe(false);
+    expect(btn('Apply').disabled).toBe(true);
+    expect(dialog().querySelector('.hint')!.textContent).toBe('Preview before applying.');
+  });
+
+  it('presets Convert to the file target', async () => {
+    await openPage({ ...oneFile(1), GetFile: () => ({ ...(oneFile(1).GetFile!(PATH, 0) as object), target: 'vtt' }) });
+    await click('Convert');
+    expect(control<HTMLSelectElement>('Target format').value).toBe('vtt');
+  });
+});
+
+describe('preview and apply', () => {
+  it('previews an offset in seconds and forgets the preview on any change', async () => {
+    const fake = await openPage({ ...oneFile(3), Preview: preview() });
+    await click('Sync');
+    set('Offset (positive = later)', '2');
+    set('Unit', 'seconds');
+    await click('Preview');
+    expect(fake.argsOf('Preview')).toEqual([[PATH, { kind: 'offset', offset: 2000 }]]);
+    expect(previewArea().hidden).toBe(false);
+    expect(previewArea().querySelector('h3')!.textContent).toBe('Preview · 3 changed entries');
+    expect(previewArea().querySelector('.example-head')!.textContent).toBe('#2 · 00:00:01.500 → 00:00:03.500');
+    expect(btn('Apply').disabled).toBe(false);
+    tick('Apply to every file in the queue');
+    expect(btn('Apply').disabled).toBe(true);
+    expect(previewArea().hidden).toBe(true);
+    expect(page!.dialogs.previewed).toBeNull();
+  });
+
+  it('fails a blank Target FPS by the field name', async () => {
+    const fake = await openPage({ ...oneFile(3), Preview: preview() });
+    await click('Sync');
+    set('Method', 'fps');
+    expect(control('Source FPS').closest<HTMLElement>('.group')!.hidden).toBe(false);
+    expect(control('Offset (positive = later)').closest<HTMLElement>('.group')!.hidden).toBe(true);
+    set('Target FPS', '');
+    await click('Preview');
+    expect(errorLine()).toBe('Error: to must be a finite number');
+    expect(btn('Apply').disabled).toBe(true);
+    expect(fake.argsOf('Preview')).toEqual([]);
+    await click('29.97');
+    expect(control<HTMLInputElement>('Target FPS').value).toBe('29.97');
+  });
+
+  it('shows matches for find and replace only', async () => {
+    const fake = await openPage({ ...oneFile(3), Preview: preview() });
+    await click('Find / Replace');
+    set('Find', 'colour');
+    set('Replace with', 'color');
+    tick('Regular expression (RE2 syntax)');
+    await click('Preview');
+    expect(fake.argsOf('Preview')[0]![1]).toEqual({ kind: 'replace', find: 'colour', replace: 'color', caseSensitive: false, wholeWord: false, regex: true });
+    expect(previewArea().querySelector('h3')!.textContent).toBe('Preview · 3 changed entries · 5 matches');
+  });
+
+  it('sends the line limits with every text tool and applies to the shown file', async () => {
+    const fake = await openPage({ ...oneFile(3), Preview: preview({ examples: [], warnings: ['ASS/SSA times have centisecond precision; milliseconds are rounded down.'] }) });
+    await click('Text / Lines');
+    set('Operation', 'upper');
+    await click('Preview');
+    expect(previewArea().querySelector('.warn-line')!.textContent).toBe('ASS/SSA times have centisecond precision; milliseconds are rounded down.');
+    expect(previewArea().textContent).toContain('No timing or text changes.');
+    await click('Apply');
+    const op = { kind: 'text', tool: 'upper', maxChars: 42, maxLines: 2 };
+    expect(fake.argsOf('Preview')[0]![1]).toEqual(op);
+    expect(fake.argsOf('Apply')).toEqual([[PATH, op]]);
+    expect(dialog().open).toBe(false);
+    expect($('.notice').textContent).toBe('Operation applied. Review the result and save when ready.');
+  });
+
+  it('keeps the dialog open with the service error', async () => {
+    await openPage({ ...oneFile(3), Preview: preview(), Apply: () => { throw new Error('wait for current job'); } });
+    await click('Convert');
+    await click('Preview');
+    await click('Apply');
+    expect(dialog().open).toBe(true);
+    expect(errorLine()).toBe('Error: wait for current job');
+  });
+
+  it('needs an output folder to save a batch, then starts it over the queue', async () => {
+    const fake = await openPage({ ...oneFile(3), Preview: preview() });
+    await click('Repair');
+    await click('Preview');
+    tick('Also save outputs (output folder required)');
+    await click('Preview');
+    await click('Apply');
+    expect(errorLine()).toBe('Error: Set an output folder in Settings first');
+    tick('Also save outputs (output folder required)', false);
+    tick('Apply to every file in the queue');
+    await click('Preview');
+    await click('Apply');
+    const [[paths, op, save, encoding]] = fake.argsOf('StartBatch') as [[string[], { kind: string }, boolean, string]];
+    expect([paths, op.kind, save, encoding]).toEqual([[PATH], 'repair', false, '']);
+    expect(page!.busy).toBe(true);
+    expect(dialog().open).toBe(false);
+  });
+});
+
+describe('settings, save and import', () => {
+  it('saves settings, rescans and refreshes', async () => {
+    const fake = await openPage({ ...oneFile(1), PickFolder: () => '/home/you/out' });
+    await click('Settings');
+    await click('Browse…');
+    expect(control<HTMLInputElement>('Output folder').value).toBe('/home/you/out');
+    set('CPS warning threshold', '');
+    await click('Save settings');
+    expect(errorLine()).toBe('Error: cps must be a finite number');
+    set('CPS warning threshold', '17.5');
+    set('Default output format', 'vtt');
+    tick('Replace original files (requires a warning confirmation for each save job)');
+    await click('Save settings');
+    expect(fake.argsOf('SaveSettings')).toEqual([
+      [{ outputFolder: '/home/you/out', suffix: '_fixed', encoding: 'UTF-8', format: 'vtt', maxChars: 42, maxLines: 2, cps: 17.5, backup: true, overwrite: true }],
+    ]);
+    expect(fake.argsOf('Scan')).toEqual([['']]);
+    expect($('.notice').textContent).toBe('Settings saved locally.');
+    expect(page!.settings.cps).toBe(17.5);
+  });
+
+  it('refuses to save without an output folder unless originals are replaced', async () => {
+    const fake = await openPage(oneFile(1));
+    await click('Save / Export');
+    expect(control<HTMLSelectElement>('Format').value).toBe('current target');
+    expect(dialog().textContent).toContain('New files use suffix _fixed. Existing output files get (2), (3), etc.');
+    await click('Save outputs');
+    expect(errorLine()).toBe('Error: Choose an output folder first');
+    page!.dialogs.close();
+    page!.settings.overwrite = true;
+    await click('Save / Export');
+    expect(dialog().textContent).toContain('Replace originals enabled. You must confirm a native warning. A backup is created first.');
+    await click('Save outputs');
+    expect(fake.argsOf('StartBatch')).toEqual([[[PATH], { kind: '' }, true, '']]);
+  });
+
+  it('stores a chosen output folder at once and converts on save', async () => {
+    const fake = await openPage({ ...oneFile(1), PickFolder: () => '/home/you/out' });
+    await click('Save / Export');
+    await click('Choose output folder…');
+    expect(fake.argsOf('SaveSettings')[0]![0]).toMatchObject({ outputFolder: '/home/you/out', backup: true });
+    expect(dialog().querySelector('strong')!.textContent).toBe('/home/you/out');
+    set('Format', 'vtt');
+    expect(dialog().querySelector('.warn-line')!.textContent).toBe(
+      'Cross-format conversion may lose styling, positions, cue metadata and precision. Basic bold, italic and underline are supported.',
+    );
+    set('Encoding', 'UTF-16LE');
+    await click('Save outputs');
+    expect(fake.argsOf('StartBatch')).toEqual([[[PATH], { kind: 'convert', format: 'vtt' }, true, 'UTF-16LE']]);
+  });
+
+  it('fails Save with an empty queue', async () => {
+    await openPage();
+    await click('Save / Export');
+    await click('Save outputs');
+    expect(errorLine()).toBe('Error: Add subtitle files first');
+  });
+
+  it('imports typed paths', async () => {
+    const fake = await openPage();
+    await click('Paths…');
+    const frame = page!.dialogs.importFrame;
+    expect(frame.open).toBe(true);
+    const text = frame.querySelector('textarea')!;
+    expect(text.placeholder).toBe('/home/you/Videos/episode01.srt');
+    await click('Import');
+    expect(frame.querySelector('.dlg-error')!.textContent).toBe('Error: Enter at least one path');
+    text.value = '"/home/you/My Videos/a.srt"\n\n';
+    await click('Import');
+    expect(fake.argsOf('ImportPaths')).toEqual([[['/home/you/My Videos/a.srt']]]);
+    expect(frame.open).toBe(false);
+  });
+});

@@ -1,0 +1,89 @@
+// A scripted `window.lumora` for page tests: answers from handlers, records every call,
+// and lets a test send progress events and drops.
+import type { Entry, LumoraBridge, Progress, Summary, View } from '../api';
+
+export type Handler = (...args: any[]) => unknown;
+
+export interface Fake {
+  calls: { method: string; args: unknown[] }[];
+  handlers: Record<string, Handler>;
+  /** Arguments of every call of one method. */
+  argsOf(method: string): unknown[][];
+  progress(p: Partial<Progress>): void;
+  drop(paths: string[]): void;
+}
+
+export function entries(n: number, from = 0): Entry[] {
+  return Array.from({ length: n }, (_, i) => ({
+    index: from + i + 1,
+    start: (from + i) * 3000,
+    end: (from + i) * 3000 + 2000,
+    text: `line ${from + i + 1}`,
+  }));
+}
+
+/** A queue of one SRT file of `count` entries with the given issues, paged like the service. */
+export function oneFile(count: number, issues: View['report']['issues'] = []): Record<string, Handler> {
+  const path = '/home/you/Videos/episode01.srt';
+  const summary: Summary = {
+    path,
+    name: 'episode01.srt',
+    format: 'srt',
+    encoding: 'UTF-8',
+    count,
+    first: 0,
+    last: count ? (count - 1) * 3000 + 2000 : 0,
+    duration: count ? (count - 1) * 3000 + 2000 : 0,
+    issues: issues.length,
+    dirty: false,
+    output: '',
+  };
+  return {
+    Queue: () => [summary],
+    GetFile: (p: string, page: number): View => {
+      let start = page * 200;
+      if (start < 0 || start > count) start = 0;
+      return {
+        doc: { path: p, format: 'srt', encoding: 'UTF-8', lineEnding: 'LF', bom: false, entries: entries(Math.min(200, count - start), start), parseIssues: [] },
+        report: { path: p, issues, repairs: [], originalCount: count, finalCount: count, output: '' },
+        target: 'srt',
+        canUndo: false,
+        canRedo: false,
+        total: count,
+      };
+    },
+  };
+}
+
+export function installFake(handlers: Record<string, Handler> = {}): Fake {
+  const progressHandlers: ((p: unknown) => void)[] = [];
+  const dropHandlers: ((paths: string[]) => void)[] = [];
+  const fake: Fake = {
+    calls: [],
+    handlers: {
+      GetSettings: () => ({ outputFolder: '', suffix: '_fixed', encoding: 'UTF-8', format: 'source', maxChars: 42, maxLines: 2, cps: 20, backup: true, overwrite: false }),
+      Queue: () => [],
+      ...handlers,
+    },
+    argsOf: (method) => fake.calls.filter((c) => c.method === method).map((c) => c.args),
+    progress: (p) =>
+      progressHandlers.forEach((fn) =>
+        fn({ kind: 'batch', current: '', done: 0, total: 0, error: '', finished: false, cancelled: false, ...p }),
+      ),
+    drop: (paths) => dropHandlers.forEach((fn) => fn(paths)),
+  };
+  const bridge: LumoraBridge = {
+    async call(method, ...args) {
+      fake.calls.push({ method, args: structuredClone(args) });
+      const fn = fake.handlers[method];
+      return fn ? structuredClone(await fn(...args)) ?? null : null;
+    },
+    on: (event, fn) => event === 'progress' && void progressHandlers.push(fn),
+    onFileDrop: (fn) => void dropHandlers.push(fn),
+  };
+  window.lumora = bridge;
+  return fake;
+}
+
+/** Lets every pending promise and timer callback run. */
+export const settle = () => new Promise((r) => setTimeout(r, 0));
