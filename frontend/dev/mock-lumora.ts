@@ -75,11 +75,11 @@ function addFile(path: string, count: number, encoding = 'UTF-8'): void {
 }
 
 const params = new URLSearchParams(location.search);
+if (params.has('big')) addFile('/home/you/Videos/archive/marathon.srt', 100_000);
 if (!params.has('empty')) {
   addFile('/home/you/Videos/Night Shift/episode01.srt', 401);
   addFile('/home/you/Videos/Night Shift/episode02.ass', 186, 'UTF-16LE');
   addFile('/home/you/Videos/archive/feature-film.vtt', 1240, 'Windows-1252 (assumed)');
-  if (params.has('big')) addFile('/home/you/Videos/archive/marathon.srt', 100_000);
 }
 
 const copy = (entries: Entry[]) => entries.map((e) => ({ ...e, fields: e.fields ? [...e.fields] : undefined }));

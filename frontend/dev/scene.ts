@@ -59,6 +59,21 @@ async function play(): Promise<void> {
       issues[issues.length - 1]?.click();
       break;
     }
+    case 'measure': {
+      // Pages through the file and records how long each page took to show, in ms.
+      const label = document.querySelector('.page-label')!;
+      const times: number[] = [];
+      for (let i = 0; i < 30; i++) {
+        const before = label.textContent;
+        const t0 = performance.now();
+        byText('Next →')?.click();
+        while (label.textContent === before) await new Promise((r) => requestAnimationFrame(r));
+        times.push(performance.now() - t0);
+      }
+      times.sort((a, b) => a - b);
+      document.body.dataset.pageTimes = `median ${times[15]!.toFixed(1)} max ${times[29]!.toFixed(1)}`;
+      break;
+    }
     case 'edit': {
       const boxes = document.querySelectorAll<HTMLInputElement>('tbody input[type=checkbox]');
       boxes[1]?.click();

@@ -155,6 +155,18 @@ describe('preview and apply', () => {
     expect($('.notice').textContent).toBe('Operation applied. Review the result and save when ready.');
   });
 
+  it('disables Apply again when a later preview fails', async () => {
+    let fail = false;
+    await openPage({ ...oneFile(3), Preview: () => { if (fail) throw new Error('invalid regular expression'); return preview()(); } });
+    await click('Convert');
+    await click('Preview');
+    expect(btn('Apply').disabled).toBe(false);
+    fail = true;
+    await click('Preview');
+    expect(errorLine()).toBe('Error: invalid regular expression');
+    expect(btn('Apply').disabled).toBe(true);
+  });
+
   it('keeps the dialog open with the service error', async () => {
     await openPage({ ...oneFile(3), Preview: preview(), Apply: () => { throw new Error('wait for current job'); } });
     await click('Convert');

@@ -368,8 +368,15 @@ export class Dialogs {
   private async preview(): Promise<void> {
     const page = this.page;
     if (!page.selected) throw new Error('Select a file');
-    const op = this.current!.build();
-    const result = await api.preview(page.selected, op);
+    let op: Operation;
+    let result: Preview;
+    try {
+      op = this.current!.build();
+      result = await api.preview(page.selected, op);
+    } catch (err) {
+      this.forget(); // a failed preview never leaves an earlier one applicable
+      throw err;
+    }
     this.previewed = op;
     this.renderPreview(op, result);
     this.applyButton.disabled = false;
