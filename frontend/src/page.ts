@@ -231,8 +231,11 @@ export class Page {
 
   /** Loads the settings and the queue and starts following jobs and drops. */
   async start(): Promise<void> {
-    onProgress((p) => void this.onProgress(p));
-    onFileDrop((paths) => this.onDrop(paths));
+    const wired = await this.run(() => {
+      onProgress((p) => void this.onProgress(p));
+      onFileDrop((paths) => this.onDrop(paths));
+    });
+    if (!wired) return;
     await this.run(async () => {
       this.settings = await api.getSettings();
     });
