@@ -1,0 +1,129 @@
+// The application service: the one object the page talks to. It owns the queue of files
+// (session::File by queue path, in the order added), the current settings, and at most one
+// background job (an import or a batch) with its cancellation.
+//
+//   lumora::app::App app;                                  // default settings, empty queue
+//   app.startup(lumora::app::Context{&shell, rootToken});  // loads settings; before any call
+//   lumora::app::Call(app, "ImportPaths", paths);          // page calls go through dispatch.h
+//   text::Json last = app.Wait();                          // the last job's final event
+//   bool prevent = app.beforeClose();
+//
+// Thread-safety: every method may be called from any thread, calls may overlap. One mutex
+// (mu) guards the queue, the settings, busy and the job's stop source; it is held only for
+// short steps and never across a dialog or an event. A job runs on one std::jthread whose
+// stop source is linked to the host's root token; it sends one "progress" event per step
+// and exactly one final event. The destructor cancels a running job and joins it; the Shell
+// must outlive the App.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/records.h"
+#include "app/runtime.h"
+#include "app/shell.h"
+#include "model/model.h"
+#include "repair/operation.h"
+#include "session/session.h"
+#include "settings/settings.h"
+#include "text/error.h"
+#include "text/json.h"
+
+namespace lumora::app {
+
+// The outcome of saving one document in a batch.
+struct Written {
+  std::string path;     // the file written
+  model::Document doc;  // the document the file now holds
+};
+
+class App {
+ public:
+  App() = default;
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Shell hooks.
+  void startup(Context ctx);
+  bool beforeClose();  // true keeps the window open
+  // Blocks until no job runs; the final Progress JSON of the last job, or null.
+  text::Json Wait();
+
+  // Queue and jobs.
+  Result<void> AddFiles();
+  Result<void> AddFolder();
+  Result<void> ImportPaths(std::vector<std::string> paths);
+  std::vector<Summary> Queue();
+  Result<View> GetFile(const std::string& path, int64_t page);
+  Result<void> Scan(const std::string& path);
+  void Cancel();
+
+  // Changing one file.
+  Result<app::Preview> Preview(const std::string& path, const repair::Operation& op);
+  Result<void> Apply(const std::string& path, const repair::Operation& op);
+  Result<void> History(const std::string& path, bool redo);
+  Result<void> EditPage(const std::string& path, int64_t page, std::vector<model::Entry> entries);
+  Result<std::vector<model::Entry>> EditCues(const model::Document& doc,
+                                             const std::vector<int64_t>& positions,
+                                             const std::string& action);
+
+  // Batches, saving, reports.
+  Result<void> StartBatch(std::vector<std::string> paths, repair::Operation op, bool save,
+                          std::string encoding);
+  Result<std::string> ExportReport(const std::string& format);
+
+  // Settings.
+  settings::Settings GetSettings();
+  Result<void> SaveSettings(const settings::Settings& s);
+  Result<std::string> PickFolder();
+
+ private:
+  struct Batch {
+    std::vector<std::string> paths;
+    repair::Operation op;
+    bool save = false;
+    std::string encoding;
+    settings::Settings prefs;  // as when the batch started
+    bool confirmed = false;    // the user confirmed replacing originals
+  };
+
+  // Job machinery: begin marks the service busy and returns the job's stop source;
+  // finish clears busy and sends the final event; launch runs body on the job thread.
+  Result<std::stop_source> begin();
+  void finish(Progress p);
+  void emit(const Progress& p);
+  void launch(std::stop_source stop, std::function<void(std::stop_token)> body);
+
+  void importJob(std::stop_token stop, std::vector<std::string> paths);
+  void importOne(const std::string& path, Progress& p);
+  void batchJob(std::stop_token stop, const Batch& batch);
+  void batchOne(std::stop_token stop, const Batch& batch, const std::string& path, Progress& p);
+  Result<Written> writeDocument(std::stop_token stop, const std::string& target,
+                                const std::string& encoding, bool confirmed,
+                                const model::Document& doc, const settings::Settings& prefs);
+  Result<session::File*> changeable(const std::string& path);  // requires mu
+
+  Context ctx;  // set once by startup
+  std::mutex mu;
+  std::map<std::string, session::File> files;
+  std::vector<std::string> order;
+  settings::Settings prefs;
+  std::optional<std::stop_source> cancel;
+  bool busy = false;
+  std::condition_variable idle;  // notified when busy clears
+  text::Json lastFinal;          // the last job's final event
+
+  std::mutex jobMu;     // guards worker; never held together with mu
+  std::jthread worker;  // the current or last job's thread
+};
+
+}  // namespace lumora::app

@@ -1,0 +1,166 @@
+// Batch jobs: one operation over a list of queued files, optionally saving each result.
+#include <utility>
+
+#include "app/app.h"
+#include "app/internal.h"
+#include "convert/convert.h"
+#include "output/files.h"
+#include "output/output.h"
+#include "parser/parser.h"
+#include "repair/apply.h"
+#include "text/sha256.h"
+
+namespace lumora::app {
+
+namespace {
+
+// How one file of a batch went.
+struct Outcome {
+  model::Document doc;
+  std::string target;
+  std::vector<std::string> log;
+  std::optional<Written> written;
+  std::optional<Error> error;
+};
+
+MessageDialog replaceQuestion() {
+  return MessageDialog{
+      .type = "warning",
+      .title = "Replace original subtitle files?",
+      .message = "This will replace each selected source file. A uniquely named .bak backup "
+                 "is required and will be created first. Review your edits and output format "
+                 "before confirming.",
+      .buttons = {"Yes", "No"},
+      .defaultButton = "No",
+      .cancelButton = "No",
+  };
+}
+
+}  // namespace
+
+Result<void> App::StartBatch(std::vector<std::string> paths, repair::Operation op, bool save,
+                             std::string encoding) {
+  Batch batch{std::move(paths), std::move(op), save, std::move(encoding), {}, false};
+  {
+    std::lock_guard lock(mu);
+    batch.prefs = prefs;
+  }
+  if (save && batch.prefs.Overwrite) {
+    if (ctx.shell == nullptr) return Fail("no window to show a dialog in");
+    auto answer = ctx.shell->Message(replaceQuestion());
+    if (!answer) return std::unexpected(answer.error());
+    if (*answer != "Yes") return Fail("replacement cancelled");
+    batch.confirmed = true;
+  }
+  auto stop = begin();
+  if (!stop) return std::unexpected(stop.error());
+  launch(*stop, [this, batch = std::move(batch)](std::stop_token token) {
+    batchJob(token, batch);
+  });
+  return {};
+}
+
+void App::batchJob(std::stop_token stop, const Batch& batch) {
+  Progress p;
+  p.Kind = "batch";
+  p.Total = static_cast<int64_t>(batch.paths.size());
+  for (size_t i = 0; i < batch.paths.size(); ++i) {
+    if (stop.stop_requested()) {
+      p.Cancelled = true;
+      return finish(std::move(p));
+    }
+    p.Current = batch.paths[i];
+    p.Done = static_cast<int64_t>(i);
+    p.Error.clear();
+    batchOne(stop, batch, batch.paths[i], p);
+    p.Done = static_cast<int64_t>(i) + 1;
+    emit(p);
+    if (stop.stop_requested()) {
+      p.Cancelled = true;
+      return finish(std::move(p));
+    }
+  }
+  finish(std::move(p));
+}
+
+// Copies the file under the lock, works on the copy without it, and settles the file under
+// the lock again.
+void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& path,
+                   Progress& p) {
+  Outcome out;
+  {
+    std::lock_guard lock(mu);
+    auto it = files.find(path);
+    if (it == files.end()) {
+      p.Error = "File no longer queued";
+      return;
+    }
+    out.doc = it->second.Doc;
+    out.target = it->second.Target;
+  }
+  if (!batch.op.Kind.empty()) {
+    auto log = repair::Apply(out.doc, batch.op);
+    if (log) out.log = std::move(*log);
+    else out.error = log.error();
+    if (batch.op.Kind == "convert") out.target = batch.op.Format;
+  }
+  if (!out.error && batch.save) {
+    auto written = writeDocument(stop, out.target, batch.encoding, batch.confirmed, out.doc,
+                                 batch.prefs);
+    if (written) out.written = std::move(*written);
+    else out.error = written.error();
+  }
+  std::lock_guard lock(mu);
+  session::File& f = files.at(path);  // files are never removed from the queue
+  if (out.error) {
+    f.Report.Error = out.error->message;
+    p.Error = out.error->message;
+    return;
+  }
+  if (stop.stop_requested() && !out.written) return;  // dropped: the file stays as it was
+  if (out.written) out.doc = std::move(out.written->doc);
+  if (!batch.op.Kind.empty() || (out.written && batch.prefs.Overwrite)) {
+    f.Commit(std::move(out.doc), out.target, out.log);
+  }
+  if (out.written) {
+    f.Report.Output = out.written->path;
+    f.Dirty = false;
+  }
+  rescan(f, batch.prefs);
+  f.Report.Error.clear();
+}
+
+Result<Written> App::writeDocument(std::stop_token stop, const std::string& target,
+                                   const std::string& encoding, bool confirmed,
+                                   const model::Document& doc, const settings::Settings& prefs) {
+  std::string chosen = !encoding.empty()           ? encoding
+                       : !doc.OutputEncoding.empty() ? doc.OutputEncoding
+                                                     : prefs.Encoding;
+  // A replacement keeps the source's name, so it must keep its format too; refusing here
+  // gives a clear message instead of a failed read-back.
+  if (prefs.Overwrite && target != parser::Extension(doc.Path)) {
+    return Fail("replace original requires the same file format");
+  }
+  auto bytes = convert::Encode(target, chosen, doc.LineEnding, doc.BOM, doc);
+  if (!bytes) return std::unexpected(bytes.error());
+  Written result{"", doc};
+  if (prefs.Overwrite) {
+    auto source = output::readFile(doc.Path);
+    if (!source) return std::unexpected(source.error());
+    if (text::SHA256Hex(*source) != doc.SourceHash) {
+      return Fail("source changed since import; reopen the file before replacing it");
+    }
+    parser::Parsed back = parser::ParseEncoded(doc.Path, *bytes, chosen);
+    if (!back.ok()) return Wrap("cannot reparse replacement", *back.error);
+    back.doc.OutputEncoding = chosen;
+    result.doc = std::move(back.doc);
+  }
+  if (stop.stop_requested()) return Fail(std::string(kCanceled));
+  auto path = output::Save(doc.Path, prefs.OutputFolder, prefs.Suffix, target, prefs.Overwrite,
+                           *bytes, confirmed);
+  if (!path) return std::unexpected(path.error());
+  result.path = std::move(*path);
+  return result;
+}
+
+}  // namespace lumora::app

@@ -1,0 +1,136 @@
+// Changing one queued file: previews, operations, undo and redo, page edits, cue edits.
+#include <array>
+#include <utility>
+
+#include "app/app.h"
+#include "app/internal.h"
+#include "repair/apply.h"
+#include "repair/edit.h"
+#include "repair/replace.h"
+
+namespace lumora::app {
+
+namespace {
+
+constexpr size_t kExamples = 8;
+
+bool assLike(std::string_view format) { return format == "ass" || format == "ssa"; }
+
+// What a conversion from one format to another would lose, in this order.
+struct Warning {
+  bool (*applies)(std::string_view from, std::string_view to);
+  std::string_view text;
+};
+
+constexpr std::array<Warning, 3> kWarnings = {{
+    {[](std::string_view from, std::string_view) { return assLike(from); },
+     "ASS/SSA style definitions, positioning, karaoke and drawing features may be lost. "
+     "Basic bold, italic and underline are converted."},
+    {[](std::string_view from, std::string_view) { return from == "vtt"; },
+     "WebVTT cue identifiers, positioning, regions and CSS will be lost."},
+    {[](std::string_view, std::string_view to) { return assLike(to); },
+     "ASS/SSA times have centisecond precision; milliseconds are rounded down."},
+}};
+
+bool changed(const model::Entry& before, const model::Entry& after) {
+  return before.Text != after.Text || before.Start != after.Start || before.End != after.End ||
+         before.Index != after.Index;
+}
+
+// Counts and collects the entries of after that differ from before at the same position,
+// plus the entries after no longer has.
+void compare(const model::Document& before, const model::Document& after, app::Preview& out) {
+  for (size_t i = 0; i < after.Entries.size(); ++i) {
+    if (i < before.Entries.size() && !changed(before.Entries[i], after.Entries[i])) continue;
+    ++out.Changed;
+    if (out.Examples.size() < kExamples) out.Examples.push_back(after.Entries[i]);
+  }
+  if (after.Entries.size() < before.Entries.size()) {
+    out.Changed += static_cast<int64_t>(before.Entries.size() - after.Entries.size());
+  }
+}
+
+}  // namespace
+
+Result<session::File*> App::changeable(const std::string& path) {
+  if (busy) return Fail(std::string(kWaitForJob));
+  auto it = files.find(path);
+  if (it == files.end()) return Fail(std::string(kSelectFile));
+  return &it->second;
+}
+
+Result<app::Preview> App::Preview(const std::string& path, const repair::Operation& op) {
+  model::Document work;
+  {
+    std::lock_guard lock(mu);
+    auto it = files.find(path);
+    if (it == files.end()) return Fail(std::string(kSelectFile));
+    work = it->second.Doc;
+  }
+  const model::Document before = work;
+  app::Preview out;
+  if (op.Kind == "replace") {
+    auto matches = repair::Replace(work, false, op);
+    if (!matches) return std::unexpected(matches.error());
+    out.Matches = *matches;
+  }
+  if (auto done = repair::Apply(work, op); !done) return std::unexpected(done.error());
+  compare(before, work, out);
+  if (op.Kind == "convert" && op.Format != work.Format) {
+    for (const Warning& w : kWarnings) {
+      if (w.applies(work.Format, op.Format)) out.Warnings.emplace_back(w.text);
+    }
+  }
+  return out;
+}
+
+Result<void> App::Apply(const std::string& path, const repair::Operation& op) {
+  std::lock_guard lock(mu);
+  auto file = changeable(path);
+  if (!file) return std::unexpected(file.error());
+  if (auto done = (*file)->Apply(op); !done) return done;
+  rescan(**file, prefs);
+  return {};
+}
+
+Result<void> App::History(const std::string& path, bool redo) {
+  std::lock_guard lock(mu);
+  auto file = changeable(path);
+  if (!file) return std::unexpected(file.error());
+  if (auto done = (*file)->History(redo); !done) return done;
+  rescan(**file, prefs);
+  return {};
+}
+
+Result<void> App::EditPage(const std::string& path, int64_t pageNumber,
+                           std::vector<model::Entry> entries) {
+  std::lock_guard lock(mu);
+  auto file = changeable(path);
+  if (!file) return std::unexpected(file.error());
+  const auto& old = (*file)->Doc.Entries;
+  auto count = static_cast<int64_t>(old.size());
+  auto start = pageStart(pageNumber, count);
+  if (!start) return Fail("invalid page");
+  int64_t end = std::min(*start + kPageSize, count);
+  std::vector<model::Entry> all;
+  all.reserve(static_cast<size_t>(*start + (count - end)) + entries.size());
+  all.insert(all.end(), old.begin(), old.begin() + *start);
+  all.insert(all.end(), std::make_move_iterator(entries.begin()),
+             std::make_move_iterator(entries.end()));
+  all.insert(all.end(), old.begin() + end, old.end());
+  if (auto done = (*file)->Edit(std::move(all)); !done) return done;
+  rescan(**file, prefs);
+  return {};
+}
+
+Result<std::vector<model::Entry>> App::EditCues(const model::Document& doc,
+                                                const std::vector<int64_t>& positions,
+                                                const std::string& action) {
+  model::Document work = doc;
+  if (auto done = repair::EditCues(work, positions, action); !done) {
+    return std::unexpected(done.error());
+  }
+  return std::move(work.Entries);
+}
+
+}  // namespace lumora::app

@@ -1,0 +1,268 @@
+#include "app/dispatch.h"
+
+#include <array>
+#include <exception>
+#include <limits>
+#include <utility>
+
+#include "app/app.h"
+#include "model/model.h"
+#include "repair/operation.h"
+#include "settings/settings.h"
+
+namespace lumora::app {
+
+namespace {
+
+using Answer = std::expected<text::Json, CallError>;
+using text::Json;
+
+// The arguments of one call, checked against the method's parameter names.
+class Args {
+ public:
+  Args(std::string_view method, const Json& list, const std::vector<std::string_view>& names)
+      : method_(method), list_(list), names_(names) {}
+
+  Result<std::string> Str(size_t i) const {
+    const Json& v = list_[i];
+    if (v.is_null()) return std::string();
+    if (!v.is_string()) return wrong(i, "a string", v);
+    return v.get<std::string>();
+  }
+  Result<bool> Bool(size_t i) const {
+    const Json& v = list_[i];
+    if (v.is_null()) return false;
+    if (!v.is_boolean()) return wrong(i, "true or false", v);
+    return v.get<bool>();
+  }
+  Result<int64_t> Int(size_t i) const {
+    const Json& v = list_[i];
+    if (v.is_null()) return int64_t{0};
+    if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX)) {
+      return Fail(where(i) + " is out of range");
+    }
+    if (!v.is_number_integer()) return wrong(i, "a whole number", v);
+    return v.get<int64_t>();
+  }
+  Result<std::vector<std::string>> Strings(size_t i) const {
+    const Json& v = list_[i];
+    std::vector<std::string> out;
+    if (v.is_null()) return out;
+    if (!v.is_array()) return wrong(i, "a list of strings", v);
+    for (const Json& item : v) {
+      if (!item.is_string()) return wrong(i, "a list of strings", item);
+      out.push_back(item.get<std::string>());
+    }
+    return out;
+  }
+  Result<std::vector<int64_t>> Ints(size_t i) const {
+    const Json& v = list_[i];
+    std::vector<int64_t> out;
+    if (v.is_null()) return out;
+    if (!v.is_array()) return wrong(i, "a list of whole numbers", v);
+    for (const Json& item : v) {
+      bool fits = item.is_number_integer() &&
+                  !(item.is_number_unsigned() && item.get<uint64_t>() > uint64_t(INT64_MAX));
+      if (!fits) return wrong(i, "a list of whole numbers", item);
+      out.push_back(item.get<int64_t>());
+    }
+    return out;
+  }
+  // A record read by fn (model or repair FromJSON); its message is kept and placed.
+  template <class T>
+  Result<T> Record(size_t i, Result<T> (*fn)(const Json&)) const {
+    Result<T> got = fn(list_[i]);
+    if (!got) return Fail(where(i) + ": " + got.error().message);
+    return got;
+  }
+
+ private:
+  std::string where(size_t i) const {
+    return std::string(method_) + ": argument " + std::to_string(i + 1) + " (" +
+           std::string(names_[i]) + ")";
+  }
+  std::unexpected<Error> wrong(size_t i, std::string_view want, const Json& got) const {
+    return Fail(where(i) + " must be " + std::string(want) + ", not " +
+                std::string(text::TypeName(got)));
+  }
+  std::string_view method_;
+  const Json& list_;
+  const std::vector<std::string_view>& names_;
+};
+
+Answer bad(const Error& e) { return std::unexpected(CallError{CallError::Kind::kBadParams, e.message}); }
+Answer failed(const Error& e) { return std::unexpected(CallError{CallError::Kind::kService, e.message}); }
+
+Answer done(const Result<void>& r) { return r ? Answer(Json(nullptr)) : failed(r.error()); }
+
+Json toJSON(const std::string& s) { return Json(s); }
+Json toJSON(const View& v) { return ToJSON(v); }
+Json toJSON(const Preview& p) { return ToJSON(p); }
+Json toJSON(const std::vector<model::Entry>& entries) { return model::ToJSON(entries); }
+
+// The JSON form of a service result, or its message.
+template <class T>
+Answer json(const Result<T>& r) {
+  if (!r) return failed(r.error());
+  return toJSON(*r);
+}
+
+// Calls f with the unwrapped arguments, or answers with the first bad argument.
+template <class F, class... T>
+Answer with(F f, Result<T>... args) {
+  const Error* first = nullptr;
+  for (const Error* e : {(args ? nullptr : &args.error())...}) {
+    if (first == nullptr) first = e;
+  }
+  if (first != nullptr) return bad(*first);
+  return f(std::move(*args)...);
+}
+
+Result<settings::Settings> settingsFromJSON(const Json& j) {
+  return settings::FromJSON(j, settings::Zero());
+}
+
+struct Method {
+  std::string_view name;
+  std::vector<std::string_view> params;
+  Answer (*call)(App&, const Args&);
+};
+
+const std::vector<Method>& table() {
+  using std::string;
+  static const std::vector<Method> methods = {
+      {"AddFiles", {}, [](App& a, const Args&) { return done(a.AddFiles()); }},
+      {"AddFolder", {}, [](App& a, const Args&) { return done(a.AddFolder()); }},
+      {"ImportPaths", {"paths"},
+       [](App& a, const Args& x) {
+         return with([&](std::vector<string> paths) { return done(a.ImportPaths(std::move(paths))); },
+                     x.Strings(0));
+       }},
+      {"Queue", {},
+       [](App& a, const Args&) -> Answer {
+         Json rows = Json::array();
+         for (const Summary& s : a.Queue()) rows.push_back(ToJSON(s));
+         return rows;
+       }},
+      {"GetFile", {"path", "page"},
+       [](App& a, const Args& x) {
+         return with([&](string path, int64_t page) { return json(a.GetFile(path, page)); },
+                     x.Str(0), x.Int(1));
+       }},
+      {"Scan", {"path"},
+       [](App& a, const Args& x) {
+         return with([&](string path) { return done(a.Scan(path)); }, x.Str(0));
+       }},
+      {"Cancel", {},
+       [](App& a, const Args&) -> Answer {
+         a.Cancel();
+         return Json(nullptr);
+       }},
+      {"Preview", {"path", "operation"},
+       [](App& a, const Args& x) {
+         return with(
+             [&](string path, repair::Operation op) { return json(a.Preview(path, op)); },
+             x.Str(0), x.Record(1, repair::OperationFromJSON));
+       }},
+      {"Apply", {"path", "operation"},
+       [](App& a, const Args& x) {
+         return with([&](string path, repair::Operation op) { return done(a.Apply(path, op)); },
+                     x.Str(0), x.Record(1, repair::OperationFromJSON));
+       }},
+      {"History", {"path", "redo"},
+       [](App& a, const Args& x) {
+         return with([&](string path, bool redo) { return done(a.History(path, redo)); },
+                     x.Str(0), x.Bool(1));
+       }},
+      {"EditPage", {"path", "page", "entries"},
+       [](App& a, const Args& x) {
+         return with(
+             [&](string path, int64_t page, std::vector<model::Entry> entries) {
+               return done(a.EditPage(path, page, std::move(entries)));
+             },
+             x.Str(0), x.Int(1), x.Record(2, model::EntriesFromJSON));
+       }},
+      {"EditCues", {"document", "positions", "action"},
+       [](App& a, const Args& x) {
+         return with(
+             [&](model::Document doc, std::vector<int64_t> positions, string action) {
+               return json(a.EditCues(doc, positions, action));
+             },
+             x.Record(0, model::DocumentFromJSON), x.Ints(1), x.Str(2));
+       }},
+      {"StartBatch", {"paths", "operation", "save", "encoding"},
+       [](App& a, const Args& x) {
+         return with(
+             [&](std::vector<string> paths, repair::Operation op, bool save, string encoding) {
+               return done(a.StartBatch(std::move(paths), std::move(op), save, std::move(encoding)));
+             },
+             x.Strings(0), x.Record(1, repair::OperationFromJSON), x.Bool(2), x.Str(3));
+       }},
+      {"ExportReport", {"format"},
+       [](App& a, const Args& x) {
+         return with([&](string format) { return json(a.ExportReport(format)); }, x.Str(0));
+       }},
+      {"GetSettings", {},
+       [](App& a, const Args&) -> Answer { return settings::ToJSON(a.GetSettings()); }},
+      {"SaveSettings", {"settings"},
+       [](App& a, const Args& x) {
+         return with([&](settings::Settings s) { return done(a.SaveSettings(s)); },
+                     x.Record(0, settingsFromJSON));
+       }},
+      {"PickFolder", {}, [](App& a, const Args&) { return json(a.PickFolder()); }},
+  };
+  return methods;
+}
+
+std::string countMessage(const Method& m, size_t got) {
+  std::string msg = std::string(m.name) + " takes " + std::to_string(m.params.size()) +
+                    (m.params.size() == 1 ? " argument" : " arguments");
+  if (!m.params.empty()) {
+    msg += " (";
+    for (size_t i = 0; i < m.params.size(); ++i) {
+      if (i > 0) msg += ", ";
+      msg += m.params[i];
+    }
+    msg += ")";
+  }
+  return msg + ", got " + std::to_string(got);
+}
+
+}  // namespace
+
+std::expected<Json, CallError> Call(App& app, std::string_view method, const Json& params) {
+  const Method* found = nullptr;
+  for (const Method& m : table()) {
+    if (m.name == method) found = &m;
+  }
+  if (found == nullptr) {
+    return std::unexpected(
+        CallError{CallError::Kind::kUnknownMethod, "unknown method " + std::string(method)});
+  }
+  static const Json kNone = Json::array();
+  const Json& list = params.is_null() ? kNone : params;
+  if (!list.is_array()) {
+    return std::unexpected(CallError{CallError::Kind::kBadParams,
+                                     std::string(method) + ": params must be a list of arguments"});
+  }
+  if (list.size() != found->params.size()) {
+    return std::unexpected(CallError{CallError::Kind::kBadParams, countMessage(*found, list.size())});
+  }
+  try {
+    return found->call(app, Args(found->name, list, found->params));
+  } catch (const std::exception& e) {
+    // Nothing below is expected to throw; a library failure still settles the call.
+    return std::unexpected(CallError{CallError::Kind::kService, e.what()});
+  }
+}
+
+const std::vector<std::string>& Methods() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const Method& m : table()) out.emplace_back(m.name);
+    return out;
+  }();
+  return names;
+}
+
+}  // namespace lumora::app

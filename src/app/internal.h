@@ -1,0 +1,30 @@
+// Helpers shared by the service's source files; not part of its interface.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/records.h"
+#include "session/session.h"
+#include "settings/settings.h"
+
+namespace lumora::app {
+
+inline constexpr std::string_view kAnotherJob = "another job is running";
+inline constexpr std::string_view kWaitForJob = "wait for current job";
+inline constexpr std::string_view kSelectFile = "select a file";
+inline constexpr std::string_view kCanceled = "context canceled";
+
+// The first position of page n of a document of count entries, or none when that start
+// would be negative or beyond count. Computed without overflow for any page number.
+inline std::optional<int64_t> pageStart(int64_t page, int64_t count) {
+  if (page < 0 || page > count / kPageSize) return std::nullopt;
+  return page * kPageSize;
+}
+
+// Scans the file's current document with the settings' limits; sets Issues and FinalCount.
+void rescan(session::File& f, const settings::Settings& prefs);
+
+}  // namespace lumora::app

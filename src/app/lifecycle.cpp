@@ -1,0 +1,64 @@
+// Start-up, closing, and the settings calls.
+#include "app/app.h"
+#include "app/internal.h"
+
+namespace lumora::app {
+
+void App::startup(Context c) {
+  ctx = c;
+  settings::Loaded loaded = settings::Load();
+  {
+    std::lock_guard lock(mu);
+    prefs = loaded.value;
+  }
+  if (loaded.error && ctx.shell != nullptr) {
+    MessageDialog warning;
+    warning.type = "warning";
+    warning.title = "Settings could not be loaded";
+    warning.message = loaded.error->message + "\nUsing safe defaults.";
+    (void)ctx.shell->Message(warning);  // only acknowledged; the answer is not used
+  }
+}
+
+bool App::beforeClose() {
+  bool pending = false;
+  {
+    std::lock_guard lock(mu);
+    pending = busy;
+    for (const auto& [path, file] : files) pending = pending || file.Dirty;
+  }
+  if (pending) {
+    if (ctx.shell == nullptr) return true;
+    auto answer = ctx.shell->Message(MessageDialog{
+        .type = "question",
+        .title = "Close Lumora?",
+        .message = "There are unsaved edits or a running job. Close and discard this session?",
+        .buttons = {"Yes", "No"},
+        .defaultButton = "No",
+        .cancelButton = "No",
+    });
+    if (!answer || *answer != "Yes") return true;
+  }
+  Cancel();
+  return false;
+}
+
+settings::Settings App::GetSettings() {
+  std::lock_guard lock(mu);
+  return prefs;
+}
+
+Result<void> App::SaveSettings(const settings::Settings& s) {
+  std::lock_guard lock(mu);
+  if (busy) return Fail("wait for the current job");
+  if (auto saved = settings::Save(s); !saved) return saved;
+  prefs = s;
+  return {};
+}
+
+Result<std::string> App::PickFolder() {
+  if (ctx.shell == nullptr) return Fail("no window to show a dialog in");
+  return ctx.shell->ChooseFolder(FolderDialog{"Select output folder"});
+}
+
+}  // namespace lumora::app

@@ -1,0 +1,55 @@
+#include "app/records.h"
+
+namespace lumora::app {
+
+text::Json ToJSON(const Summary& s) {
+  text::Json j = text::Json::object();
+  j["path"] = s.Path;
+  j["name"] = s.Name;
+  j["format"] = s.Format;
+  j["encoding"] = s.Encoding;
+  j["count"] = s.Count;
+  j["first"] = s.First;
+  j["last"] = s.Last;
+  j["duration"] = s.Duration;
+  j["issues"] = s.Issues;
+  j["dirty"] = s.Dirty;
+  j["output"] = s.Output;
+  return j;
+}
+
+text::Json ToJSON(const View& v) {
+  text::Json j = text::Json::object();
+  j["doc"] = model::ToJSON(v.Doc);
+  j["report"] = model::ToJSON(v.Report);
+  j["target"] = v.Target;
+  j["canUndo"] = v.CanUndo;
+  j["canRedo"] = v.CanRedo;
+  j["total"] = v.Total;
+  return j;
+}
+
+text::Json ToJSON(const Progress& p) {
+  text::Json j = text::Json::object();
+  j["kind"] = p.Kind;
+  j["current"] = p.Current;
+  j["done"] = p.Done;
+  j["total"] = p.Total;
+  j["error"] = p.Error;
+  j["finished"] = p.Finished;
+  j["cancelled"] = p.Cancelled;
+  return j;
+}
+
+text::Json ToJSON(const Preview& p) {
+  text::Json j = text::Json::object();
+  j["changed"] = p.Changed;
+  j["matches"] = p.Matches;
+  j["examples"] = model::ToJSON(p.Examples);
+  text::Json warnings = text::Json::array();
+  for (const std::string& w : p.Warnings) warnings.push_back(w);
+  j["warnings"] = std::move(warnings);
+  return j;
+}
+
+}  // namespace lumora::app

@@ -1,0 +1,64 @@
+// The records the service sends to the page: a queue row (Summary), one page of one file
+// (View), a job's progress event (Progress) and an operation preview (Preview), each with
+// its JSON form (fixed keys, in order; lists always written as lists). Plain values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+#include "text/json.h"
+
+namespace lumora::app {
+
+// Rows per page of the entry table.
+inline constexpr int64_t kPageSize = 200;
+
+struct Summary {
+  std::string Path;      // the queue path
+  std::string Name;      // its last element
+  std::string Format;
+  std::string Encoding;
+  int64_t Count = 0;     // entries
+  int64_t First = 0;     // smallest start, 0 without entries
+  int64_t Last = 0;      // largest end, never below 0
+  int64_t Duration = 0;  // Last - First
+  int64_t Issues = 0;    // issues in the report
+  bool Dirty = false;
+  std::string Output;    // where the file was last saved, or ""
+};
+
+struct View {
+  model::Document Doc;  // Entries holds only the requested page
+  model::Report Report;
+  std::string Target;
+  bool CanUndo = false;
+  bool CanRedo = false;
+  int64_t Total = 0;    // entries of the whole document
+};
+
+// The payload of the "progress" event.
+struct Progress {
+  std::string Kind;     // "import" | "batch"
+  std::string Current;  // the path reported on, or ""
+  int64_t Done = 0;
+  int64_t Total = 0;
+  std::string Error;
+  bool Finished = false;   // only in the job's final event
+  bool Cancelled = false;  // the job stopped because it was cancelled
+};
+
+struct Preview {
+  int64_t Changed = 0;  // changed positions plus removed entries
+  int64_t Matches = 0;  // "replace" only
+  std::vector<model::Entry> Examples;  // the first 8 changed entries, after the change
+  std::vector<std::string> Warnings;   // what a conversion would lose
+};
+
+text::Json ToJSON(const Summary& s);
+text::Json ToJSON(const View& v);
+text::Json ToJSON(const Progress& p);
+text::Json ToJSON(const Preview& p);
+
+}  // namespace lumora::app

@@ -1,0 +1,24 @@
+// The folder walk of imports: depth-first, each folder's entries in byte order of their
+// names, links to folders not followed. Internal to the service; pure apart from reading
+// the file system; thread-safe.
+#pragma once
+
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumora::app {
+
+// Whether a walked file is taken: its extension, in any letter case, is .srt, .ass, .ssa
+// or .vtt (the extension starts at the last "." after the last "/" or "\").
+bool supported(std::string_view path);
+
+// Appends to found every file under folder (not a folder itself) that passes supported.
+// A folder that cannot be listed is reported through problem (its path, the error text)
+// and the walk goes on. A stop request ends the walk at once.
+void walk(const std::string& folder, std::stop_token stop, std::vector<std::string>& found,
+          const std::function<void(const std::string& path, const std::string& error)>& problem);
+
+}  // namespace lumora::app
