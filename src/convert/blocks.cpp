@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "convert/convert.h"
+#include "convert/timecode.h"
 #include "convert/writer.h"
 #include "text/format.h"
 
@@ -48,9 +49,9 @@ void writeFrame(std::string& out, const model::Document& doc) {
 }
 
 void writeTiming(std::string& out, std::string_view target, const model::Entry& e) {
-  out += model::FormatTime(e.Start, target);
+  appendTime(out, e.Start, target);
   out += " --> ";
-  out += model::FormatTime(e.End, target);
+  appendTime(out, e.End, target);
 }
 
 // The block of cue p (from 1) up to its timing line, without the line feed.
@@ -84,7 +85,10 @@ Result<void> writeBlocks(std::string& out, std::string_view target, const model:
   if (target == "vtt") writeFrame(out, doc);
   for (size_t i = 0; i < doc.Entries.size(); ++i) {
     const model::Entry& e = doc.Entries[i];
-    std::string cue = text(e.Text, doc.Format, target);
+    // Only text from a script changes on its way into a block format.
+    std::string converted;
+    std::string_view cue = e.Text;
+    if (isScript(doc.Format)) cue = converted = text(e.Text, doc.Format, target);
     if (breaksBlock(cue)) {
       return Fail("entry " + text::Itoa(static_cast<int64_t>(i + 1)) +
                   " has a blank line inside its text; remove it before export");

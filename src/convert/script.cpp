@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "convert/timecode.h"
 #include "convert/writer.h"
 #include "text/format.h"
 #include "text/unicode.h"
@@ -98,6 +99,21 @@ Result<Frame> writeHeader(std::string& out, std::string_view target, const model
   return Frame{&doc.EventFormat, std::span(header).subspan(events + 1)};
 }
 
+// Appends the cue text converted for target; text already in script markup only needs its
+// line feeds turned into hard breaks.
+void appendText(std::string& out, std::string_view cue, std::string_view from,
+                std::string_view to) {
+  if (!isScript(from)) {
+    out += text(cue, from, to);
+    return;
+  }
+  for (size_t nl; (nl = cue.find('\n')) != std::string_view::npos; cue.remove_prefix(nl + 1)) {
+    out.append(cue.substr(0, nl));
+    out += "\\N";
+  }
+  out.append(cue);
+}
+
 void writeDialogue(std::string& out, std::string_view target, const model::Document& doc,
                    const model::Entry& e, const std::vector<std::string>& values,
                    const std::vector<Slot>& slotList) {
@@ -106,9 +122,9 @@ void writeDialogue(std::string& out, std::string_view target, const model::Docum
     if (i > 0) out += ',';
     switch (slotList[i]) {
       case Slot::Raw: out += values[i]; break;
-      case Slot::Start: out += model::FormatTime(e.Start, target); break;
-      case Slot::End: out += model::FormatTime(e.End, target); break;
-      case Slot::Text: out += text(e.Text, doc.Format, target); break;
+      case Slot::Start: appendTime(out, e.Start, target); break;
+      case Slot::End: appendTime(out, e.End, target); break;
+      case Slot::Text: appendText(out, e.Text, doc.Format, target); break;
     }
   }
   out += '\n';

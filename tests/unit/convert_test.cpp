@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert/convert.h"
+#include "convert/timecode.h"
 #include "model/model.h"
 
 namespace lumora::convert {
@@ -214,7 +215,8 @@ TEST(EncodeTest, ASSWithoutFinalLineFeedEndsAfterTheTail) {
   std::string out = utf8("ass", d);
   EXPECT_TRUE(out.ends_with("Default,,0,0,0,,Two, with commas\n")) << out;
   d.Header.push_back("Comment: last");
-  EXPECT_TRUE(utf8("ass", d).ends_with("commas\nComment: last")) << out;
+  out = utf8("ass", d);
+  EXPECT_TRUE(out.ends_with("commas\nComment: last")) << out;
 }
 
 TEST(EncodeTest, ScriptToBlocksConvertsMarkup) {
@@ -229,6 +231,21 @@ TEST(EncodeTest, ScriptToBlocksConvertsMarkup) {
                             "Dialogue: Marked=0,0:00:04.00,0:00:05.00,Default,,0,0,0,,"
                             "Two, with commas\n"))
       << ssa;
+}
+
+TEST(TimeCodeTest, SameTextAsFormatTime) {
+  const std::vector<int64_t> values = {-5,         0,           9,           10,
+                                       999,        1505,        1999,        59'999,
+                                       3'599'999,  3'723'045,   35'999'999,  36'000'000,
+                                       360'000'000, 3'599'999'999'999};
+  for (std::string_view format : {"srt", "vtt", "ass", "ssa"}) {
+    for (int64_t ms : values) {
+      SCOPED_TRACE(std::string(format) + " " + std::to_string(ms));
+      std::string got = "x";
+      appendTime(got, ms, format);
+      EXPECT_EQ(got, "x" + model::FormatTime(ms, format));
+    }
+  }
 }
 
 TEST(TextTest, ConvertsMarkupBetweenFamilies) {
