@@ -132,7 +132,10 @@ std::string Clean(std::string_view text) {
   return out;
 }
 
-std::string StripHTML(std::string_view text) {
+namespace {
+
+// One pass of StripHTML over the tags of text.
+std::string stripOnce(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   size_t prevEnd = 0;
@@ -142,6 +145,21 @@ std::string StripHTML(std::string_view text) {
     prevEnd = s.end;
   }
   out.append(text.substr(prevEnd));
+  return out;
+}
+
+}  // namespace
+
+// Removing a tag can pair a quote before it with a quote after it and so expose a new tag
+// (one pass over <"<"'">"> leaves <"">); passes repeat until no tag is left. Every pass
+// that finds a tag shrinks the text, so an unchanged size means the result is tag-free.
+std::string StripHTML(std::string_view text) {
+  std::string out = stripOnce(text);
+  while (out.find('<') != std::string::npos && out.find('>') != std::string::npos) {
+    std::string next = stripOnce(out);
+    if (next.size() == out.size()) break;
+    out = std::move(next);
+  }
   return out;
 }
 

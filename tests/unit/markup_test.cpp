@@ -107,6 +107,7 @@ TEST(StripHTML, RemovesTagsAndBreaksLines) {
       {"stray bracket stays", "1 > 2 <b>", "1 > 2 "},
       {"less-than starts a tag", "1 < 2 <b>", "1 "},
       {"quoted > inside", "<font face='a>b'>x", "x"},
+      {"tag exposed by removing one", "<\"<\"'\">\">", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
