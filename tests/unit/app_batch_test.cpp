@@ -1,0 +1,332 @@
+// Batch jobs, saving (new files and replaced originals) and report export.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "app_fixture.h"
+#include "output/testing.h"
+
+namespace lumora::app::testing {
+namespace {
+
+using text::Json;
+
+repair::Operation offset(double ms) {
+  repair::Operation op;
+  op.Kind = "offset";
+  op.Offset = ms;
+  return op;
+}
+
+repair::Operation convert(std::string format) {
+  repair::Operation op;
+  op.Kind = "convert";
+  op.Format = std::move(format);
+  return op;
+}
+
+class BatchTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    out = (dir / "out").string();
+    fs::create_directories(out);
+    UseSettings(false);
+  }
+  void UseSettings(bool overwrite, std::string encoding = "UTF-8") {
+    settings::Settings s;
+    s.OutputFolder = out;
+    s.Overwrite = overwrite;
+    s.Encoding = std::move(encoding);
+    ASSERT_TRUE(app->SaveSettings(s).has_value());
+  }
+  // How many steps can be undone (undoes them all).
+  int UndoDepth(const std::string& path) {
+    int n = 0;
+    while (app->History(path, false)) ++n;
+    return n;
+  }
+  Json Step(const std::string& current, int64_t done, int64_t total, const std::string& error) {
+    Json j = Final("batch", done, total, false);
+    j["current"] = current;
+    j["error"] = error;
+    j["finished"] = false;
+    return j;
+  }
+  std::string out;
+};
+
+TEST_F(BatchTest, EachRowOfOperationSaveAndReplace) {
+  struct Case {
+    std::string name;
+    bool withOp, save, overwrite;
+    bool wantUndo, wantShifted;
+    std::string wantOutput;  // "new", "source" or ""
+    bool wantDirty;
+  };
+  const Case cases[] = {
+      {"operation only", true, false, false, true, true, "", true},
+      {"operation only, replacing on", true, false, true, true, true, "", true},
+      {"operation and new file", true, true, false, true, true, "new", false},
+      {"operation and replacement", true, true, true, true, true, "source", false},
+      {"save to a new file", false, true, false, false, false, "new", false},
+      {"save over the source", false, true, true, true, false, "source", false},
+      {"nothing at all", false, false, false, false, false, "", true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name = "f" + std::to_string(n++);
+    std::string src = File(name + ".srt", Srt(2));
+    const std::string original = ReadAll(src);
+    Import({src});
+    UseSettings(c.overwrite);
+    ASSERT_TRUE(app->Apply(src, convert("srt")).has_value()) << "dirty, one undo step";
+    Batch({src}, convert("txt"), false);  // leaves an error in the report
+    ASSERT_EQ(Get(src).Report.Error, "unsupported target format");
+
+    if (c.save && c.overwrite) shell.QueueMessage(std::string("Yes"));
+    Json last = Batch({src}, c.withOp ? offset(100) : repair::Operation{}, c.save);
+    EXPECT_EQ(last, Final("batch", 1, 1, false));
+    EXPECT_EQ(Steps(), std::vector<Json>{Step(src, 1, 1, "")});
+
+    View v = Get(src);
+    EXPECT_EQ(v.Report.Error, "");
+    EXPECT_EQ(v.Doc.Entries[0].Start, c.wantShifted ? 1100 : 1000);
+    std::string wantOutput = c.wantOutput == "new"      ? out + "/" + name + "_fixed.srt"
+                             : c.wantOutput == "source" ? src
+                                                        : "";
+    EXPECT_EQ(v.Report.Output, wantOutput);
+    EXPECT_EQ(app->Queue().back().Dirty, c.wantDirty);
+    if (c.wantOutput == "new") {
+      EXPECT_EQ(ReadAll(wantOutput).substr(0, 14),
+                c.wantShifted ? "1\n00:00:01,100" : "1\n00:00:01,000");
+      EXPECT_EQ(ReadAll(src), original);
+    }
+    if (c.wantOutput == "source") {
+      EXPECT_EQ(ReadAll(src + ".bak"), original);
+      EXPECT_EQ(ReadAll(src).substr(0, 14), c.wantShifted ? "1\n00:00:01,100" : "1\n00:00:01,000");
+      EXPECT_EQ(v.Doc.OutputEncoding, "UTF-8") << "the document read back from the new bytes";
+    }
+    EXPECT_EQ(UndoDepth(src), c.wantUndo ? 2 : 1);
+  }
+}
+
+TEST_F(BatchTest, ReplacingAsksOncePerBatch) {
+  std::string a = File("a.srt", Srt(1));
+  std::string b = File("b.srt", Srt(1));
+  Import({a, b});
+  UseSettings(true);
+  shell.ClearEvents();
+  shell.QueueMessage(std::string("No"));
+  auto refused = app->StartBatch({a, b}, {}, true, "");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "replacement cancelled");
+  EXPECT_TRUE(shell.Events().empty()) << "no job started";
+
+  shell.QueueMessage(std::unexpected(Error{"no display"}));
+  auto failed = app->StartBatch({a, b}, {}, true, "");
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().message, "no display");
+
+  shell.QueueMessage(std::string("Yes"));
+  EXPECT_EQ(Batch({a, b}, {}, true), Final("batch", 2, 2, false));
+  ASSERT_EQ(shell.messageDialogs.size(), 3u) << "one question per batch";
+  const MessageDialog& q = shell.messageDialogs.back();
+  EXPECT_EQ(q.type, "warning");
+  EXPECT_EQ(q.title, "Replace original subtitle files?");
+  EXPECT_EQ(q.message,
+            "This will replace each selected source file. A uniquely named .bak backup is "
+            "required and will be created first. Review your edits and output format before "
+            "confirming.");
+  EXPECT_EQ(q.buttons, (std::vector<std::string>{"Yes", "No"}));
+  EXPECT_EQ(q.defaultButton, "No");
+  EXPECT_EQ(q.cancelButton, "No");
+
+  // The same file replaced again: its hash now describes the new content.
+  shell.QueueMessage(std::string("Yes"));
+  Batch({a}, offset(10), true);
+  EXPECT_EQ(Steps(), std::vector<Json>{Step(a, 1, 1, "")});
+  EXPECT_TRUE(fs::exists(a + ".bak.2"));
+}
+
+TEST_F(BatchTest, ReplacingRefusesChangedSourcesAndOtherFormats) {
+  std::string changed = File("changed.srt", Srt(1));
+  std::string converted = File("converted.srt", Srt(1));
+  std::string fine = File("fine.srt", Srt(1));
+  Import({changed, converted, fine});
+  ASSERT_TRUE(app->Apply(converted, convert("vtt")).has_value());
+  WriteAll(changed, Srt(1) + "\n");
+  UseSettings(true);
+
+  shell.QueueMessage(std::string("Yes"));
+  EXPECT_EQ(Batch({changed, converted, fine}, {}, true), Final("batch", 3, 3, false));
+  EXPECT_EQ(Steps(),
+            (std::vector<Json>{
+                Step(changed, 1, 3, "source changed since import; reopen the file before replacing it"),
+                Step(converted, 2, 3, "replace original requires the same file format"),
+                Step(fine, 3, 3, "")}));
+  EXPECT_EQ(Get(converted).Report.Error, "replace original requires the same file format");
+  EXPECT_EQ(ReadAll(converted), Srt(1)) << "the source is untouched";
+  EXPECT_FALSE(fs::exists(converted + ".bak"));
+  EXPECT_FALSE(fs::exists(changed + ".bak"));
+  EXPECT_EQ(Get(fine).Report.Output, fine);
+}
+
+TEST_F(BatchTest, FailuresAreReportedPerFileAndTheBatchGoesOn) {
+  std::string a = File("a.srt", Srt(2));
+  std::string b = File("b.srt", Srt(2));
+  Import({a, b});
+  std::string gone = (dir / "gone.srt").string();
+  repair::Operation bad = convert("txt");
+  EXPECT_EQ(Batch({gone, a}, bad, false), Final("batch", 2, 2, false));
+  EXPECT_EQ(Steps(), (std::vector<Json>{Step(gone, 1, 2, "File no longer queued"),
+                                        Step(a, 2, 2, "unsupported target format")}));
+  View v = Get(a);
+  EXPECT_EQ(v.Report.Error, "unsupported target format");
+  EXPECT_FALSE(v.CanUndo);
+  EXPECT_EQ(v.Target, "srt");
+
+  // A save that cannot be written: no output folder chosen.
+  settings::Settings none;
+  ASSERT_TRUE(app->SaveSettings(none).has_value());
+  Batch({b}, offset(5), true);
+  EXPECT_EQ(Steps(), std::vector<Json>{Step(b, 1, 1, "select an output folder first")});
+  EXPECT_EQ(Get(b).Doc.Entries[0].Start, 1000) << "a failed save keeps the document";
+  EXPECT_FALSE(Get(b).CanUndo);
+}
+
+TEST_F(BatchTest, EncodingComesFromTheBatchTheDocumentOrTheSettings) {
+  std::string a = File("a.srt", Srt(1));
+  std::string b = File("b.srt", Srt(1));
+  std::string c = File("c.srt", Srt(1));
+  Import({a, b, c});
+  UseSettings(false, "UTF-16LE");
+  repair::Operation utf8;
+  utf8.Kind = "repair";
+  utf8.Repair.UTF8 = true;
+  ASSERT_TRUE(app->Apply(b, utf8).has_value());
+  ASSERT_EQ(Get(b).Doc.OutputEncoding, "UTF-8");
+
+  Batch({a, b}, {}, true, "");
+  EXPECT_EQ(ReadAll(out + "/a_fixed.srt").substr(0, 2), "\xFF\xFE") << "the settings' choice";
+  EXPECT_EQ(ReadAll(out + "/b_fixed.srt").substr(0, 2), "1\n") << "the document's choice";
+  Batch({c}, {}, true, "Windows-1252");
+  EXPECT_EQ(ReadAll(out + "/c_fixed.srt").substr(0, 2), "1\n") << "the batch's choice";
+}
+
+TEST_F(BatchTest, CancellingStopsAfterTheCurrentFile) {
+  std::string a = File("a.srt", Srt(1));
+  std::string b = File("b.srt", Srt(1));
+  Import({a, b});
+  shell.OnEvent([this](const Json& e) {
+    if (!e["finished"].get<bool>()) app->Cancel();
+  });
+  EXPECT_EQ(Batch({a, b}, offset(100), false), Final("batch", 1, 2, true));
+  EXPECT_TRUE(Get(a).CanUndo) << "settled before the cancellation";
+  EXPECT_FALSE(Get(b).CanUndo);
+}
+
+TEST_F(BatchTest, CancellingBeforeTheSaveFailsThatFile) {
+  std::string a = File("a.srt", Srt(1));
+  std::string b = File("b.srt", Srt(1));
+  Import({a, b});
+  UseSettings(true);
+  // The source becomes a pipe: the job's read of it waits for this thread, which cancels
+  // the job before handing over the original bytes.
+  fs::remove(a);
+  ASSERT_EQ(::mkfifo(a.c_str(), 0600), 0);
+  shell.QueueMessage(std::string("Yes"));
+  shell.ClearEvents();
+  ASSERT_TRUE(app->StartBatch({a, b}, {}, true, "").has_value());
+  int fd = ::open(a.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  app->Cancel();
+  std::string bytes = Srt(1);
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+  EXPECT_EQ(shell.WaitFinal(), Final("batch", 1, 2, true));
+  EXPECT_EQ(Steps(), std::vector<Json>{Step(a, 1, 2, "context canceled")});
+  EXPECT_EQ(Get(a).Report.Error, "context canceled");
+  EXPECT_FALSE(fs::exists(a + ".bak"));
+}
+
+TEST_F(BatchTest, AFileWrittenBeforeTheCancellationCounts) {
+  std::string a = File("a.srt", Srt(1));
+  std::string b = File("b.srt", Srt(1));
+  Import({a, b});
+  UseSettings(true);
+  output::testing::SetHook([this](output::testing::Step s) {
+    if (s == output::testing::Step::BackupWritten) app->Cancel();
+  });
+  shell.QueueMessage(std::string("Yes"));
+  Json last = Batch({a, b}, offset(100), true);
+  output::testing::SetHook(nullptr);
+  EXPECT_EQ(last, Final("batch", 1, 2, true));
+  View v = Get(a);
+  EXPECT_EQ(v.Report.Output, a);
+  EXPECT_EQ(v.Doc.Entries[0].Start, 1100);
+  EXPECT_FALSE(app->Queue()[0].Dirty);
+  EXPECT_EQ(Get(b).Report.Output, "");
+}
+
+TEST_F(BatchTest, ExportWritesANewReportFile) {
+  std::string a = File("a.srt", Srt(1));
+  Import({a});
+  std::string target = (dir / "report.json").string();
+  shell.QueueSaveFile(target);
+  auto path = app->ExportReport("json");
+  ASSERT_TRUE(path.has_value()) << path.error().message;
+  EXPECT_EQ(*path, target);
+  ASSERT_EQ(shell.saveDialogs.size(), 1u);
+  EXPECT_EQ(shell.saveDialogs[0].title, "Export processing report");
+  EXPECT_EQ(shell.saveDialogs[0].defaultName, "subtitle-report.json");
+  EXPECT_TRUE(shell.saveDialogs[0].filters.empty());
+  std::string written = ReadAll(target);
+  EXPECT_EQ(written.rfind("[\n  {\n    \"path\": \"" + a + "\",", 0), 0u) << written;
+  EXPECT_EQ((fs::status(target).permissions() & fs::perms::all),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
+
+  shell.QueueSaveFile(target);
+  auto again = app->ExportReport("csv");
+  ASSERT_FALSE(again.has_value());
+  EXPECT_EQ(again.error().message, "choose a new report filename: open " + target + ": File exists");
+  EXPECT_EQ(ReadAll(target), written) << "an existing file is never overwritten";
+  EXPECT_EQ(shell.saveDialogs[1].defaultName, "subtitle-report.csv");
+
+  auto cancelled = app->ExportReport("csv");
+  ASSERT_TRUE(cancelled.has_value());
+  EXPECT_EQ(*cancelled, "");
+
+  auto unsupported = app->ExportReport("xml");
+  ASSERT_FALSE(unsupported.has_value());
+  EXPECT_EQ(unsupported.error().message, "unsupported report format");
+  EXPECT_EQ(shell.saveDialogs.size(), 3u) << "no dialog for an unsupported format";
+}
+
+TEST_F(BatchTest, AFailedExportWriteLeavesNoFile) {
+  for (int i = 0; i < 20; ++i) File("f" + std::to_string(i) + ".srt", Srt(1));
+  Import({dir.string()});
+  std::string target = (dir / "report.csv").string();
+  shell.QueueSaveFile(target);
+  // Files may grow to 16 bytes only, so writing the report fails part way.
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 16;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  auto got = app->ExportReport("csv");
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ASSERT_FALSE(got.has_value());
+  EXPECT_EQ(got.error().message, "write " + target + ": File too large");
+  EXPECT_FALSE(fs::exists(target)) << "the partly written report is removed";
+}
+
+}  // namespace
+}  // namespace lumora::app::testing
