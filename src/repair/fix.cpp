@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
-#include <unordered_set>
 #include <utility>
 
 #include "analyzer/analyzer.h"
@@ -15,6 +15,29 @@ namespace lumora::repair {
 namespace {
 
 using Log = std::vector<std::string>;
+constexpr size_t npos = std::string_view::npos;
+
+// Appends line with every run of spaces and tabs made one space.
+void appendSqueezed(std::string& out, std::string_view line) {
+  bool inRun = false;
+  for (char c : line) {
+    bool blank = c == ' ' || c == '\t';
+    if (!blank)
+      out.push_back(c);
+    else if (!inRun)
+      out.push_back(' ');
+    inRun = blank;
+  }
+}
+
+// Plain and Clean only remove markup, which needs "<" or "{"; texts without either are
+// their own result, which spares the pattern walk for most cues.
+bool mayHoldMarkup(std::string_view t) { return t.find_first_of("<{") != npos; }
+
+bool emptyCue(const std::string& t) {
+  if (!mayHoldMarkup(t)) return text::TrimSpace(t).empty();
+  return text::TrimSpace(analyzer::Plain(t)).empty();
+}
 
 std::string numbered(std::string_view what, size_t pos) {
   return std::string(what) + " " + text::Itoa(static_cast<int64_t>(pos) + 1);
@@ -29,7 +52,7 @@ void tidy(model::Entry& e, const Options& o, size_t pos, Log& log) {
       e.Text = std::move(t);
     }
   }
-  if (o.Tags) {
+  if (o.Tags && mayHoldMarkup(e.Text)) {
     std::string t = markup::Clean(e.Text);
     if (t != e.Text) {
       log.push_back(numbered("Removed unbalanced/unsupported HTML delimiters", pos));
@@ -38,27 +61,60 @@ void tidy(model::Entry& e, const Options& o, size_t pos, Log& log) {
   }
 }
 
-// Step 1: drops empty and duplicate entries, tidies the text of the others.
+enum Verdict : char { kKeep, kEmpty, kRepeat };
+
+// Which entries the entry pass removes as empty.
+std::vector<Verdict> emptyVerdicts(const model::Document& doc, const Options& o) {
+  std::vector<Verdict> v(doc.Entries.size(), kKeep);
+  if (!o.Empty) return v;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const model::Entry& e = doc.Entries[i];
+    if (!e.Invalid && emptyCue(e.Text)) v[i] = kEmpty;
+  }
+  return v;
+}
+
+// Marks as kRepeat every valid entry still kept whose key an earlier such entry has.
+// Keys are grouped by hash through one sort instead of a node-based set: the same answer
+// with far fewer scattered memory accesses on large documents.
+void markRepeats(const model::Document& doc, std::vector<Verdict>& v) {
+  std::vector<std::string> keys(v.size());
+  std::vector<std::pair<size_t, size_t>> order;  // (hash of key, position)
+  order.reserve(v.size());
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] != kKeep || doc.Entries[i].Invalid) continue;
+    keys[i] = model::DuplicateKey(doc.Entries[i], doc);
+    order.emplace_back(std::hash<std::string>{}(keys[i]), i);
+  }
+  std::sort(order.begin(), order.end());
+  std::vector<size_t> firsts;  // positions of the distinct keys within one run of a hash
+  for (size_t r = 0; r < order.size(); ++r) {
+    if (r == 0 || order[r].first != order[r - 1].first) firsts.clear();
+    const std::string& key = keys[order[r].second];
+    bool seen = std::any_of(firsts.begin(), firsts.end(), [&](size_t f) { return keys[f] == key; });
+    if (seen)
+      v[order[r].second] = kRepeat;
+    else
+      firsts.push_back(order[r].second);
+  }
+}
+
+// Step 1: drops empty and duplicate entries, tidies the text of the others. Duplicate keys
+// are taken from the text as received, before the spacing and tag repairs.
 void entryPass(model::Document& doc, const Options& o, Log& log) {
+  std::vector<Verdict> verdicts = emptyVerdicts(doc, o);
+  if (o.Duplicates) markRepeats(doc, verdicts);
   std::vector<model::Entry> kept;
   kept.reserve(doc.Entries.size());
-  std::unordered_set<std::string> keys;
   for (size_t i = 0; i < doc.Entries.size(); ++i) {
-    model::Entry& e = doc.Entries[i];
-    if (o.Empty && !e.Invalid && text::TrimSpace(analyzer::Plain(e.Text)).empty()) {
+    if (verdicts[i] == kEmpty) {
       log.push_back(numbered("Removed empty entry", i));
-      continue;
+    } else if (verdicts[i] == kRepeat) {
+      log.push_back(numbered("Removed duplicate", i));
+    } else {
+      tidy(doc.Entries[i], o, i, log);
+      kept.push_back(std::move(doc.Entries[i]));
     }
-    if (o.Duplicates && !e.Invalid) {
-      // The key is taken before the spacing and tag repairs change the text.
-      bool seen = !keys.insert(model::DuplicateKey(e, doc)).second;
-      if (seen) {
-        log.push_back(numbered("Removed duplicate", i));
-        continue;
-      }
-    }
-    tidy(e, o, i, log);
-    kept.push_back(std::move(e));
   }
   doc.Entries = std::move(kept);
 }
@@ -136,22 +192,24 @@ std::vector<std::string> Fix(model::Document& doc, const Options& options) {
 }
 
 std::string normalize(std::string_view input) {
-  std::vector<std::string> kept;
-  for (const std::string& raw : text::Split(input, "\n")) {
-    std::string_view line = text::TrimSpace(raw);
-    std::string squeezed;
-    squeezed.reserve(line.size());
-    for (size_t i = 0; i < line.size(); ++i) {
-      bool blank = line[i] == ' ' || line[i] == '\t';
-      if (!blank)
-        squeezed.push_back(line[i]);
-      else if (squeezed.empty() || squeezed.back() != ' ')
-        squeezed.push_back(' ');
+  std::string out;
+  out.reserve(input.size());
+  bool taken = false;      // a line has been taken
+  bool lastEmpty = false;  // the last line taken is empty
+  for (size_t pos = 0;;) {
+    size_t nl = input.find('\n', pos);
+    std::string_view line = text::TrimSpace(input.substr(pos, nl == npos ? npos : nl - pos));
+    if (!(line.empty() && taken && lastEmpty)) {
+      if (taken) out.push_back('\n');
+      appendSqueezed(out, line);
+      taken = true;
+      lastEmpty = line.empty();
     }
-    if (squeezed.empty() && !kept.empty() && kept.back().empty()) continue;
-    kept.push_back(std::move(squeezed));
+    if (nl == npos) break;
+    pos = nl + 1;
   }
-  return std::string(text::TrimSpace(text::Join(kept, "\n")));
+  std::string_view trimmed = text::TrimSpace(out);
+  return trimmed.size() == out.size() ? out : std::string(trimmed);
 }
 
 }  // namespace lumora::repair
