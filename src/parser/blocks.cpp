@@ -56,6 +56,12 @@ std::pair<std::string_view, std::string_view> firstWord(std::string_view s) {
   s = text::TrimLeftSpace(s);
   size_t i = 0;
   while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {  // the common case, without decoding
+      if (c == ' ' || (c >= '\t' && c <= '\r')) break;
+      ++i;
+      continue;
+    }
     text::Rune r = text::DecodeRune(s, i);
     if (text::IsSpace(r.value)) break;
     i += static_cast<size_t>(r.size);

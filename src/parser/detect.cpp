@@ -1,6 +1,7 @@
 #include "parser/detect.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "parser/issues.h"
@@ -13,6 +14,25 @@ namespace {
 constexpr std::string_view kUTF8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUTF16LEMark = "\xFF\xFE";
 constexpr std::string_view kUTF16BEMark = "\xFE\xFF";
+
+// text::ValidUTF8 with ASCII skipped eight bytes at a time. A multi-byte sequence never holds
+// an ASCII byte, so checking each run of non-ASCII bytes on its own gives the same answer.
+bool validUTF8(std::string_view s) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  size_t i = 0;
+  while (i < s.size()) {
+    for (uint64_t w; i + 8 <= s.size(); i += 8) {
+      std::memcpy(&w, s.data() + i, 8);
+      if (w & kHighBits) break;
+    }
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    size_t end = i;
+    while (end < s.size() && static_cast<unsigned char>(s[end]) >= 0x80) ++end;
+    if (!text::ValidUTF8(s.substr(i, end - i))) return false;
+    i = end;
+  }
+  return true;
+}
 
 struct LineEndCounts {
   size_t crlf = 0;  // CR LF pairs
@@ -66,7 +86,7 @@ std::string_view decodeBytes(model::Document& doc, std::string_view bytes, std::
     storage = text::DecodeUTF16(bytes, !le);
     return storage;
   }
-  if (text::ValidUTF8(bytes)) return bytes;
+  if (validUTF8(bytes)) return bytes;
   doc.Encoding = "Windows-1252 (assumed)";
   addIssue(doc, Problem::Encoding);
   storage = text::DecodeWindows1252(bytes);

@@ -1,0 +1,110 @@
+// Reading speed: Parse on generated files of 10,000 and 100,000 cues in each format.
+// Also a driver for measuring peak memory of Open with /usr/bin/time -v:
+//   bench_parser --generate FORMAT CUES FILE   writes a generated file
+//   bench_parser --open FILE                   reads it once and prints the cue count
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "model/model.h"
+#include "parser/parser.h"
+
+namespace {
+
+using lumora::model::FormatTime;
+
+// One or two lines of 20-45 characters, some with tags, some with non-ASCII letters.
+std::string cueText(std::mt19937& rng, bool ass) {
+  static const char* kWords[] = {"the",   "night",  "señor",  "we",     "could", "über",
+                                 "never", "said",   "café",   "window", "—",     "again",
+                                 "train", "¿listo?", "morning", "naïve",  "hold",  "it"};
+  std::string text;
+  int lines = 1 + static_cast<int>(rng() % 2);
+  for (int l = 0; l < lines; ++l) {
+    if (l > 0) text += ass ? "\\N" : "\n";
+    size_t target = 20 + rng() % 26, start = text.size();
+    while (text.size() - start < target) {
+      if (text.size() > start) text += ' ';
+      text += kWords[rng() % std::size(kWords)];
+    }
+  }
+  if (rng() % 5 == 0) text = ass ? "{\\i1}" + text + "{\\i0}" : "<i>" + text + "</i>";
+  return text;
+}
+
+std::string generate(const std::string& format, int cues) {
+  std::mt19937 rng(7);
+  bool ass = format == "ass" || format == "ssa";
+  std::string out;
+  if (format == "vtt") out = "WEBVTT\n\n";
+  if (ass) {
+    out = "[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: " +
+          std::string(format == "ssa" ? "Marked" : "Layer") +
+          ", Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n";
+  }
+  int64_t t = 1000;
+  for (int i = 1; i <= cues; ++i) {
+    int64_t end = t + 1200 + static_cast<int64_t>(rng() % 3000);
+    std::string text = cueText(rng, ass);
+    if (ass) {
+      out += "Dialogue: 0," + FormatTime(t, format) + "," + FormatTime(end, format) +
+             ",Default,,0,0,0,," + text + "\n";
+    } else {
+      out += std::to_string(i) + "\n" + FormatTime(t, format) + " --> " +
+             FormatTime(end, format) + "\n" + text + "\n\n";
+    }
+    t = end + 200;
+  }
+  return out;
+}
+
+void parse(benchmark::State& state, const std::string& format, int cues) {
+  std::string bytes = generate(format, cues);
+  std::string path = "bench." + format;
+  for (auto _ : state) {
+    lumora::parser::Parsed p = lumora::parser::Parse(path, bytes);
+    benchmark::DoNotOptimize(p);
+    if (!p.ok() || p.doc.Entries.size() != static_cast<size_t>(cues)) {
+      state.SkipWithError("generated file did not read back");
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(bytes.size()));
+}
+
+int driver(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--generate") == 0) {
+    std::ofstream(argv[4], std::ios::binary) << generate(argv[2], std::atoi(argv[3]));
+    return 0;
+  }
+  lumora::parser::Parsed p = lumora::parser::Open(argv[2]);
+  if (!p.ok()) {
+    std::fprintf(stderr, "%s\n", p.error->message.c_str());
+    return 1;
+  }
+  std::printf("%zu cues\n", p.doc.Entries.size());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && (std::strcmp(argv[1], "--generate") == 0 || std::strcmp(argv[1], "--open") == 0)) {
+    return driver(argc, argv);
+  }
+  for (const char* format : {"srt", "vtt", "ass", "ssa"}) {
+    for (int cues : {10000, 100000}) {
+      std::string name = std::string("Parse/") + format + "/" + std::to_string(cues);
+      benchmark::RegisterBenchmark(name.c_str(), parse, std::string(format), cues)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
