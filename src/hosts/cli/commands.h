@@ -1,0 +1,36 @@
+// The commands for people. Each takes the arguments after its name, writes its results to
+// standard output and its complaints to standard error, and returns the exit status
+// (Status in session.h).
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/cli/args.h"
+#include "hosts/cli/session.h"
+
+namespace lumora::cli {
+
+int Check(std::span<char* const> args);
+int Fix(std::span<char* const> args);
+
+// Shared steps of the commands.
+
+// Imports paths (files and folders) into the session's queue, complaining about every path
+// that could not be read. Returns false when any could not.
+bool ImportAll(Session& s, const std::vector<std::string>& paths);
+// The queue's summaries ([] when the call fails).
+text::Json Summaries(Session& s);
+// Complains about each failure: "PATH: error", or the error alone when no path is known.
+void ComplainAll(Session& s, const std::vector<Failure>& failures);
+// A finite decimal number, or nothing.
+std::optional<double> ParseNumber(std::string_view s);
+// A decimal integer, or nothing.
+std::optional<int64_t> ParseInteger(std::string_view s);
+// Applies the --max-chars, --max-lines and --cps options to the session's settings.
+Result<void> OverrideLimits(Session& s, const Args& args);
+
+}  // namespace lumora::cli

@@ -1,0 +1,257 @@
+// lumora-cli fix: applies operations to files and saves the results through the service.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include "hosts/cli/commands.h"
+#include "hosts/cli/steps.h"
+#include "model/model.h"
+#include "text/format.h"
+
+namespace lumora::cli {
+namespace {
+
+using text::Json;
+
+constexpr OptionSpec kOptions[] = {
+    {"repair", "NAMES", "automatic repairs, comma-separated: renumber, empty, duplicates, "
+                        "order, duration, line-endings, spacing, utf8, remove-bom, tags; "
+                        "\"default\" (the Repair dialog's choice) or \"all\""},
+    {"offset", "MS", "shift every time by MS milliseconds (negative: earlier)"},
+    {"fps", "FROM:TO", "retime from one frame rate to another (23.976:25)"},
+    {"resync", "A:B:C:D", "two-point correction: time A becomes B and C becomes D (ms)"},
+    {"replace", "FIND", "find FIND in the text (literal unless --regex) ..."},
+    {"with", "TEXT", "... and put TEXT in its place (required after --replace)"},
+    {"regex", "", "the preceding --replace is an RE2 regular expression ($1, ${name})"},
+    {"case-sensitive", "", "the preceding --replace matches letter case exactly"},
+    {"whole-word", "", "the preceding --replace matches whole words only"},
+    {"text", "TOOL", "text tool: trim, spaces, blank, upper, lower, sentence, quotes, html, "
+                     "ass, join, wrap"},
+    {"to", "FORMAT", "write the files as srt, vtt, ass or ssa"},
+    {"out", "DIR", "folder for the new files (default: your settings' output folder)"},
+    {"suffix", "TEXT", "added to each new file's name (default: your settings, \"_fixed\")"},
+    {"replace-originals", "", "replace the source files instead (a .bak backup is always made "
+                              "first); needs --yes"},
+    {"yes", "", "confirm --replace-originals"},
+    {"encoding", "NAME", "UTF-8, UTF-16LE or Windows-1252 (default: the one chosen by a "
+                         "repair, else your settings)"},
+    {"max-chars", "N", "line width for --text wrap and the issue scan"},
+    {"max-lines", "N", "line count for --text wrap"},
+    {"cps", "X", "reading-speed threshold for the issue scan"},
+    {"report", "FILE", "write the report of every file to FILE, JSON or CSV by its extension "
+                       "(never overwrites)"},
+    {"dry-run", "", "show what would change; write nothing"},
+};
+
+constexpr std::string_view kUsage = "lumora-cli fix [OPTIONS] PATH...";
+constexpr std::string_view kAbout =
+    "Reads each subtitle file (folders are searched recursively), applies the operations in\n"
+    "the order given, and saves each result as a new file in the output folder. An existing\n"
+    "file is never overwritten: a taken name gets \" (2)\", \" (3)\" and so on. Flags change\n"
+    "the settings for this run only; your settings file is never written.\n"
+    "\n"
+    "Exit status: 0 every file saved and clean, 1 issues remain, 2 bad usage or a file that\n"
+    "could not be read, changed or saved.";
+
+struct Plan {
+  std::vector<std::string> paths;
+  std::vector<Step> steps;
+  bool dryRun = false;
+  bool replaceOriginals = false;
+  std::string encoding;
+  std::string report, reportFormat;  // absolute path and "json" | "csv"
+};
+
+std::string str(const Json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+int64_t num(const Json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
+}
+
+std::string absolute(const std::string& p) {
+  std::error_code ec;
+  auto a = std::filesystem::absolute(p, ec);
+  return ec ? p : a.lexically_normal().string();
+}
+
+Result<void> checkCombination(const Args& a) {
+  if (a.paths.empty()) return Fail("fix needs at least one PATH");
+  if (a.Has("replace-originals") && !a.Has("yes")) {
+    return Fail("--replace-originals replaces your source files; add --yes to confirm");
+  }
+  if (a.Has("replace-originals") && (a.Has("out") || a.Has("suffix"))) {
+    return Fail("--out and --suffix name new files; they cannot be used with --replace-originals");
+  }
+  if (a.Has("dry-run") && a.Has("report")) {
+    return Fail("--dry-run writes nothing, so it cannot write a --report");
+  }
+  return {};
+}
+
+Result<Plan> readPlan(const Args& a) {
+  if (auto ok = checkCombination(a); !ok) return std::unexpected(ok.error());
+  Plan p;
+  p.paths = a.paths;
+  auto steps = ReadSteps(a);
+  if (!steps) return std::unexpected(steps.error());
+  p.steps = std::move(*steps);
+  p.dryRun = a.Has("dry-run");
+  p.replaceOriginals = a.Has("replace-originals");
+  p.encoding = a.Last("encoding");
+  if (a.Has("report")) {
+    p.report = absolute(a.Last("report"));
+    auto dot = p.report.rfind('.');
+    std::string ext = dot == std::string::npos ? "" : p.report.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ext != "json" && ext != "csv") return Fail("--report FILE must end in .json or .csv");
+    p.reportFormat = ext;
+  }
+  return p;
+}
+
+// Settings for this run: the output flags and the limits.
+Result<Json> overrideSettings(Session& s, const Args& a, const Plan& p) {
+  if (auto ok = OverrideLimits(s, a); !ok) return std::unexpected(ok.error());
+  Json changes{{"overwrite", p.replaceOriginals}};
+  if (a.Has("out")) changes["outputFolder"] = absolute(a.Last("out"));
+  if (a.Has("suffix")) changes["suffix"] = a.Last("suffix");
+  if (auto ok = s.Override(changes); !ok) return std::unexpected(ok.error());
+  auto settings = s.Do("GetSettings", Json::array());
+  if (!settings) return std::unexpected(settings.error());
+  if (!p.dryRun && !p.replaceOriginals && str(*settings, "outputFolder").empty()) {
+    return Fail("no output folder: give --out DIR (or choose one in the window's settings)");
+  }
+  return settings;
+}
+
+void drop(std::vector<std::string>& alive, const std::vector<Failure>& failures) {
+  for (const auto& f : failures) std::erase(alive, f.path);
+}
+
+// One batch per step, the last one saving; a file that fails a step goes no further.
+bool runAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
+  std::vector<Step> steps = p.steps;
+  if (steps.empty()) steps.push_back({"save", Json{{"kind", ""}}});
+  bool clean = true;
+  for (size_t k = 0; k < steps.size() && !alive.empty(); ++k) {
+    bool save = k + 1 == steps.size();
+    if (save && p.replaceOriginals) s.Answer("Yes");
+    auto done = s.Job("StartBatch", Json::array({alive, steps[k].op, save, p.encoding}));
+    if (!done) {
+      Complain(s.Errors(), steps[k].label + ": " + done.error().message);
+      return false;
+    }
+    auto failures = s.TakeFailures();
+    ComplainAll(s, failures);
+    drop(alive, failures);
+    clean = clean && failures.empty();
+    if (done->is_object() && done->value("cancelled", false)) {
+      Complain(s.Errors(), "cancelled");
+      return false;
+    }
+  }
+  return clean;
+}
+
+void printPreview(const std::string& path, const Step& step, const Json& preview) {
+  std::cout << path << ": " << step.label << ": ";
+  if (step.op["kind"] == "replace") std::cout << num(preview, "matches") << " matches, ";
+  int64_t changed = num(preview, "changed");
+  std::cout << changed << (changed == 1 ? " entry would change\n" : " entries would change\n");
+  for (const auto& w : preview.value("warnings", Json::array())) {
+    std::cout << "  warning: " << w.get<std::string>() << "\n";
+  }
+  for (const auto& e : preview.value("examples", Json::array())) {
+    std::cout << "  #" << num(e, "index") << " " << model::FormatTime(num(e, "start"), "vtt")
+              << " --> " << model::FormatTime(num(e, "end"), "vtt") << " "
+              << text::Quote(str(e, "text")) << "\n";
+  }
+}
+
+// Previews each step on each file, then applies it in memory so the next step sees it.
+bool previewAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
+  bool clean = true;
+  for (const auto& step : p.steps) {
+    for (const auto& path : std::vector<std::string>(alive)) {
+      auto preview = s.Do("Preview", Json::array({path, step.op}));
+      auto applied = preview ? s.Do("Apply", Json::array({path, step.op})) : preview;
+      if (!applied) {
+        Complain(s.Errors(), path + ": " + step.label + ": " + applied.error().message);
+        std::erase(alive, path);
+        clean = false;
+        continue;
+      }
+      printPreview(path, step, *preview);
+    }
+  }
+  std::cout.flush();
+  return clean;
+}
+
+// One line per file that went all the way; true when any of them still has issues.
+bool printResults(Session& s, const Plan& p, const std::vector<std::string>& alive) {
+  bool issues = false;
+  for (const auto& f : Summaries(s)) {
+    std::string path = str(f, "path");
+    if (std::find(alive.begin(), alive.end(), path) == alive.end()) continue;
+    int64_t n = num(f, "issues");
+    issues = issues || n > 0;
+    std::cout << path;
+    if (!p.dryRun) std::cout << " -> " << str(f, "output");
+    if (n > 0 || p.dryRun) std::cout << " (" << n << (n == 1 ? " issue" : " issues") << ")";
+    std::cout << "\n";
+  }
+  std::cout.flush();
+  return issues;
+}
+
+bool writeReport(Session& s, const Plan& p) {
+  if (p.report.empty()) return true;
+  s.Answer(p.report);
+  auto written = s.Do("ExportReport", Json::array({p.reportFormat}));
+  if (!written) Complain(s.Errors(), written.error().message);
+  return written.has_value();
+}
+
+int usage(LineWriter& errors, const Error& e) {
+  Complain(errors, e.message);
+  errors.Write("Try 'lumora-cli fix --help' for more information.");
+  return kTrouble;
+}
+
+int run(Session& s, const Args& args, Plan& p) {
+  auto settings = overrideSettings(s, args, p);
+  if (!settings) return usage(s.Errors(), settings.error());
+  FillTextLimits(p.steps, num(*settings, "maxChars"), num(*settings, "maxLines"));
+  bool ok = ImportAll(s, p.paths);
+  std::vector<std::string> alive;
+  for (const auto& f : Summaries(s)) alive.push_back(str(f, "path"));
+  ok = (p.dryRun ? previewAll(s, p, alive) : runAll(s, p, alive)) && ok;
+  bool issues = printResults(s, p, alive);
+  ok = writeReport(s, p) && ok;
+  if (!ok) return kTrouble;
+  return issues ? kIssues : kClean;
+}
+
+}  // namespace
+
+int Fix(std::span<char* const> argv) {
+  auto args = ParseArgs(kOptions, argv);
+  if (args && args->help) {
+    std::cout << Help(kUsage, kAbout, kOptions);
+    return kClean;
+  }
+  LineWriter errors(stderr);
+  if (!args) return usage(errors, args.error());
+  auto plan = readPlan(*args);
+  if (!plan) return usage(errors, plan.error());
+  Session s(true);
+  return run(s, *args, *plan);
+}
+
+}  // namespace lumora::cli

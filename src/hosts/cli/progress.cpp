@@ -1,0 +1,69 @@
+#include "hosts/cli/progress.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+namespace lumora::cli {
+namespace {
+
+constexpr size_t kBarWidth = 24;
+
+int64_t number(const text::Json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
+}
+
+std::string string(const text::Json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Keeps the end of a long path, where the file name is.
+std::string tail(const std::string& s, size_t width) {
+  if (s.size() <= width) return s;
+  if (width <= 3) return std::string(width, '.');
+  size_t from = s.size() - (width - 3);
+  while (from < s.size() && (static_cast<unsigned char>(s[from]) & 0xC0) == 0x80) ++from;
+  return "..." + s.substr(from);
+}
+
+}  // namespace
+
+std::string ProgressBar::Line(const text::Json& p, size_t width) {
+  int64_t done = number(p, "done"), total = number(p, "total");
+  size_t filled = total > 0 ? static_cast<size_t>(std::clamp<int64_t>(done, 0, total)) *
+                                  kBarWidth / static_cast<size_t>(total)
+                            : 0;
+  std::string line = string(p, "kind");
+  line.resize(std::max<size_t>(line.size(), 6), ' ');
+  line += "  [" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "]  " +
+          std::to_string(done) + "/" + std::to_string(total);
+  std::string current = string(p, "current");
+  if (!current.empty() && line.size() + 2 < width) {
+    line += "  " + tail(current, width - line.size() - 2);
+  }
+  if (line.size() > width) line.resize(width);
+  return line;
+}
+
+size_t ProgressBar::columns() const {
+  winsize ws{};
+  if (ioctl(fileno(tty_), TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col - 1;
+  return 79;
+}
+
+void ProgressBar::Show(const text::Json& progress) {
+  if (!tty_) return;
+  std::lock_guard lock(mu_);
+  auto finished = progress.find("finished");
+  bool last = finished != progress.end() && finished->is_boolean() && finished->get<bool>();
+  std::string out = "\r\x1b[K";
+  if (!last) out += Line(progress, columns());
+  std::fwrite(out.data(), 1, out.size(), tty_);
+  std::fflush(tty_);
+}
+
+}  // namespace lumora::cli

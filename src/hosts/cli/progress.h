@@ -1,0 +1,28 @@
+// The progress line of a long job on a terminal: "import  [#######.....]  12/40  a.srt",
+// redrawn in place on every progress event and erased by the job's final event. Given no
+// terminal it draws nothing, so piped and redirected output stays clean. Thread-safe.
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+
+#include "text/json.h"
+
+namespace lumora::cli {
+
+class ProgressBar {
+ public:
+  // tty: the terminal to draw on, or nullptr to draw nothing.
+  explicit ProgressBar(std::FILE* tty) : tty_(tty) {}
+  // Draws a Progress record ({kind, current, done, total, ..., finished}).
+  void Show(const text::Json& progress);
+  // The line for a record, fitted into width columns (exposed for tests of the layout).
+  static std::string Line(const text::Json& progress, size_t width);
+
+ private:
+  size_t columns() const;
+  std::mutex mu_;
+  std::FILE* tty_;
+};
+
+}  // namespace lumora::cli

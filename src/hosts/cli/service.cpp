@@ -1,0 +1,27 @@
+#include "hosts/cli/service.h"
+
+namespace lumora::cli {
+
+Service::Service(app::Shell& shell) { app_.startup(app::Context{&shell, root_.get_token()}); }
+
+Service::~Service() { Stop(); }
+
+std::expected<text::Json, app::CallError> Service::Call(std::string_view method,
+                                                        const text::Json& params) {
+  return app::Call(app_, method, params);
+}
+
+Result<text::Json> Service::Do(std::string_view method, const text::Json& params) {
+  auto r = Call(method, params);
+  if (!r) return Fail(r.error().message);
+  return std::move(*r);
+}
+
+text::Json Service::Wait() { return app_.Wait(); }
+
+text::Json Service::Stop() {
+  (void)Call("Cancel", text::Json::array());
+  return app_.Wait();
+}
+
+}  // namespace lumora::cli

@@ -1,0 +1,40 @@
+// The one App of a command-line process, started the way the window starts it: created with
+// default settings, then started up with this host's shell, which loads the user's settings.
+// Every command and every JSON-RPC request goes through Call, the dispatch table the window
+// uses too. Destroying the Service stops the running job and waits for it to end.
+#pragma once
+
+#include <expected>
+#include <stop_token>
+#include <string_view>
+
+#include "app/app.h"
+#include "app/dispatch.h"
+#include "app/shell.h"
+#include "text/json.h"
+
+namespace lumora::cli {
+
+class Service {
+ public:
+  explicit Service(app::Shell& shell);
+  ~Service();
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
+
+  // One call of the dispatch table; params is the JSON array of positional arguments.
+  std::expected<text::Json, app::CallError> Call(std::string_view method,
+                                                 const text::Json& params);
+  // Like Call, with every kind of failure flattened into its message.
+  Result<text::Json> Do(std::string_view method, const text::Json& params);
+  // Blocks until no job runs; the final progress record of the last job, or null.
+  text::Json Wait();
+  // Cancels the running job, if any (what closing the window does), and waits for it.
+  text::Json Stop();
+
+ private:
+  std::stop_source root_;
+  app::App app_;
+};
+
+}  // namespace lumora::cli

@@ -1,0 +1,72 @@
+#include "hosts/cli/session.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "hosts/cli/scratch.h"
+
+namespace lumora::cli {
+
+void Complain(LineWriter& errors, std::string_view message) {
+  errors.Write("lumora-cli: " + std::string(message));
+}
+
+Session::Session(bool progress)
+    : errors_(stderr),
+      bar_(progress && isatty(fileno(stderr)) ? stderr : nullptr),
+      shell_([this](std::string_view name,
+                    const text::Json& payload) { if (name == "progress") event(payload); },
+             [this](const app::MessageDialog& d) {
+               Complain(errors_, "warning: " + d.title + ": " + d.message);
+             }),
+      service_(shell_) {}
+
+void Session::event(const text::Json& progress) {
+  bar_.Show(progress);
+  auto error = progress.find("error");
+  if (error == progress.end() || !error->is_string() || error->get<std::string>().empty()) return;
+  auto current = progress.find("current");
+  std::lock_guard lock(mu_);
+  failures_.push_back({current != progress.end() && current->is_string()
+                           ? current->get<std::string>()
+                           : std::string(),
+                       error->get<std::string>()});
+}
+
+Result<text::Json> Session::Do(std::string_view method, const text::Json& params) {
+  return service_.Do(method, params);
+}
+
+Result<text::Json> Session::Job(std::string_view method, const text::Json& params) {
+  auto started = service_.Do(method, params);
+  if (!started) return started;
+  return service_.Wait();
+}
+
+std::vector<Failure> Session::TakeFailures() {
+  std::lock_guard lock(mu_);
+  return std::exchange(failures_, {});
+}
+
+// The service offers settings only through SaveSettings, which validates them, makes them
+// current and writes the settings file. The user's settings were loaded at start-up; from
+// here on the configuration folder is a private scratch folder, so the write lands there
+// and is removed at exit, and the user's own file is never touched. No job runs yet, so no
+// other thread reads the environment while it changes.
+Result<void> Session::Override(const text::Json& changes) {
+  auto current = service_.Do("GetSettings", text::Json::array());
+  if (!current) return std::unexpected(current.error());
+  for (const auto& [key, value] : changes.items()) (*current)[key] = value;
+  if (!settingsHome_) {
+    auto home = Scratch::Make();
+    if (!home) return std::unexpected(home.error());
+    settingsHome_.emplace(std::move(*home));
+    setenv("XDG_CONFIG_HOME", settingsHome_->Path().c_str(), 1);
+  }
+  auto saved = service_.Do("SaveSettings", text::Json::array({*current}));
+  if (!saved) return std::unexpected(saved.error());
+  return {};
+}
+
+}  // namespace lumora::cli
