@@ -55,6 +55,12 @@ RE2::Options PatternOptions() {
   return o;
 }
 
+RE2::Options BytePatternOptions() {
+  RE2::Options o = PatternOptions();
+  o.set_encoding(RE2::Options::EncodingLatin1);
+  return o;
+}
+
 int64_t ReplaceLiteral(const RE2& re, std::string& text, std::string_view with) {
   std::string out;
   size_t last = 0;

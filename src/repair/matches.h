@@ -19,8 +19,11 @@
 
 namespace lumora::repair {
 
-// The options of every pattern here: UTF-8, leftmost-first, errors returned, not logged.
+// The options of the user's patterns: UTF-8, leftmost-first, errors returned, not logged.
 RE2::Options PatternOptions();
+// The same reading the text as bytes, for fixed ASCII patterns whose classes (such as
+// [^}]) must also step over bytes that are not valid UTF-8.
+RE2::Options BytePatternOptions();
 
 // Calls visit(groups, start, end) for every match of re in text by the find-all rule.
 // groups has 1 + ngroups elements: the whole match, then capture groups 1..ngroups (a group

@@ -32,17 +32,18 @@ std::string mapRunes(std::string_view s, F&& f) {
   return out;
 }
 
-// The patterns of the tools that rewrite by regular expression, compiled once.
+// The patterns of the tools that rewrite by regular expression, compiled once. Read as
+// bytes: the patterns are ASCII, and a byte that is not valid UTF-8 must not stop a match.
 const RE2& spaceRuns() {
-  static const RE2 re("[\t ]+", PatternOptions());
+  static const RE2 re("[\t ]+", BytePatternOptions());
   return re;
 }
 const RE2& blankRuns() {
-  static const RE2 re("\n[ \t]*\n(?:[ \t]*\n)+", PatternOptions());
+  static const RE2 re("\n[ \t]*\n(?:[ \t]*\n)+", BytePatternOptions());
   return re;
 }
 const RE2& overrideBlocks() {
-  static const RE2 re("\\{[^}]*\\}", PatternOptions());
+  static const RE2 re("\\{[^}]*\\}", BytePatternOptions());
   return re;
 }
 

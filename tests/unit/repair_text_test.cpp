@@ -144,9 +144,12 @@ TEST(Text, Refusals) {
   }
 }
 
-TEST(Text, WrapKeepsInvalidBytesAndCRLF) {
-  model::Document doc = Srt({Cue(0, 1000, "caf\xe9 au lait\r\nnoir")});
+// A text that is not valid UTF-8 keeps its stray bytes through every tool.
+TEST(Text, InvalidBytesAndCRLF) {
+  model::Document doc = Srt({Cue(0, 1000, "caf\xe9 au {\\i1\xff}lait\r\nnoir")});
   ASSERT_TRUE(Text(doc, tool("upper")).has_value());
+  EXPECT_EQ(doc.Entries[0].Text, "CAF\xe9 AU {\\i1\xff}LAIT\r\nNOIR");
+  ASSERT_TRUE(Text(doc, tool("ass")).has_value());
   EXPECT_EQ(doc.Entries[0].Text, "CAF\xe9 AU LAIT\r\nNOIR");
   ASSERT_TRUE(Text(doc, tool("wrap", 10, 3)).has_value());
   EXPECT_EQ(doc.Entries[0].Text, "CAF\xe9 AU\r\nLAIT\r\nNOIR");
