@@ -1,0 +1,100 @@
+#include "hosts/gtk/bridge.h"
+
+#include <webkit2/webkit2.h>
+
+#include "hosts/gtk/assets.h"
+#include "hosts/gtk/rpc.h"
+
+namespace lumora::gtk {
+
+namespace {
+
+constexpr const char* kChannel = "lumora";
+
+std::string messageText(WebKitJavascriptResult* result) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return {};
+  gchar* s = jsc_value_to_string(value);
+  std::string out = s != nullptr ? s : "";
+  g_free(s);
+  return out;
+}
+
+void onMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+  static_cast<Bridge*>(self)->Receive(messageText(result));
+}
+
+}  // namespace
+
+Bridge::Bridge(MainQueue& main, WorkerPool& pool, Caller call)
+    : main_(main), pool_(pool), call_(std::move(call)) {}
+
+void Bridge::Attach(WebKitUserContentManager* manager) {
+  const Asset* script = FindAsset(HostScripts(), "bridge.js");
+  std::string source(Text(*script));
+  WebKitUserScript* user = webkit_user_script_new(
+      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, user);
+  webkit_user_script_unref(user);
+  g_signal_connect(manager, "script-message-received::lumora", G_CALLBACK(onMessage), this);
+  webkit_user_content_manager_register_script_message_handler(manager, kChannel);
+}
+
+void Bridge::Open() {
+  open_ = true;
+  std::vector<std::string> held;
+  held.swap(held_);
+  for (auto& m : held) run(std::move(m));
+}
+
+void Bridge::Receive(std::string message) {
+  if (!open_) {
+    held_.push_back(std::move(message));
+    return;
+  }
+  run(std::move(message));
+}
+
+void Bridge::run(std::string message) {
+  auto request = ParseRequest(message);
+  if (!request) {
+    if (!request.error().id.is_null()) {
+      reply(ErrorReply(request.error().id, kInvalidRequest, request.error().message));
+    }
+    return;
+  }
+  bool queued = pool_.Submit([this, r = std::move(*request)] {
+    text::Json answer = ReplyTo(r.id, call_(r.method, r.params));
+    main_.Post([this, answer = std::move(answer)] { reply(answer); });
+  });
+  if (!queued) reply(ErrorReply(request->id, kInvalidRequest, "the window is closing"));
+}
+
+void Bridge::reply(const text::Json& reply) {
+  deliver("window.__lumoraHost.settle(m)", "", text::Dump(reply));
+}
+
+void Bridge::Event(const std::string& name, const text::Json& payload) {
+  deliver("window.__lumoraHost.emit(n, m)", name, text::Dump(payload));
+}
+
+void Bridge::Drop(const std::vector<std::string>& paths) {
+  text::Json list = text::Json::array();
+  for (const auto& p : paths) list.push_back(p);
+  deliver("window.__lumoraHost.drop(m)", "", text::Dump(list));
+}
+
+// The values travel as arguments, never pasted into the script's text.
+void Bridge::deliver(const char* call, const std::string& name, const std::string& json) {
+  if (view_ == nullptr) return;
+  std::string body = std::string("if (window.__lumoraHost) ") + call + ";";
+  GVariantDict dict;
+  g_variant_dict_init(&dict, nullptr);
+  g_variant_dict_insert(&dict, "n", "s", name.c_str());
+  g_variant_dict_insert(&dict, "m", "s", json.c_str());
+  webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1, g_variant_dict_end(&dict),
+                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace lumora::gtk

@@ -1,0 +1,79 @@
+// The desktop window around the page: one GTK window holding a WebKit web view that shows
+// the embedded page, the bridge between the page and the one App, the native dialogs and
+// file drops. The window is 1440 × 900 (at least 1040 × 640), titled "Lumora", dark before
+// the page paints, and refuses to go anywhere but its own page.
+//
+// Closing asks the service first (App::beforeClose runs on a thread of its own so that its
+// question can be shown); when it agrees, the running job is cancelled and Run returns.
+//
+//   gtk_init_check(nullptr, nullptr);
+//   lumora::gtk::Host host;
+//   auto ran = host.Run();   // returns when the window has closed
+//
+// Main thread only, one Host per process.
+#pragma once
+
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app.h"
+#include "hosts/gtk/bridge.h"
+#include "hosts/gtk/mainloop.h"
+#include "hosts/gtk/pool.h"
+#include "hosts/gtk/shell.h"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace lumora::gtk {
+
+// Ways for a test program to watch the real window from inside; the product uses none.
+struct HostOptions {
+  // Scripts injected into the page after it has been parsed, after the bridge.
+  std::vector<std::string> scripts;
+  // A second message channel (window.webkit.messageHandlers[channel]); onChannel receives
+  // its messages on the main thread.
+  std::string channel;
+  std::function<void(std::string)> onChannel;
+};
+
+class Host {
+ public:
+  explicit Host(HostOptions options = {});
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // Opens the window, starts the service and runs until the window has closed.
+  Result<void> Run();
+  // As if the user asked to close the window.
+  void RequestClose();
+  // As if the files of a text/uri-list had been dropped on the window.
+  void DropUriList(std::string_view list);
+
+ private:
+  Result<void> build();
+  GtkWidget* newView();
+  bool decideClose();
+  void finishClose(bool prevent);
+  void destroyed();
+
+  HostOptions options_;
+  std::stop_source stop_;
+  MainQueue main_;
+  WindowShell shell_;
+  app::App app_;
+  WorkerPool pool_{4};
+  Bridge bridge_;
+  std::function<void(std::vector<std::string>)> onDrop_;
+  GtkWidget* window_ = nullptr;
+  GtkWidget* view_ = nullptr;
+  bool closing_ = false;
+  bool closeApproved_ = false;
+  std::jthread starter_;
+  std::jthread closer_;
+};
+
+}  // namespace lumora::gtk

@@ -1,0 +1,69 @@
+// Finds and closes top-level X11 windows by title, for tests/window/run.
+//   lumora-window-tool find <title>    prints "x y width height"; exit 1 when no such window
+//   lumora-window-tool close <title>   asks it to close the way a window manager's close
+//                                      button does (WM_DELETE_WINDOW); exit 1 when none
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Only a shown window counts: toolkits also title hidden helper windows (GDK's leader).
+bool titled(Display* d, Window w, const char* title) {
+  XWindowAttributes a{};
+  if (XGetWindowAttributes(d, w, &a) == 0 || a.map_state != IsViewable) return false;
+  char* name = nullptr;
+  bool match = XFetchName(d, w, &name) != 0 && name != nullptr && std::strcmp(name, title) == 0;
+  if (name != nullptr) XFree(name);
+  return match;
+}
+
+Window find(Display* d, Window root, const char* title) {
+  Window parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (XQueryTree(d, root, &root, &parent, &children, &n) == 0) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < n && found == 0; ++i) {
+    if (titled(d, children[i], title)) found = children[i];
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+void requestClose(Display* d, Window w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XFlush(d);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool close = argc == 3 && std::strcmp(argv[1], "close") == 0;
+  if (argc != 3 || (!close && std::strcmp(argv[1], "find") != 0)) {
+    std::fprintf(stderr, "usage: lumora-window-tool find|close <title>\n");
+    return 2;
+  }
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) {
+    std::fprintf(stderr, "lumora-window-tool: no display\n");
+    return 2;
+  }
+  Window w = find(d, DefaultRootWindow(d), argv[2]);
+  if (w != 0 && close) requestClose(d, w);
+  if (w != 0 && !close) {
+    XWindowAttributes a{};
+    XGetWindowAttributes(d, w, &a);
+    std::printf("%d %d %d %d\n", a.x, a.y, a.width, a.height);
+  }
+  XCloseDisplay(d);
+  return w != 0 ? 0 : 1;
+}
