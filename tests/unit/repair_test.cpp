@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -302,6 +303,56 @@ TEST(Apply, WrapThatFailsLateKeepsEarlierEntries) {
   op.MaxChars = 30;
   ASSERT_TRUE(Apply(doc, op).has_value());
   EXPECT_EQ(doc.Entries[0].Text, "one two");
+}
+
+// Any operation on any document: when Apply fails, the document is byte for byte as it was.
+TEST(Apply, FailureNeverChangesAnyDocument) {
+  const std::vector<std::string> texts = {"Hello  world",
+                                          "<i>one two three four five</i>",
+                                          "<b>open",
+                                          "{\\i1}x{\\i0}",
+                                          "incomprehensibilities",
+                                          "",
+                                          " ",
+                                          "\"quote\" me",
+                                          "a\n\n\nb",
+                                          "caf\xe9"};
+  const std::vector<std::string> kinds = {"repair", "offset",  "resync", "fps", "replace",
+                                          "text",   "convert", "",       "Text"};
+  const std::vector<std::string> tools = {"trim", "upper", "sentence", "wrap", "join", "x"};
+  const std::vector<std::string> finds = {"o", "(o)", "(", "\\b\\w", "", "a*"};
+  std::mt19937 rng(7);
+  auto pick = [&](const auto& list) { return list[rng() % list.size()]; };
+  auto num = [&](int lo, int hi) { return lo + static_cast<int>(rng() % (hi - lo + 1)); };
+  int failures = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::vector<model::Entry> entries;
+    for (int n = num(0, 6), i = 0; i < n; ++i) {
+      int64_t start = num(0, 20) * 500;
+      entries.push_back(num(0, 9) == 0 ? Broken(pick(texts))
+                                       : Cue(start, start + num(-1, 8) * 250, pick(texts)));
+    }
+    model::Document doc = num(0, 1) ? Srt(entries) : Ass(entries);
+    Operation op = kind(pick(kinds));
+    op.Repair = {num(0, 1) == 1, num(0, 1) == 1, num(0, 1) == 1, num(0, 1) == 1, num(0, 1) == 1,
+                 num(0, 1) == 1, num(0, 1) == 1, num(0, 1) == 1, num(0, 1) == 1, num(0, 1) == 1};
+    op.Offset = num(-3000, 3000);
+    op.From = num(-1, 30);
+    op.To = num(-1, 30);
+    op.A = num(0, 5000), op.B = num(0, 5000), op.C = num(0, 5000), op.D = num(0, 5000);
+    op.Find = pick(finds);
+    op.Regex = num(0, 1) == 1;
+    op.Tool = pick(tools);
+    op.MaxChars = num(5, 20);
+    op.MaxLines = num(0, 3);
+    op.Format = pick(std::vector<std::string>{"srt", "vtt", "ASS", ""});
+    const std::string before = Bytes(doc);
+    if (Apply(doc, op).has_value()) continue;
+    ++failures;
+    SCOPED_TRACE("round " + std::to_string(round) + ": " + text::Dump(ToJSON(op)));
+    ASSERT_EQ(Bytes(doc), before);
+  }
+  EXPECT_GT(failures, 100);  // the operations above do fail often enough to mean something
 }
 
 }  // namespace
