@@ -48,6 +48,10 @@ def main() -> int:
     expect("the network is out of reach", r.get("fetch", {}).get("ok") is False, r.get("fetch"))
     expect("no new windows", r.get("windowOpen") == "refused", r.get("windowOpen"))
 
+    dialog = r.get("cancelledDialog", {})
+    expect("a cancelled folder dialog settles the call with nothing",
+           dialog.get("ok") is True and dialog.get("value") is None, dialog)
+
     expect("the drop delivers absolute paths", r.get("dropped") == dropped, r.get("dropped"))
     final = r.get("finalEvent", {})
     expect("the import job's final progress event reaches the page",

@@ -2,6 +2,8 @@
 //   lumora-window-driver <probe.js> <results.json> <uri-list to drop>
 // The probe talks to the driver over the "lumoraTest" channel:
 //   {"kind":"drop"}                 → the driver drops the uri-list on the window
+//   {"kind":"cancel-dialog","title":t} → once a dialog titled t shows, the driver cancels
+//                                     it as a user would (checked every 50 ms, for 60 s)
 //   {"kind":"done","results":{...}} → the driver writes the results and closes the window
 // Exit status: the window's own (0 after a normal close), 2 for a usage or file problem.
 #include <gtk/gtk.h>
@@ -21,6 +23,36 @@ std::string readFile(const char* path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+bool cancelShown(const std::string& title) {
+  bool found = false;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* it = windows; it != nullptr && !found; it = it->next) {
+    auto* w = GTK_WINDOW(it->data);
+    const char* t = gtk_window_get_title(w);
+    if (GTK_IS_DIALOG(w) && gtk_widget_get_visible(GTK_WIDGET(w)) && t != nullptr && title == t) {
+      gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_CANCEL);
+      found = true;
+    }
+  }
+  g_list_free(windows);
+  return found;
+}
+
+void cancelDialog(std::string title) {
+  struct Wait {
+    std::string title;
+    int tries;
+  };
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, 50,
+      +[](gpointer data) -> gboolean {
+        auto* w = static_cast<Wait*>(data);
+        if (cancelShown(w->title) || --w->tries <= 0) return G_SOURCE_REMOVE;
+        return G_SOURCE_CONTINUE;
+      },
+      new Wait{std::move(title), 1200}, +[](gpointer data) { delete static_cast<Wait*>(data); });
 }
 
 }  // namespace
@@ -46,6 +78,7 @@ int main(int argc, char** argv) {
     if (!m || !m->is_object()) return;
     std::string kind = m->value("kind", "");
     if (kind == "drop") self->DropUriList(uriList);
+    if (kind == "cancel-dialog") cancelDialog(m->value("title", ""));
     if (kind == "done") {
       std::ofstream(resultsPath, std::ios::binary) << lumora::text::Dump((*m)["results"], 2);
       self->RequestClose();

@@ -42,6 +42,12 @@
     results.fetch = await outcome(() => fetch('https://example.com/').then((r) => r.status));
     results.windowOpen = window.open('https://example.com/') === null ? 'refused' : 'opened';
 
+    // A native dialog asked for by the service: the worker waits while the dialog is up on
+    // the window's thread; cancelling it settles the call with nothing.
+    const folder = lumora.call('AddFolder');
+    send({ kind: 'cancel-dialog', title: 'Add folder (recursive)' });
+    results.cancelledDialog = await outcome(() => folder);
+
     // A drop: the page imports the dropped file; the job's progress events reach the page.
     const events = [];
     const finished = new Promise((resolve) => {
