@@ -1,7 +1,13 @@
 // Reading: bytes of a subtitle file -> Document. The format comes from the file name's
 // extension only; the encoding is detected (UTF-8 with or without mark, UTF-16 with mark,
-// otherwise Windows-1252); line endings are noted and normalised; every problem met while
-// reading becomes an issue in ParseIssues. Pure apart from Open's read; thread-safe.
+// otherwise Windows-1252); line endings are noted and normalised to "\n" (CR LF, a lone CR,
+// and CR CR LF - a CR LF converted twice - each count as one line end); every problem met
+// while reading becomes an issue in ParseIssues, file-level warnings first. Reading fails
+// only when the format is unsupported, the file cannot be read, or no cue was found.
+// Pure apart from Open's read; no global state; thread-safe.
+//
+//   Parsed p = parser::Open("/subs/film.srt");
+//   if (!p.ok()) show(p.error->message);  // p.doc still lists the parse issues
 #pragma once
 
 #include <string>
