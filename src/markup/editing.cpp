@@ -21,7 +21,9 @@ constexpr std::string_view kSplitWords = "entry needs at least two dialogue word
 constexpr std::string_view kSplitUnbalanced = "unbalanced formatting";
 constexpr std::string_view kSplitUnsafe = "formatting cannot be safely split";
 
-bool hasBrace(std::string_view s) { return s.find_first_of("{}") != std::string_view::npos; }
+bool hasBrace(std::string_view s) {
+  return s.find('{') != std::string_view::npos || s.find('}') != std::string_view::npos;
+}
 
 // The number of line breaks a gap holds: its "\n" after "\r\n" counts once; a gap with lone
 // "\r" only is one break; a gap without either is none.
@@ -95,7 +97,7 @@ Result<size_t> middleGap(std::string_view text, const std::vector<boundary>& gap
 // Closes the spans still open at the end of first and reopens them in front of second.
 Result<void> carrySpans(std::string& first, std::string& second) {
   std::vector<std::pair<std::string, std::string>> stack;  // tag text, name
-  for (const Span& s : FindAll(TagPattern(), first)) {
+  for (const Span& s : tagSpans(first)) {
     std::string_view whole = std::string_view(first).substr(s.start, s.end - s.start);
     TagInfo t = tag(whole);
     if (t.isVoid) continue;
@@ -117,7 +119,7 @@ Result<void> carrySpans(std::string& first, std::string& second) {
 
 Result<Halves> Split(std::string_view text) {
   if (Suspicious(text) || hasBrace(text)) return Fail(std::string(kSplitMarkup));
-  for (const Span& s : FindAll(TagPattern(), text)) {
+  for (const Span& s : tagSpans(text)) {
     std::string name = tag(text.substr(s.start, s.end - s.start)).name;
     if (name == "ruby" || name == "rt" || name == "timestamp" || name == "br") {
       return Fail(std::string(kSplitTags));
@@ -137,7 +139,7 @@ Result<Halves> Split(std::string_view text) {
 
 bool MergeSafe(std::string_view text) {
   int64_t voices = 0;
-  for (const Span& s : FindAll(TagPattern(), text)) {
+  for (const Span& s : tagSpans(text)) {
     TagInfo t = tag(text.substr(s.start, s.end - s.start));
     if (t.name == "timestamp") return false;
     if (t.name == "v") voices += t.closing ? -1 : 1;

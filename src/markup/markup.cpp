@@ -32,7 +32,7 @@ std::string_view firstField(std::string_view s) {
 }
 
 bool hasAngle(std::string_view s) {
-  return s.find_first_of("<>") != std::string_view::npos;
+  return s.find('<') != std::string_view::npos || s.find('>') != std::string_view::npos;
 }
 
 // The open tags of the walk in inspect.
@@ -52,7 +52,8 @@ TagInfo tag(std::string_view tagText) {
     info.closing = true;
     inner = text::TrimSpace(inner.substr(1));
   }
-  if (!info.closing && re2::RE2::FullMatch(inner, timestampPattern())) {
+  if (!info.closing && !inner.empty() && inner.front() >= '0' && inner.front() <= '9' &&
+      re2::RE2::FullMatch(inner, timestampPattern())) {
     return {"timestamp", false, true, true};
   }
   if (!inner.empty() && inner.back() == '/') inner.remove_suffix(1);
@@ -69,7 +70,7 @@ TagInfo tag(std::string_view tagText) {
 
 Inspection inspect(std::string_view text) {
   Inspection in;
-  in.spans = FindAll(TagPattern(), text);
+  in.spans = tagSpans(text);
   in.keep.assign(in.spans.size(), false);
   std::vector<opening> stack;
   size_t prevEnd = 0;
@@ -111,12 +112,12 @@ Inspection inspect(std::string_view text) {
   return in;
 }
 
-bool Suspicious(std::string_view text) {
-  if (std::count(text.begin(), text.end(), '{') != std::count(text.begin(), text.end(), '}')) {
-    return true;
-  }
-  return inspect(text).suspicious;
+bool Suspicious(std::string_view text, const Inspection& in) {
+  return in.suspicious ||
+         std::count(text.begin(), text.end(), '{') != std::count(text.begin(), text.end(), '}');
 }
+
+bool Suspicious(std::string_view text) { return Suspicious(text, inspect(text)); }
 
 std::string Clean(std::string_view text) {
   Inspection in = inspect(text);
@@ -134,12 +135,12 @@ std::string Clean(std::string_view text) {
 
 namespace {
 
-// One pass of StripHTML over the tags of text.
-std::string stripOnce(std::string_view text) {
+// One pass of StripHTML over the given tags of text.
+std::string stripOnce(std::string_view text, const std::vector<Span>& spans) {
   std::string out;
   out.reserve(text.size());
   size_t prevEnd = 0;
-  for (const Span& s : FindAll(TagPattern(), text)) {
+  for (const Span& s : spans) {
     out.append(text.substr(prevEnd, s.start - prevEnd));
     if (tag(text.substr(s.start, s.end - s.start)).name == "br") out.push_back('\n');
     prevEnd = s.end;
@@ -153,21 +154,27 @@ std::string stripOnce(std::string_view text) {
 // Removing a tag can pair a quote before it with a quote after it and so expose a new tag
 // (one pass over <"<"'">"> leaves <"">); passes repeat until no tag is left. Every pass
 // that finds a tag shrinks the text, so an unchanged size means the result is tag-free.
-std::string StripHTML(std::string_view text) {
-  std::string out = stripOnce(text);
+std::string StripHTML(std::string_view text, const Inspection& in) {
+  std::string out = stripOnce(text, in.spans);
   while (out.find('<') != std::string::npos && out.find('>') != std::string::npos) {
-    std::string next = stripOnce(out);
+    std::string next = stripOnce(out, tagSpans(out));
     if (next.size() == out.size()) break;
     out = std::move(next);
   }
   return out;
 }
 
+std::string StripHTML(std::string_view text) {
+  Inspection in;
+  in.spans = tagSpans(text);
+  return StripHTML(text, in);
+}
+
 std::string MapDialogue(std::string_view text, const TextMap& f) {
   std::string out;
   out.reserve(text.size());
   size_t prevEnd = 0;
-  for (const Span& s : FindAll(TokenPattern(), text)) {
+  for (const Span& s : tokenSpans(text)) {
     out.append(f(text.substr(prevEnd, s.start - prevEnd)));
     out.append(text.substr(s.start, s.end - s.start));
     prevEnd = s.end;
@@ -180,7 +187,7 @@ int64_t visible(std::string_view text) {
   std::string noBlocks;
   noBlocks.reserve(text.size());
   size_t prevEnd = 0;
-  for (const Span& s : FindAll(TokenPattern(), text)) {
+  for (const Span& s : tokenSpans(text)) {
     if (text[s.start] != '{') continue;
     noBlocks.append(text.substr(prevEnd, s.start - prevEnd));
     prevEnd = s.end;
@@ -215,7 +222,7 @@ void scanGaps(std::string_view text, size_t from, size_t to, std::vector<boundar
 std::vector<boundary> boundaries(std::string_view text) {
   std::vector<boundary> out;
   size_t cursor = 0;
-  for (const Span& s : FindAll(TokenPattern(), text)) {
+  for (const Span& s : tokenSpans(text)) {
     scanGaps(text, cursor, s.start, out);
     cursor = s.end;
   }

@@ -73,7 +73,13 @@ bool Suspicious(std::string_view text);
 std::string Clean(std::string_view text);
 
 // The text with every tag removed; a tag named "br" (opening or closing) becomes "\n".
+// Tags that only appear once others are removed are removed as well.
 std::string StripHTML(std::string_view text);
+
+// Suspicious and StripHTML for a caller that already holds in = inspect(text), so that the
+// tags of a text are found once.
+bool Suspicious(std::string_view text, const Inspection& in);
+std::string StripHTML(std::string_view text, const Inspection& in);
 
 // Maps the dialogue between markup tokens through f and copies the tokens unchanged. f is
 // called exactly once per gap (empty gaps included), left to right, so it may keep state.

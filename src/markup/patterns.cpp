@@ -1,5 +1,7 @@
 #include "markup/patterns.h"
 
+#include <algorithm>
+
 #include "text/unicode.h"
 
 namespace lumora::markup {
@@ -31,6 +33,31 @@ const re2::RE2& TokenPattern() {
 const re2::RE2& timestampPattern() {
   static const re2::RE2 re(R"(^(?:[0-9]+:)?[0-5][0-9]:[0-5][0-9]\.[0-9]{3}$)", patternOptions());
   return re;
+}
+
+std::vector<Span> tagSpans(std::string_view text) {
+  // Every tag starts with "<": search from the next "<" and stop when none is left, which
+  // spares the pattern the final search that would find nothing.
+  std::vector<Span> out;
+  const re2::StringPiece input(text.data(), text.size());
+  re2::StringPiece m;
+  size_t pos = text.find('<');
+  while (pos != std::string_view::npos &&
+         TagPattern().Match(input, pos, text.size(), re2::RE2::UNANCHORED, &m, 1)) {
+    size_t start = static_cast<size_t>(m.data() - text.data());
+    out.push_back({start, start + m.size()});
+    pos = text.find('<', start + m.size());
+  }
+  return out;
+}
+
+std::vector<Span> tokenSpans(std::string_view text) {
+  // One pass of plain comparisons (find_first_of would search the set for every byte).
+  if (std::none_of(text.begin(), text.end(),
+                   [](char c) { return c == '<' || c == '{' || c == '&' || c == '\\'; })) {
+    return {};
+  }
+  return FindAll(TokenPattern(), text);
 }
 
 std::vector<Span> FindAll(const re2::RE2& re, std::string_view text) {

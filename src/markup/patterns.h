@@ -15,6 +15,11 @@ namespace lumora::markup {
 // The whole inner text of a WebVTT timestamp tag: [hours:]mm:ss.ttt.
 const re2::RE2& timestampPattern();
 
+// FindAll of the tag pattern and of the token pattern. Texts without the bytes a match must
+// start with (most cue texts) are answered without running the pattern.
+std::vector<Span> tagSpans(std::string_view text);
+std::vector<Span> tokenSpans(std::string_view text);
+
 // Builds a pattern with the options every markup pattern shares (see patterns.cpp).
 re2::RE2::Options patternOptions();
 

@@ -107,7 +107,14 @@ TEST(Scan, DuplicatesOrderAndOverlaps) {
   Entry vtt1 = cue(1, 0, 1000), vtt2 = cue(2, 0, 1000);
   vtt1.Fields = {"a", ""};
   vtt2.Fields = {"b", ""};
+  Document ass = doc({cue(1, 1500, 2000), cue(2, 1500, 2000), cue(3, 1500, 2000)}, "ass");
+  ass.EventFormat = {"Layer", "Start", "End", "Text"};
+  ass.Entries[0].Fields = {"0", "0:00:01.50", "0:00:02.00", "Hello"};
+  ass.Entries[1].Fields = {"1", "0:00:01.500", "0:00:02.00", "Hello"};
+  ass.Entries[2].Fields = {"0", "0:00:01.500", "0:00:02.000", "Hello"};
   const std::vector<Case> cases = {
+      {"ass keys skip start, end and text fields", ass,
+       {"2:duplicate_timestamp", "3:duplicate_timestamp", "3:duplicate", "2:overlap", "3:overlap"}},
       {"same times and text", doc({cue(1, 0, 1000), cue(2, 0, 1000)}),
        {"2:duplicate_timestamp", "2:duplicate", "2:overlap"}},
       {"same times other text", doc({cue(1, 0, 1000, "a"), cue(2, 0, 1000, "b")}),
