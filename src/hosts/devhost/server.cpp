@@ -1,0 +1,222 @@
+#include "hosts/devhost/server.h"
+
+#include <httplib.h>
+
+#include <charconv>
+#include <chrono>
+#include <exception>
+#include <utility>
+
+#include "app/dispatch.h"
+#include "hosts/devhost/access.h"
+
+namespace lumora::devhost {
+
+namespace {
+
+constexpr std::string_view kBridgePath = "/__lumora/bridge.js";
+constexpr std::string_view kJson = "application/json";
+// The window's policy, except that the page may talk back to this host.
+constexpr std::string_view kPolicy =
+    "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
+    "font-src 'self'; connect-src 'self'; media-src 'none'; object-src 'none'; "
+    "frame-src 'none'; worker-src 'none'; base-uri 'none'; form-action 'none'; "
+    "frame-ancestors 'none'";
+// How long an idle event stream waits before it sends a comment to find a closed peer.
+constexpr std::chrono::milliseconds kStreamPing{2000};
+constexpr size_t kWorkers = 32;
+
+text::Json rpcError(const text::Json& id, int code, std::string_view message) {
+  return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", std::string(message)}}}};
+}
+
+int errorCode(app::CallError::Kind kind) {
+  switch (kind) {
+    case app::CallError::Kind::kUnknownMethod: return -32601;
+    case app::CallError::Kind::kBadParams: return -32602;
+    case app::CallError::Kind::kService: break;
+  }
+  return -32000;
+}
+
+void sendJson(httplib::Response& res, const text::Json& j, int status = 200) {
+  res.status = status;
+  res.set_content(text::Dump(j), std::string(kJson));
+}
+
+void sendText(httplib::Response& res, int status, std::string_view message) {
+  res.status = status;
+  res.set_content(std::string(message) + "\n", "text/plain; charset=utf-8");
+}
+
+uint64_t lastEventId(const httplib::Request& req, uint64_t fallback) {
+  std::string v = req.get_header_value("Last-Event-ID");
+  uint64_t id = 0;
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), id);
+  if (v.empty() || ec != std::errc{} || end != v.data() + v.size() || id > fallback) return fallback;
+  return id;
+}
+
+}  // namespace
+
+struct Server::Impl {
+  app::App& app;
+  TestShell& shell;
+  Hub& hub;
+  Page page;
+  std::string token;
+  int port = 0;
+  httplib::Server http;
+
+  Impl(app::App& a, TestShell& s, Hub& h, Page p, std::string t)
+      : app(a), shell(s), hub(h), page(std::move(p)), token(std::move(t)) {}
+
+  // The token that the request carries, and whether it came in the query.
+  bool authorized(const httplib::Request& req, bool& fromQuery) const {
+    fromQuery = false;
+    if (!LocalHost(req.get_header_value("Host"), port)) return false;
+    if (SameToken(req.get_header_value(std::string(kTokenHeader)), token)) return true;
+    if (SameToken(CookieValue(req.get_header_value("Cookie"), kTokenCookie), token)) return true;
+    if (req.method == "GET" && SameToken(req.get_param_value(std::string(kTokenQuery)), token)) {
+      fromQuery = true;
+      return true;
+    }
+    return false;
+  }
+
+  void routes() {
+    http.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    http.set_payload_max_length(256u << 20);
+    http.set_default_headers({{"Cache-Control", "no-store"},
+                              {"X-Content-Type-Options", "nosniff"},
+                              {"Referrer-Policy", "no-referrer"}});
+    http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      bool fromQuery = false;
+      if (!authorized(req, fromQuery)) {
+        sendText(res, 403, "forbidden");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      if (fromQuery) res.set_header("Set-Cookie", TokenCookie(token));
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    http.Post("/rpc", [this](const httplib::Request& req, httplib::Response& res) { rpc(req, res); });
+    http.Get("/events", [this](const httplib::Request& req, httplib::Response& res) { events(req, res); });
+    http.Get(std::string(kBridgePath), [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(BridgeScript()), "text/javascript; charset=utf-8");
+    });
+    http.Post("/test/answer", [this](const httplib::Request& req, httplib::Response& res) {
+      auto body = text::ParseJSON(req.body);
+      if (!body) return sendText(res, 400, body.error().message);
+      if (auto ok = shell.QueueAnswer(*body); !ok) return sendText(res, 400, ok.error().message);
+      sendJson(res, {{"queued", true}});
+    });
+    http.Get("/test/dialogs", [this](const httplib::Request&, httplib::Response& res) {
+      sendJson(res, shell.Shown());
+    });
+    http.Post("/test/reset", [this](const httplib::Request&, httplib::Response& res) {
+      shell.Reset();
+      sendJson(res, {{"reset", true}});
+    });
+    http.Post("/test/drop", [this](const httplib::Request& req, httplib::Response& res) { drop(req, res); });
+    http.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { file(req, res); });
+  }
+
+  void rpc(const httplib::Request& req, httplib::Response& res) {
+    auto parsed = text::ParseJSON(req.body);
+    if (!parsed || !parsed->is_object()) {
+      return sendJson(res, rpcError(nullptr, -32600, "invalid request: not a JSON object"));
+    }
+    const text::Json& j = *parsed;
+    text::Json id = j.contains("id") ? j["id"] : text::Json(nullptr);
+    if (!id.is_number_integer() && !id.is_string()) {
+      return sendJson(res, rpcError(nullptr, -32600, "invalid request: missing id"));
+    }
+    auto method = j.find("method");
+    if (method == j.end() || !method->is_string()) {
+      return sendJson(res, rpcError(id, -32600, "invalid request: missing method"));
+    }
+    text::Json params = text::Json::array();
+    if (auto p = j.find("params"); p != j.end() && !p->is_null()) {
+      if (!p->is_array()) return sendJson(res, rpcError(id, -32600, "invalid request: params must be a list"));
+      params = *p;
+    }
+    try {
+      auto out = app::Call(app, method->get<std::string>(), params);
+      if (!out) return sendJson(res, rpcError(id, errorCode(out.error().kind), out.error().message));
+      sendJson(res, {{"jsonrpc", "2.0"}, {"id", id}, {"result", *out}});
+    } catch (const std::exception& e) {
+      sendJson(res, rpcError(id, -32603, std::string("internal error: ") + e.what()));
+    }
+  }
+
+  void events(const httplib::Request& req, httplib::Response& res) {
+    auto cursor = std::make_shared<uint64_t>(lastEventId(req, hub.Last()));
+    auto greeted = std::make_shared<bool>(false);
+    res.set_chunked_content_provider(
+        "text/event-stream", [this, cursor, greeted](size_t, httplib::DataSink& sink) {
+          if (!*greeted) {
+            *greeted = true;
+            std::string hello = "retry: 500\n\n";
+            return sink.write(hello.data(), hello.size());
+          }
+          std::vector<StreamMessage> messages = hub.Wait(*cursor, kStreamPing);
+          if (hub.Closed()) {
+            sink.done();
+            return true;
+          }
+          std::string out;
+          for (const StreamMessage& m : messages) {
+            out += EventStreamText(m);
+            *cursor = m.id;
+          }
+          if (out.empty()) out = ": idle\n\n";
+          return sink.write(out.data(), out.size());
+        });
+  }
+
+  void drop(const httplib::Request& req, httplib::Response& res) {
+    auto body = text::ParseJSON(req.body);
+    if (!body || !body->is_object() || !body->contains("paths") || !(*body)["paths"].is_array()) {
+      return sendText(res, 400, "drop: expected {\"paths\": [...]}");
+    }
+    std::vector<std::string> paths;
+    for (const auto& p : (*body)["paths"]) {
+      if (!p.is_string()) return sendText(res, 400, "drop: every path must be a text");
+      paths.push_back(p.get<std::string>());
+    }
+    shell.Drop(paths);
+    sendJson(res, {{"dropped", paths.size()}});
+  }
+
+  void file(const httplib::Request& req, httplib::Response& res) {
+    auto f = page.Find(req.path);
+    if (!f) return sendText(res, 404, "not found");
+    if (f->mime.starts_with("text/html")) {
+      f->body = WithBridge(f->body, kBridgePath);
+      res.set_header("Content-Security-Policy", std::string(kPolicy));
+    }
+    res.set_content(std::move(f->body), f->mime);
+  }
+};
+
+Server::Server(app::App& app, TestShell& shell, Hub& hub, Page page, std::string token)
+    : impl_(std::make_unique<Impl>(app, shell, hub, std::move(page), std::move(token))) {
+  impl_->routes();
+}
+
+Server::~Server() = default;
+
+Result<int> Server::Bind(int port) {
+  int bound = port == 0 ? impl_->http.bind_to_any_port("127.0.0.1")
+                        : (impl_->http.bind_to_port("127.0.0.1", port) ? port : -1);
+  if (bound <= 0) return Fail("cannot listen on 127.0.0.1:" + std::to_string(port));
+  impl_->port = bound;
+  return bound;
+}
+
+void Server::Run() { impl_->http.listen_after_bind(); }
+
+void Server::Stop() { impl_->http.stop(); }
+
+}  // namespace lumora::devhost

@@ -1,0 +1,47 @@
+// The test host's HTTP side, on 127.0.0.1 only. Every request must carry the access token
+// (query parameter, cookie or X-Lumora-Token header) and name this host; anything else is
+// refused with 403 before it reaches a handler.
+//
+//   GET  /, /assets/...     the built page; index.html gets the bridge script first
+//   GET  /__lumora/bridge.js the bridge (window.lumora over fetch and server-sent events)
+//   POST /rpc                one JSON-RPC 2.0 call into the service's dispatch table
+//   GET  /events             server-sent events: service events and simulated drops
+//   POST /test/answer        queue a dialog answer (see TestShell::QueueAnswer)
+//   GET  /test/dialogs       the dialogs shown so far
+//   POST /test/reset         forget queued answers and shown dialogs
+//   POST /test/drop          {"paths": [...]}: drop files on the page
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/app.h"
+#include "hosts/devhost/events.h"
+#include "hosts/devhost/page.h"
+#include "hosts/devhost/shell.h"
+#include "text/error.h"
+
+namespace lumora::devhost {
+
+// The bridge script, built into the executable from scripts/bridge.js.
+std::string_view BridgeScript();
+
+class Server {
+ public:
+  Server(app::App& app, TestShell& shell, Hub& hub, Page page, std::string token);
+  ~Server();
+
+  // Binds 127.0.0.1 on port (0 picks a free one) and returns the port bound.
+  Result<int> Bind(int port);
+  // Serves until Stop; call after a successful Bind.
+  void Run();
+  // Any thread. Close the hub first, so open event streams end.
+  void Stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace lumora::devhost

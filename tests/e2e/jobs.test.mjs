@@ -1,0 +1,78 @@
+// A running job: the window is busy (commands, shortcuts and drops are off) until the job's
+// final event, and "Cancel job" stops it after the current file. The import is held at a
+// known point by a named pipe: reading it blocks until the test writes the file's bytes.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { launch, openPage, screenshot } from './lib/browser.mjs';
+import { Devhost } from './lib/devhost.mjs';
+import { rm, srt, tempDir, write } from './lib/fixtures.mjs';
+import { dialog, jobFinished, notice, queueRows, toolButton, waitText } from './lib/ui.mjs';
+
+let host, browser, page, problems, dir;
+
+before(async () => {
+  dir = await tempDir('jobs');
+  host = await Devhost.start();
+  browser = await launch();
+  ({ page, problems } = await openPage(browser, host));
+});
+
+after(async () => {
+  await browser?.close();
+  await host?.stop();
+  if (dir) await rm(dir, { recursive: true, force: true });
+});
+
+test('busy while a job runs; Cancel stops it after the current file', async () => {
+  const first = await write(dir, 'first.srt', srt(3));
+  const held = path.join(dir, 'held.srt');
+  execFileSync('mkfifo', [held]);
+  const rest = [];
+  for (let i = 1; i <= 3; i++) rest.push(await write(dir, `rest${i}.srt`, srt(2)));
+  const late = await write(dir, 'late.srt', srt(2));
+
+  await host.drop([first, held, ...rest]);
+  // The first file's event makes the page busy; the job then waits on the pipe.
+  const cancel = page.getByRole('button', { name: 'Cancel job' });
+  await cancel.waitFor({ state: 'visible' });
+  await waitText(page, '.progress-label', '1 / 5');
+  await waitText(page, '.status-text', `import: ${first}`);
+  assert.ok(await page.locator('.status-dot.busy').isVisible());
+  for (const label of ['＋ Add Files', 'Add Folder', 'Paths…', 'Scan', 'Repair', 'Sync', 'Convert', 'Save / Export', 'Settings', '↶ Undo', '↷ Redo', 'Find / Replace', 'Text / Lines', 'Insert', 'Apply Edits', '← Previous', 'Next →']) {
+    assert.ok(await toolButton(page, label).isDisabled(), `${label} is disabled while busy`);
+  }
+  await screenshot(page, '04-busy');
+
+  // Shortcuts and drops are ignored while busy.
+  await page.locator('.page-label').click();
+  await page.keyboard.press('Control+s');
+  await host.drop([late]);
+  await page.getByRole('button', { name: 'Cancel job' }).click();
+  await notice(page, 'Cancellation requested. Finishing the current file safely.');
+  assert.equal(await dialog(page).isVisible(), false, 'Ctrl+S opened nothing');
+
+  // Release the held file: it is finished, then the job stops before the next one.
+  await writeFile(held, srt(2));
+  await jobFinished(page, 'Job cancelled · 2/5 · 0 errors');
+  assert.ok(await page.locator('.status-dot:not(.busy)').isVisible());
+  assert.deepEqual(await queueRows(page).locator('.file-name').allTextContents(), ['first.srt', 'held.srt']);
+  assert.ok(await toolButton(page, 'Repair').isEnabled());
+  assert.equal(await page.locator('.job-results .job-line').count(), 2);
+});
+
+test('a file that cannot be read is reported and the others are imported', async () => {
+  const good = await write(dir, 'good.srt', srt(2));
+  const missing = path.join(dir, 'missing.srt');
+  await host.drop([missing, good]);
+  await jobFinished(page, /^Job finished · 1\/1 · 1 errors: : .*No such file or directory/);
+  assert.ok(await page.locator('.notice.error').isVisible());
+  assert.ok(await page.locator('.job-results').evaluate((el) => el.open), 'results are expanded on errors');
+  assert.deepEqual(await queueRows(page).locator('.file-name').allTextContents(), ['first.srt', 'held.srt', 'good.srt']);
+});
+
+test('the page logged no errors', () => {
+  assert.deepEqual(problems, []);
+});

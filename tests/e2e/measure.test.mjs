@@ -1,0 +1,112 @@
+// Speed of the window on a file of 100,000 cues, measured in the page with performance.now()
+// around real clicks: selecting the file and paging, split into the service call (GetFile
+// through the bridge, up to its parsed reply) and the rendering (filling the 200 rows, then
+// style and layout, forced). The figures are printed, never asserted; only the outcomes are
+// checked.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { launch, openPage } from './lib/browser.mjs';
+import { Devhost } from './lib/devhost.mjs';
+import { rm, srt, tempDir, write } from './lib/fixtures.mjs';
+import { jobFinished, queueRow, rows, waitText } from './lib/ui.mjs';
+
+const CUES = 100_000;
+let host, browser, page, dir, big;
+
+function report(what, ms) {
+  console.log(`measure: ${what}: ${ms.toFixed(1)} ms`);
+}
+
+before(async () => {
+  dir = await tempDir('measure');
+  const small = await write(dir, 'small.srt', srt(3));
+  big = await write(dir, 'big.srt', srt(CUES));
+  host = await Devhost.start();
+  browser = await launch();
+  ({ page } = await openPage(browser, host));
+  const t0 = performance.now();
+  await host.drop([small, big]);
+  await jobFinished(page, 'Job finished · 2/2 · 0 errors');
+  report(`import of ${CUES} + 3 cues (drop to final notice, seen from the test)`, performance.now() - t0);
+  await waitText(page, '.ws-title', 'small.srt');
+
+  // Notes when the reply of the last GetFile has been read and parsed.
+  await page.evaluate(() => {
+    const send = window.fetch;
+    window.fetch = async (input, init) => {
+      const res = await send(input, init);
+      const method = typeof init?.body === 'string' ? JSON.parse(init.body).method : '';
+      if (method === 'GetFile') {
+        const json = res.json.bind(res);
+        res.json = async () => {
+          const v = await json();
+          window.__gotFile = performance.now();
+          return v;
+        };
+      }
+      return res;
+    };
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  await host?.stop();
+  if (dir) await rm(dir, { recursive: true, force: true });
+});
+
+/**
+ * Clicks the element; when the page label turns to `want`, forces layout of the table and
+ * waits for the next frame. Returns {total, call, render, frame} in ms.
+ */
+function timedClick(selector, want) {
+  return page.evaluate(
+    async ([sel, label]) => {
+      const el = document.querySelector(sel);
+      const pageLabel = document.querySelector('.page-label');
+      let laidOut = 0;
+      const shown = new Promise((resolve) => {
+        const watch = new MutationObserver(() => {
+          if (pageLabel.textContent !== label) return;
+          watch.disconnect();
+          void document.querySelector('table.entries').getBoundingClientRect().height;
+          laidOut = performance.now();
+          resolve();
+        });
+        watch.observe(pageLabel, { childList: true, characterData: true, subtree: true });
+      });
+      const t0 = performance.now();
+      el.click();
+      await shown;
+      await new Promise((resolve) => requestAnimationFrame(() => resolve()));
+      const drawn = performance.now();
+      return { total: drawn - t0, call: window.__gotFile - t0, render: laidOut - window.__gotFile, frame: drawn - laidOut };
+    },
+    [selector, want],
+  );
+}
+
+const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
+
+test(`a file of ${CUES} cues: select, page, render`, async () => {
+  await queueRow(page, 'big.srt').evaluate((el) => el.setAttribute('data-measure', 'big'));
+  const select = await timedClick('[data-measure="big"]', 'Page 1 / 500 · 100,000 entries');
+  await waitText(page, '.ws-title', 'big.srt');
+  assert.equal(await rows(page).count(), 200);
+  report('select the file: click to first page drawn', select.total);
+  report('select the file: GetFile through the bridge', select.call);
+  report('select the file: rendering 200 rows (fill, style, layout)', select.render);
+
+  await page.getByRole('button', { name: 'Next →' }).evaluate((el) => el.setAttribute('data-measure', 'next'));
+  const steps = [];
+  for (let p = 2; p <= 21; p++) {
+    steps.push(await timedClick('[data-measure="next"]', `Page ${p} / 500 · 100,000 entries`));
+  }
+  assert.equal(await page.getByLabel('Entry 4001 text').inputValue(), 'Line number 4001');
+  const n = steps.length;
+  report(`next page: click to page drawn, mean of ${n}`, mean(steps.map((s) => s.total)));
+  report(`next page: click to page drawn, slowest of ${n}`, Math.max(...steps.map((s) => s.total)));
+  report(`next page: GetFile through the bridge, mean of ${n}`, mean(steps.map((s) => s.call)));
+  report(`next page: rendering 200 rows (fill, style, layout), mean of ${n}`, mean(steps.map((s) => s.render)));
+  report(`next page: rendering 200 rows, slowest of ${n}`, Math.max(...steps.map((s) => s.render)));
+});
