@@ -104,8 +104,8 @@ void markRepeats(const model::Document& doc, std::vector<Verdict>& v) {
 void entryPass(model::Document& doc, const Options& o, Log& log) {
   std::vector<Verdict> verdicts = emptyVerdicts(doc, o);
   if (o.Duplicates) markRepeats(doc, verdicts);
-  std::vector<model::Entry> kept;
-  kept.reserve(doc.Entries.size());
+  // Kept entries move down in place; the tail left over is cut off at the end.
+  size_t kept = 0;
   for (size_t i = 0; i < doc.Entries.size(); ++i) {
     if (verdicts[i] == kEmpty) {
       log.push_back(numbered("Removed empty entry", i));
@@ -113,10 +113,11 @@ void entryPass(model::Document& doc, const Options& o, Log& log) {
       log.push_back(numbered("Removed duplicate", i));
     } else {
       tidy(doc.Entries[i], o, i, log);
-      kept.push_back(std::move(doc.Entries[i]));
+      if (kept != i) doc.Entries[kept] = std::move(doc.Entries[i]);
+      ++kept;
     }
   }
-  doc.Entries = std::move(kept);
+  doc.Entries.erase(doc.Entries.begin() + static_cast<std::ptrdiff_t>(kept), doc.Entries.end());
 }
 
 int64_t plusSecond(int64_t t) {
