@@ -3,13 +3,13 @@
 // known point by a named pipe: reading it blocks until the test writes the file's bytes.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { writeFile } from 'node:fs/promises';
+import { readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { launch, openPage, screenshot } from './lib/browser.mjs';
 import { Devhost } from './lib/devhost.mjs';
 import { rm, srt, tempDir, write } from './lib/fixtures.mjs';
-import { dialog, jobFinished, notice, queueRows, toolButton, waitText } from './lib/ui.mjs';
+import { dialog, jobFinished, notice, openDialog, queueRows, toolButton, waitText } from './lib/ui.mjs';
 
 let host, browser, page, problems, dir;
 
@@ -71,6 +71,40 @@ test('a file that cannot be read is reported and the others are imported', async
   assert.ok(await page.locator('.notice.error').isVisible());
   assert.ok(await page.locator('.job-results').evaluate((el) => el.open), 'results are expanded on errors');
   assert.deepEqual(await queueRows(page).locator('.file-name').allTextContents(), ['first.srt', 'held.srt', 'good.srt']);
+});
+
+test('replacing an original asks first, and keeps a backup', async () => {
+  await queueRows(page).filter({ hasText: 'first.srt' }).click();
+  await waitText(page, '.ws-title', 'first.srt');
+  const settings = await openDialog(page, 'Settings', 'Local settings');
+  await settings.getByLabel('Replace original files (requires a warning confirmation for each save job)').check();
+  await settings.getByRole('button', { name: 'Save settings' }).click();
+  await notice(page, 'Settings saved locally.');
+
+  const first = path.join(dir, 'first.srt');
+  const source = await readFile(first, 'utf8');
+  await host.answer('message', 'No');
+  let save = await openDialog(page, 'Save / Export', 'Save / Export');
+  await waitText(page, 'dialog.modal:not(.small) .warn-line', 'Replace originals enabled. You must confirm a native warning. A backup is created first.');
+  await save.getByRole('button', { name: 'Save outputs' }).click();
+  await waitText(page, 'dialog.modal:not(.small) .dlg-error', 'Error: replacement cancelled');
+  await page.keyboard.press('Escape');
+
+  await host.answer('message', 'Yes');
+  save = await openDialog(page, 'Save / Export', 'Save / Export');
+  await save.getByRole('button', { name: 'Save outputs' }).click();
+  await jobFinished(page, 'Job finished · 1/1 · 0 errors');
+  assert.equal(await readFile(`${first}.bak`, 'utf8'), source, 'the backup holds the old bytes');
+  await page.getByRole('tab', { name: 'Report' }).click();
+  await waitText(page, '.inspect-list dl.report', `Original entries3Final entries3Output${first}`);
+  const asked = (await host.dialogs()).filter((d) => d.dialog === 'message');
+  assert.deepEqual(
+    asked.map((d) => [d.type, d.title, d.buttons, d.defaultButton, d.cancelButton, d.answer]),
+    [
+      ['warning', 'Replace original subtitle files?', ['Yes', 'No'], 'No', 'No', 'No'],
+      ['warning', 'Replace original subtitle files?', ['Yes', 'No'], 'No', 'No', 'Yes'],
+    ],
+  );
 });
 
 test('the page logged no errors', () => {

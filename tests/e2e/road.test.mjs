@@ -213,6 +213,54 @@ test('keyboard shortcuts', async () => {
   assert.equal(shown.at(-1).filters[0].name, 'Subtitle files');
 });
 
+test('table edit actions: merge and split through the service, insert locally', async () => {
+  await queueRow(page, 'd.srt').click();
+  await waitText(page, '.ws-title', 'd.srt');
+  // The two cues are a second apart: the service refuses to merge them.
+  await page.getByLabel('Select visible entries').check();
+  await toolButton(page, 'Merge').click();
+  await notice(page, 'Error: merge requires consecutive timing without gaps or overlaps; edit timing explicitly first');
+  assert.equal(await rows(page).count(), 2);
+
+  // Close the gap in the table; the merge reads the typed rows first.
+  await page.getByLabel('Entry 2 start').fill('00:00:02.000');
+  await page.getByLabel('Select visible entries').check();
+  await toolButton(page, 'Merge').click();
+  await waitText(page, '.edit-state', 'Unapplied edits · click Apply Edits');
+  assert.equal(await rows(page).count(), 1);
+  assert.equal(await page.getByLabel('Entry 1 text').inputValue(), 'Line number 1\nLine number 2');
+  assert.equal(await page.getByLabel('Entry 1 end').inputValue(), '00:00:05.000');
+  await toolButton(page, 'Apply Edits').click();
+  await notice(page, 'Entry edits applied. Undo is available.');
+  await waitText(page, '.page-label', 'Page 1 / 1 · 1 entries');
+
+  await page.getByLabel('Select entry').first().check();
+  await toolButton(page, 'Split').click();
+  assert.equal(await rows(page).count(), 2);
+  assert.deepEqual(
+    [await page.getByLabel('Entry 1 text').inputValue(), await page.getByLabel('Entry 2 text').inputValue()],
+    ['Line number 1', 'Line number 2'],
+  );
+  await toolButton(page, 'Insert').click();
+  assert.equal(await rows(page).count(), 3);
+  assert.equal(await page.getByLabel('Entry 3 text').inputValue(), '');
+  await toolButton(page, 'Apply Edits').click();
+  await notice(page, 'Entry edits applied. Undo is available.');
+  await waitText(page, '.page-label', 'Page 1 / 1 · 3 entries');
+
+  await page.getByLabel('Select entry').first().check();
+  await toolButton(page, 'Merge').click();
+  await notice(page, 'Error: select at least two entries');
+
+  await toolButton(page, '↶ Undo').click();
+  await waitText(page, '.page-label', 'Page 1 / 1 · 1 entries');
+  await toolButton(page, '↶ Undo').click();
+  await waitText(page, '.page-label', 'Page 1 / 1 · 2 entries');
+  assert.equal(await page.getByLabel('Entry 2 start').inputValue(), '00:00:03.000');
+  await queueRow(page, 'a.srt').click();
+  await waitText(page, '.ws-title', 'a.srt');
+});
+
 test('Repair: preview, then apply', async () => {
   const dlg = await openDialog(page, 'Repair', 'Repair subtitles');
   const apply = dlg.getByRole('button', { name: 'Apply', exact: true });
