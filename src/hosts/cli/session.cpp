@@ -20,7 +20,8 @@ Session::Session(bool progress)
              [this](const app::MessageDialog& d) {
                Complain(errors_, "warning: " + d.title + ": " + d.message);
              }),
-      service_(shell_) {}
+      service_(shell_),
+      interrupts_([this] { (void)service_.Call("Cancel", text::Json::array()); }) {}
 
 void Session::event(const text::Json& progress) {
   bar_.Show(progress);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hosts/cli/host_shell.h"
+#include "hosts/cli/interrupts.h"
 #include "hosts/cli/lines.h"
 #include "hosts/cli/progress.h"
 #include "hosts/cli/scratch.h"
@@ -58,6 +59,7 @@ class Session {
   std::optional<Scratch> settingsHome_;  // where this run's settings go (see Override)
   HostShell shell_;
   Service service_;
+  Interrupts interrupts_;  // last: gone before the service
 };
 
 // Prints "lumora-cli: message" on standard error.

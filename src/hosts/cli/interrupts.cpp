@@ -1,0 +1,45 @@
+#include "hosts/cli/interrupts.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace lumora::cli {
+namespace {
+
+sigset_t handled() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  return set;
+}
+
+}  // namespace
+
+Interrupts::Interrupts(std::function<void()> cancel) : cancel_(std::move(cancel)) {
+  sigset_t set = handled();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  watcher_ = std::thread([this] { watch(); });
+}
+
+Interrupts::~Interrupts() {
+  closing_ = true;
+  pthread_kill(watcher_.native_handle(), SIGTERM);  // wakes the waiting thread
+  watcher_.join();
+  sigset_t set = handled();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void Interrupts::watch() {
+  sigset_t set = handled();
+  for (int count = 0;; ++count) {
+    int sig = 0;
+    if (sigwait(&set, &sig) != 0) continue;
+    if (closing_) return;
+    if (count > 0) _exit(128 + sig);
+    cancel_();
+  }
+}
+
+}  // namespace lumora::cli
