@@ -1,5 +1,6 @@
 // Any document the reader accepts and the writer accepts must read back with the same
-// number of entries and the same times (ASS and SSA keep centiseconds).
+// number of entries and the same times (ASS and SSA keep centiseconds), without a block or
+// time the reader cannot use, and between SRT and WebVTT with the same texts.
 // The first input byte picks the source format, the target format, the encoding, the line
 // ending and the mark; the rest is the file.
 #include <cstdint>
@@ -15,6 +16,8 @@ namespace {
 
 constexpr const char* kFormats[] = {"srt", "vtt", "ass", "ssa"};
 constexpr const char* kEncodings[] = {"UTF-8", "UTF-16LE", "Windows-1252", "UTF-8"};
+
+bool blockFormat(std::string_view f) { return f == "srt" || f == "vtt"; }
 
 int64_t written(int64_t ms, std::string_view target) {
   return target == "ass" || target == "ssa" ? ms - ms % 10 : ms;
@@ -44,12 +47,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lumora::parser::Parsed back =
       lumora::parser::ParseEncoded("/fuzz/out." + std::string(to), *bytes, encoding);
   if (!back.ok()) violation(back.error->message.c_str(), 0);
+  for (const auto& issue : back.doc.ParseIssues) {
+    if (issue.Code == "malformed" || issue.Code == "timestamp") {
+      violation(issue.Message.c_str(), static_cast<size_t>(issue.Entry));
+    }
+  }
   const auto& a = src.doc.Entries;
   const auto& b = back.doc.Entries;
   if (a.size() != b.size()) violation("entry count", a.size());
   for (size_t i = 0; i < a.size(); ++i) {
     if (b[i].Start != written(a[i].Start, to)) violation("start", i + 1);
     if (b[i].End != written(a[i].End, to)) violation("end", i + 1);
+    if (blockFormat(from) && blockFormat(to) && b[i].Text != a[i].Text) violation("text", i + 1);
   }
   return 0;
 }
