@@ -108,10 +108,9 @@ class MediaToolTest : public ::testing::Test {
     if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) {
       GTEST_SKIP() << "ffmpeg is not installed";
     }
-    dir_ = std::filesystem::temp_directory_path() /
-           ("lumora-ffmpeg-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + std::to_string(std::rand()));
-    std::filesystem::create_directories(dir_);
+    std::string tmpl = (std::filesystem::temp_directory_path() / "lumora-ffmpeg-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
   }
   void TearDown() override {
     std::error_code ec;
