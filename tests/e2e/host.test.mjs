@@ -158,8 +158,18 @@ test('dialog answers are checked when queued and used in order', async () => {
   );
 });
 
-test('stops on SIGTERM with status 0', async () => {
-  const other = await Devhost.start();
-  const exit = await other.stop();
-  assert.deepEqual(exit, { code: 0, signal: null });
+test('stops on SIGTERM with status 0, even right after it started', async () => {
+  for (let i = 0; i < 5; i++) {
+    const other = await Devhost.start();
+    let timer;
+    const deadline = new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`round ${i}: still running 20 s after SIGTERM`)), 20_000);
+    });
+    try {
+      assert.deepEqual(await Promise.race([other.stop(), deadline]), { code: 0, signal: null });
+    } finally {
+      clearTimeout(timer);
+      other.child.kill('SIGKILL');
+    }
+  }
 });

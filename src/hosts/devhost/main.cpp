@@ -6,6 +6,8 @@
 // The first line on standard output is the address to open, with the access token:
 // http://127.0.0.1:PORT/?token=HEX. SIGINT or SIGTERM stops it (a running job is cancelled
 // and joined) with exit status 0; bad arguments or a failed start give status 2.
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -86,7 +88,13 @@ int main(int argc, char** argv) {
     if (!bound) return fail(bound.error().message);
     std::cout << "http://127.0.0.1:" << *bound << "/?token=" << *token << std::endl;
 
-    std::jthread serving([&server] { server.Run(); });
+    std::atomic<bool> ended = false;
+    std::jthread serving([&server, &ended] {
+      server.Run();
+      ended = true;
+    });
+    // A stop asked for before the server runs would be lost: signals wait until it runs.
+    while (!server.Running() && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     int signal = 0;
     sigwait(&stopSignals, &signal);
     hub.Close();

@@ -217,6 +217,8 @@ Result<int> Server::Bind(int port) {
 
 void Server::Run() { impl_->http.listen_after_bind(); }
 
+bool Server::Running() const { return impl_->http.is_running(); }
+
 void Server::Stop() { impl_->http.stop(); }
 
 }  // namespace lumora::devhost

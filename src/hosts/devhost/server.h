@@ -36,6 +36,9 @@ class Server {
   Result<int> Bind(int port);
   // Serves until Stop; call after a successful Bind.
   void Run();
+  // True once Run is accepting connections. Stop before that point would be lost, so callers
+  // wait for it first.
+  bool Running() const;
   // Any thread. Close the hub first, so open event streams end.
   void Stop();
 

@@ -27,6 +27,10 @@ export class Devhost {
       child.once('error', reject);
       child.once('exit', (code) => reject(new Error(`lumora-devhost exited with ${code} before it printed its address`)));
     });
+    // A test runner that ends early must not leave the host running.
+    const orphanGuard = () => child.kill('SIGTERM');
+    process.once('exit', orphanGuard);
+    child.once('exit', () => process.off('exit', orphanGuard));
     const url = new URL(firstLine);
     return new Devhost(child, url, config);
   }
