@@ -1,30 +1,10 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, it } from 'vitest';
-import { Page } from './page';
-import { type Fake, type Handler, installFake, oneFile, settle } from './testing/fake-bridge';
+import { describe, expect, it } from 'vitest';
+import { $, $$, btn, openPage, shownPage } from './testing/page-harness';
+import { oneFile, settle } from './testing/fake-bridge';
 
 const PATH = '/home/you/Videos/episode01.srt';
-let page: Page | null = null;
-
-async function openPage(handlers: Record<string, Handler> = {}): Promise<Fake> {
-  page?.dispose();
-  document.body.innerHTML = '<div id="app"></div>';
-  const fake = installFake(handlers);
-  page = new Page(document.getElementById('app')!);
-  await page.start();
-  await settle();
-  return fake;
-}
-
-afterEach(() => {
-  page?.dispose();
-  page = null;
-});
-
-const $ = <T extends Element = HTMLElement>(sel: string) => document.querySelector<T>(sel)!;
-const $$ = <T extends Element = HTMLElement>(sel: string) => [...document.querySelectorAll<T>(sel)];
-const btn = (label: string) => $$<HTMLButtonElement>('button').find((b) => b.textContent === label)!;
-const dialog = () => page!.dialogs.frame;
+const dialog = () => shownPage().dialogs.frame;
 const errorLine = () => dialog().querySelector('.dlg-error')!.textContent;
 const previewArea = () => dialog().querySelector<HTMLElement>('.preview')!;
 
@@ -111,7 +91,7 @@ describe('preview and apply', () => {
     tick('Apply to every file in the queue');
     expect(btn('Apply').disabled).toBe(true);
     expect(previewArea().hidden).toBe(true);
-    expect(page!.dialogs.previewed).toBeNull();
+    expect(shownPage().dialogs.previewed).toBeNull();
   });
 
   it('fails a blank Target FPS by the field name', async () => {
@@ -190,7 +170,7 @@ describe('preview and apply', () => {
     await click('Apply');
     const [[paths, op, save, encoding]] = fake.argsOf('StartBatch') as [[string[], { kind: string }, boolean, string]];
     expect([paths, op.kind, save, encoding]).toEqual([[PATH], 'repair', false, '']);
-    expect(page!.busy).toBe(true);
+    expect(shownPage().busy).toBe(true);
     expect(dialog().open).toBe(false);
   });
 });
@@ -213,7 +193,7 @@ describe('settings, save and import', () => {
     ]);
     expect(fake.argsOf('Scan')).toEqual([['']]);
     expect($('.notice').textContent).toBe('Settings saved locally.');
-    expect(page!.settings.cps).toBe(17.5);
+    expect(shownPage().settings.cps).toBe(17.5);
   });
 
   it('refuses to save without an output folder unless originals are replaced', async () => {
@@ -223,8 +203,8 @@ describe('settings, save and import', () => {
     expect(dialog().textContent).toContain('New files use suffix _fixed. Existing output files get (2), (3), etc.');
     await click('Save outputs');
     expect(errorLine()).toBe('Error: Choose an output folder first');
-    page!.dialogs.close();
-    page!.settings.overwrite = true;
+    shownPage().dialogs.close();
+    shownPage().settings.overwrite = true;
     await click('Save / Export');
     expect(dialog().textContent).toContain('Replace originals enabled. You must confirm a native warning. A backup is created first.');
     await click('Save outputs');
@@ -256,7 +236,7 @@ describe('settings, save and import', () => {
   it('imports typed paths', async () => {
     const fake = await openPage();
     await click('Paths…');
-    const frame = page!.dialogs.importFrame;
+    const frame = shownPage().dialogs.importFrame;
     expect(frame.open).toBe(true);
     const text = frame.querySelector('textarea')!;
     expect(text.placeholder).toBe('/home/you/Videos/episode01.srt');

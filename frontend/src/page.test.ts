@@ -1,30 +1,10 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { Issue } from './api';
-import { Page } from './page';
-import { entries, type Fake, type Handler, installFake, oneFile, settle } from './testing/fake-bridge';
+import { $, $$, btn, openPage, shownPage } from './testing/page-harness';
+import { entries, oneFile, settle } from './testing/fake-bridge';
 
 const PATH = '/home/you/Videos/episode01.srt';
-let page: Page | null = null;
-
-async function openPage(handlers: Record<string, Handler> = {}): Promise<Fake> {
-  page?.dispose();
-  document.body.innerHTML = '<div id="app"></div>';
-  const fake = installFake(handlers);
-  page = new Page(document.getElementById('app')!);
-  await page.start();
-  await settle();
-  return fake;
-}
-
-afterEach(() => {
-  page?.dispose();
-  page = null;
-});
-
-const $ = <T extends Element = HTMLElement>(sel: string) => document.querySelector<T>(sel)!;
-const $$ = <T extends Element = HTMLElement>(sel: string) => [...document.querySelectorAll<T>(sel)];
-const btn = (label: string) => $$<HTMLButtonElement>('button').find((b) => b.textContent === label)!;
 const notice = () => $('.notice');
 const rows = () => $$<HTMLTableRowElement>('tbody tr');
 const field = (row: number, kind: 'start' | 'end' | 'text') =>
@@ -122,7 +102,7 @@ describe('table edits', () => {
     expect(notice().textContent).toBe('Error: wait for current job');
     expect($('.status-text').textContent).toBe('Error: wait for current job');
     expect(field(0, 'text').value).toBe('typed');
-    expect(page!.pending).toBe(true);
+    expect(shownPage().pending).toBe(true);
   });
 
   it.each([
@@ -171,7 +151,7 @@ describe('table edits', () => {
     expect(doc.entries).toEqual(entries(3));
     expect([positions, action]).toEqual([[0, 1], 'merge']);
     expect(rows().map((r) => r.querySelector('.index')!.textContent)).toEqual(['1', '2']);
-    expect(page!.pending).toBe(true);
+    expect(shownPage().pending).toBe(true);
   });
 
   it('select-all ticks every row of the page', async () => {
@@ -179,10 +159,10 @@ describe('table edits', () => {
     tick($<HTMLInputElement>('thead input'));
     await settle();
     expect(rows().every((r) => r.classList.contains('selected'))).toBe(true);
-    expect(page!.selection.size).toBe(5);
+    expect(shownPage().selection.size).toBe(5);
     tick($<HTMLInputElement>('thead input'), false);
     await settle();
-    expect(page!.selection.size).toBe(0);
+    expect(shownPage().selection.size).toBe(0);
   });
 
   it('undo with pending edits reloads the view and sends nothing', async () => {
@@ -222,7 +202,7 @@ describe('issues', () => {
     await settle();
     expect(fake.argsOf('GetFile')).toEqual([[PATH, 0], [PATH, 1]]);
     expect(rows()[49]!.classList.contains('target')).toBe(true);
-    expect(page!.selection.size).toBe(0);
+    expect(shownPage().selection.size).toBe(0);
   });
 
   it('shows the report tab', async () => {
@@ -280,7 +260,7 @@ describe('jobs, shortcuts and drops', () => {
     expect(fake.argsOf('History')).toEqual([[PATH, false]]);
     const save = key('s', field(0, 'text'));
     expect(save.defaultPrevented).toBe(true);
-    expect(page!.dialogs.frame.open).toBe(true);
+    expect(shownPage().dialogs.frame.open).toBe(true);
     expect($('.dlg-title').textContent).toBe('Save / Export');
   });
 
@@ -289,7 +269,7 @@ describe('jobs, shortcuts and drops', () => {
     fake.progress({ current: '/a/x.srt', done: 0, total: 1 });
     await settle();
     expect(key('s').defaultPrevented).toBe(false);
-    expect(page!.dialogs.frame.open).toBe(false);
+    expect(shownPage().dialogs.frame.open).toBe(false);
     fake.drop(['/a/b.srt']);
     await settle();
     expect(fake.argsOf('ImportPaths')).toEqual([]);
