@@ -20,7 +20,7 @@ struct OptionSpec {
 };
 
 struct Given {
-  std::string_view name;  // the spec's name
+  std::string_view name;  // the option's long name, as declared
   std::string value;       // "" for a switch
 };
 
