@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app_fixture.h"
+#include "operation_builders.h"
 #include "output/testing.h"
 
 namespace lumora::app::testing {
@@ -15,19 +16,8 @@ namespace {
 
 using text::Json;
 
-repair::Operation offset(double ms) {
-  repair::Operation op;
-  op.Kind = "offset";
-  op.Offset = ms;
-  return op;
-}
-
-repair::Operation convert(std::string format) {
-  repair::Operation op;
-  op.Kind = "convert";
-  op.Format = std::move(format);
-  return op;
-}
+using fixtures::convert;
+using fixtures::offset;
 
 class BatchTest : public AppTest {
  protected:

@@ -1,5 +1,6 @@
 // Previews, operations, undo and redo, page edits and cue edits through the service.
 #include "app_fixture.h"
+#include "operation_builders.h"
 
 namespace lumora::app::testing {
 namespace {
@@ -12,19 +13,8 @@ repair::Operation replace(std::string find, std::string with) {
   return op;
 }
 
-repair::Operation offset(double ms) {
-  repair::Operation op;
-  op.Kind = "offset";
-  op.Offset = ms;
-  return op;
-}
-
-repair::Operation convert(std::string format) {
-  repair::Operation op;
-  op.Kind = "convert";
-  op.Format = std::move(format);
-  return op;
-}
+using fixtures::convert;
+using fixtures::offset;
 
 repair::Operation repairWith(void (*set)(repair::Options&)) {
   repair::Operation op;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "operation_builders.h"
+
 namespace lumora::session {
 namespace {
 
@@ -40,19 +42,8 @@ Document sized(int64_t size) {
   return d;
 }
 
-repair::Operation offset(double ms) {
-  repair::Operation op;
-  op.Kind = "offset";
-  op.Offset = ms;
-  return op;
-}
-
-repair::Operation convert(std::string format) {
-  repair::Operation op;
-  op.Kind = "convert";
-  op.Format = std::move(format);
-  return op;
-}
+using fixtures::convert;
+using fixtures::offset;
 
 TEST(UndoBound, FollowsTheSizeEstimate) {
   struct Case {
