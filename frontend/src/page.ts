@@ -383,6 +383,7 @@ export class Page {
     this.page = 0;
     this.pending = false;
     this.selection.clear();
+    this.renderQueue(); // the row is marked at once, before the view arrives
     await this.loadView();
     await this.refreshQueue();
   }

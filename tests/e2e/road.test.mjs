@@ -125,7 +125,7 @@ test('selecting another file shows it', async () => {
   await waitText(page, '.ws-title', 'b.vtt');
   await waitText(page, '.badge.format', 'VTT → VTT');
   await waitText(page, '.page-label', 'Page 1 / 1 · 3 entries');
-  assert.ok(await queueRow(page, 'b.vtt').evaluate((el) => el.classList.contains('selected')));
+  await waitText(page, '.queue-list button.file.selected .file-name', 'b.vtt');
   await queueRow(page, 'a.srt').click();
   await waitText(page, '.ws-title', 'a.srt');
 });
