@@ -113,8 +113,8 @@ size_t heapOf(const std::string& s) { return s.capacity() > 15 ? s.capacity() + 
 
 // Bytes one undo snapshot holds: the entry array, the texts and fields, the log.
 size_t snapshotBytes(const lumora::session::Snapshot& s) {
-  size_t n = sizeof(s) + s.Doc.Entries.capacity() * sizeof(lumora::model::Entry);
-  for (const lumora::model::Entry& e : s.Doc.Entries) {
+  size_t n = sizeof(s) + s.Doc->Entries.capacity() * sizeof(lumora::model::Entry);
+  for (const lumora::model::Entry& e : s.Doc->Entries) {
     n += heapOf(e.Text) + e.Fields.capacity() * sizeof(std::string);
     for (const std::string& f : e.Fields) n += heapOf(f);
   }
@@ -137,7 +137,7 @@ void BM_UndoMemoryOfMillionCueFile(benchmark::State& state) {
   for (const lumora::session::Snapshot& snap : file.Undo) held += snapshotBytes(snap);
   state.counters["undo_steps"] = static_cast<double>(file.Undo.size());
   state.counters["estimate_MiB"] =
-      static_cast<double>(lumora::session::SnapshotSize(file.Doc)) / (1 << 20);
+      static_cast<double>(lumora::session::SnapshotSize(*file.Doc)) / (1 << 20);
   state.counters["undo_held_MiB"] = static_cast<double>(held) / (1 << 20);
   state.counters["budget_MiB"] = static_cast<double>(lumora::session::kUndoBudget) / (1 << 20);
 }

@@ -42,7 +42,7 @@ namespace lumora::app {
 // The outcome of saving one document in a batch.
 struct Written {
   std::string path;     // the file written
-  model::Document doc;  // the document the file now holds
+  session::DocPtr doc;  // the document the file now holds
 };
 
 class App {
@@ -109,7 +109,7 @@ class App {
   void batchOne(std::stop_token stop, const Batch& batch, const std::string& path, Progress& p);
   Result<Written> writeDocument(std::stop_token stop, const std::string& target,
                                 const std::string& encoding, bool confirmed,
-                                const model::Document& doc, const settings::Settings& prefs);
+                                const session::DocPtr& doc, const settings::Settings& prefs);
   Result<session::File*> changeable(const std::string& path);  // requires mu
 
   Context ctx;  // set once by startup

@@ -16,7 +16,7 @@ namespace {
 
 // How one file of a batch went.
 struct Outcome {
-  model::Document doc;
+  session::DocPtr doc;
   std::string target;
   std::vector<std::string> log;
   std::optional<Written> written;
@@ -83,8 +83,10 @@ void App::batchJob(std::stop_token stop, const Batch& batch) {
   finish(std::move(p));
 }
 
-// Copies the file under the lock, works on the copy without it, and settles the file under
-// the lock again.
+// Takes the file's document under the lock, works without it (changing a copy only when
+// there is an operation), and settles the file under the lock again. A file that nothing
+// changed keeps its document and its issues: neither the settings nor the text differ from
+// its last scan.
 void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& path,
                    Progress& p) {
   Outcome out;
@@ -99,9 +101,11 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
     out.target = it->second.Target;
   }
   if (!batch.op.Kind.empty()) {
-    auto log = repair::Apply(out.doc, batch.op);
+    auto work = std::make_shared<model::Document>(*out.doc);
+    auto log = repair::Apply(*work, batch.op);
     if (log) out.log = std::move(*log);
     else out.error = log.error();
+    out.doc = std::move(work);
     if (batch.op.Kind == "convert") out.target = batch.op.Format;
   }
   if (!out.error && batch.save) {
@@ -119,20 +123,21 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
   }
   if (stop.stop_requested() && !out.written) return;  // dropped: the file stays as it was
   if (out.written) out.doc = std::move(out.written->doc);
-  if (!batch.op.Kind.empty() || (out.written && batch.prefs.Overwrite)) {
-    f.Commit(std::move(out.doc), out.target, out.log);
-  }
+  bool changed = !batch.op.Kind.empty() || (out.written && batch.prefs.Overwrite);
+  if (changed) f.Commit(std::move(out.doc), out.target, out.log);
   if (out.written) {
     f.Report.Output = out.written->path;
     f.Dirty = false;
   }
-  rescan(f, batch.prefs);
+  if (changed) rescan(f, batch.prefs);
   f.Report.Error.clear();
 }
 
 Result<Written> App::writeDocument(std::stop_token stop, const std::string& target,
                                    const std::string& encoding, bool confirmed,
-                                   const model::Document& doc, const settings::Settings& prefs) {
+                                   const session::DocPtr& shared,
+                                   const settings::Settings& prefs) {
+  const model::Document& doc = *shared;
   std::string chosen = !encoding.empty()           ? encoding
                        : !doc.OutputEncoding.empty() ? doc.OutputEncoding
                                                      : prefs.Encoding;
@@ -143,7 +148,7 @@ Result<Written> App::writeDocument(std::stop_token stop, const std::string& targ
   }
   auto bytes = convert::Encode(target, chosen, doc.LineEnding, doc.BOM, doc);
   if (!bytes) return std::unexpected(bytes.error());
-  Written result{"", doc};
+  Written result{"", shared};
   if (prefs.Overwrite) {
     auto source = output::readFile(doc.Path);
     if (!source) return std::unexpected(source.error());
@@ -153,7 +158,7 @@ Result<Written> App::writeDocument(std::stop_token stop, const std::string& targ
     parser::Parsed back = parser::ParseEncoded(doc.Path, *bytes, chosen);
     if (!back.ok()) return Wrap("cannot reparse replacement", *back.error);
     back.doc.OutputEncoding = chosen;
-    result.doc = std::move(back.doc);
+    result.doc = std::make_shared<const model::Document>(std::move(back.doc));
   }
   if (stop.stop_requested()) return Fail(std::string(kCanceled));
   auto path = output::Save(doc.Path, prefs.OutputFolder, prefs.Suffix, target, prefs.Overwrite,

@@ -60,14 +60,15 @@ Result<session::File*> App::changeable(const std::string& path) {
 }
 
 Result<app::Preview> App::Preview(const std::string& path, const repair::Operation& op) {
-  model::Document work;
+  session::DocPtr shown;
   {
     std::lock_guard lock(mu);
     auto it = files.find(path);
     if (it == files.end()) return Fail(std::string(kSelectFile));
-    work = it->second.Doc;
+    shown = it->second.Doc;
   }
-  const model::Document before = work;
+  const model::Document& before = *shown;
+  model::Document work = before;
   app::Preview out;
   if (op.Kind == "replace") {
     auto matches = repair::Replace(work, false, op);
@@ -107,7 +108,7 @@ Result<void> App::EditPage(const std::string& path, int64_t pageNumber,
   std::lock_guard lock(mu);
   auto file = changeable(path);
   if (!file) return std::unexpected(file.error());
-  const auto& old = (*file)->Doc.Entries;
+  const auto& old = (*file)->Doc->Entries;
   auto count = static_cast<int64_t>(old.size());
   auto start = pageStart(pageNumber, count);
   if (!start) return Fail("invalid page");

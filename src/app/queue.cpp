@@ -9,50 +9,41 @@ namespace lumora::app {
 
 namespace {
 
-Summary summarise(const std::string& path, const session::File& f) {
+Summary summarise(const std::string& path, const session::File& file) {
+  const model::Document& doc = *file.Doc;
   Summary s;
   s.Path = path;
   s.Name = path.substr(path.find_last_of('/') + 1);
-  s.Format = f.Doc.Format;
-  s.Encoding = f.Doc.Encoding;
-  s.Count = static_cast<int64_t>(f.Doc.Entries.size());
-  if (!f.Doc.Entries.empty()) {
-    s.First = f.Doc.Entries.front().Start;
-    for (const model::Entry& e : f.Doc.Entries) {
+  s.Format = doc.Format;
+  s.Encoding = doc.Encoding;
+  s.Count = static_cast<int64_t>(doc.Entries.size());
+  if (!doc.Entries.empty()) {
+    s.First = doc.Entries.front().Start;
+    for (const model::Entry& e : doc.Entries) {
       s.First = std::min(s.First, e.Start);
       s.Last = std::max(s.Last, e.End);  // the running maximum starts at 0
     }
     s.Duration = s.Last - s.First;
   }
-  s.Issues = static_cast<int64_t>(f.Report.Issues.size());
-  s.Dirty = f.Dirty;
-  s.Output = f.Report.Output;
+  s.Issues = static_cast<int64_t>(file.Report.Issues.size());
+  s.Dirty = file.Dirty;
+  s.Output = file.Report.Output;
   return s;
 }
 
 // The document without its entries, then the entries [from, to).
 model::Document page(const model::Document& d, size_t from, size_t to) {
-  model::Document out;
-  out.SourceHash = d.SourceHash;
-  out.Path = d.Path;
-  out.Format = d.Format;
-  out.Encoding = d.Encoding;
-  out.OutputEncoding = d.OutputEncoding;
-  out.LineEnding = d.LineEnding;
-  out.BOM = d.BOM;
+  model::Document out = model::Frame(d);
   out.Entries.assign(d.Entries.begin() + static_cast<std::ptrdiff_t>(from),
                      d.Entries.begin() + static_cast<std::ptrdiff_t>(to));
-  out.Header = d.Header;
-  out.EventFormat = d.EventFormat;
-  out.ParseIssues = d.ParseIssues;
   return out;
 }
 
 }  // namespace
 
 void rescan(session::File& f, const settings::Settings& prefs) {
-  f.Report.Issues = analyzer::Scan(f.Doc, prefs.MaxChars, prefs.CPS);
-  f.Report.FinalCount = static_cast<int64_t>(f.Doc.Entries.size());
+  f.Report.Issues = analyzer::Scan(*f.Doc, prefs.MaxChars, prefs.CPS);
+  f.Report.FinalCount = static_cast<int64_t>(f.Doc->Entries.size());
 }
 
 std::vector<Summary> App::Queue() {
@@ -68,10 +59,10 @@ Result<View> App::GetFile(const std::string& path, int64_t pageNumber) {
   auto it = files.find(path);
   if (it == files.end()) return Fail("file is not in the queue");
   const session::File& f = it->second;
-  auto count = static_cast<int64_t>(f.Doc.Entries.size());
+  auto count = static_cast<int64_t>(f.Doc->Entries.size());
   int64_t start = pageStart(pageNumber, count).value_or(0);
   int64_t end = std::min(start + kPageSize, count);
-  return View{page(f.Doc, static_cast<size_t>(start), static_cast<size_t>(end)), f.Report,
+  return View{page(*f.Doc, static_cast<size_t>(start), static_cast<size_t>(end)), f.Report,
               f.Target, !f.Undo.empty(), !f.Redo.empty(), count};
 }
 

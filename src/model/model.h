@@ -83,6 +83,8 @@ std::string FormatTime(int64_t ms, std::string_view format);
 // text and the fields (for ass/ssa without the Start, End and Text positions).
 std::string DuplicateKey(const Entry& e, const Document& d);
 
+// The document with everything but its entries.
+Document Frame(const Document& d);
 // Whether text may be used as the output-name suffix.
 bool ValidSuffix(std::string_view s);
 

@@ -53,21 +53,21 @@ File NewFile(model::Document doc, std::vector<model::Issue> issues) {
   f.Report.OriginalCount = static_cast<int64_t>(doc.Entries.size());
   f.Report.FinalCount = f.Report.OriginalCount;
   f.Target = doc.Format;
-  f.Original = doc;
-  f.Doc = std::move(doc);
+  f.Doc = std::make_shared<const model::Document>(std::move(doc));
+  f.Original = f.Doc;
   return f;
 }
 
 void File::push() {
   Undo.push_back(snapshot(*this));
-  auto bound = static_cast<size_t>(UndoBound(Doc));
+  auto bound = static_cast<size_t>(UndoBound(*Doc));
   if (Undo.size() > bound) {
     Undo.erase(Undo.begin(), Undo.begin() + static_cast<std::ptrdiff_t>(Undo.size() - bound));
   }
   Redo.clear();
 }
 
-void File::Commit(model::Document doc, std::string target,
+void File::Commit(DocPtr doc, std::string target,
                   const std::vector<std::string>& repairs) {
   push();
   Doc = std::move(doc);
@@ -86,31 +86,33 @@ Result<void> File::History(bool redo) {
   Doc = std::move(back.Doc);
   Report.Repairs = std::move(back.Repairs);
   Target = std::move(back.Target);
-  Dirty = !(Doc == Original && Target == Original.Format);
+  Dirty = !((Doc == Original || *Doc == *Original) && Target == Original->Format);
   return {};
 }
 
 Result<void> File::Edit(std::vector<model::Entry> entries) {
   if (entries.size() > kMaxEntries) return Fail("too many entries");
   if (auto ok = checkTimes(entries); !ok) return ok;
-  push();
   bool anyInvalid = false;
   for (size_t i = 0; i < entries.size(); ++i) {
     entries[i].Index = static_cast<int64_t>(i) + 1;
     anyInvalid = anyInvalid || entries[i].Invalid;
   }
-  Doc.Entries = std::move(entries);
+  auto next = std::make_shared<model::Document>(model::Frame(*Doc));
+  next->Entries = std::move(entries);
   if (!anyInvalid) {
-    std::erase_if(Doc.ParseIssues, [](const model::Issue& i) { return i.Code == "timestamp"; });
+    std::erase_if(next->ParseIssues, [](const model::Issue& i) { return i.Code == "timestamp"; });
   }
+  push();
+  Doc = std::move(next);
   Report.Repairs.push_back("Manual entry edit");
   Dirty = true;
   return {};
 }
 
 Result<void> File::Apply(const repair::Operation& op) {
-  model::Document copy = Doc;
-  auto lines = repair::Apply(copy, op);
+  auto copy = std::make_shared<model::Document>(*Doc);
+  auto lines = repair::Apply(*copy, op);
   if (!lines) return std::unexpected(lines.error());
   std::string target = op.Kind == "convert" ? op.Format : Target;
   push();

@@ -1,5 +1,5 @@
 // One queued file: its current document, the document as read, its report, the format a
-// save writes, and undo/redo stacks of full snapshots.
+// save writes, and undo/redo stacks of snapshots.
 //
 //   session::File f = session::NewFile(doc, issues);
 //   f.Apply(op);        // one undo step on success, nothing at all on failure
@@ -11,10 +11,14 @@
 // and Report.FinalCount afterwards.
 //
 // A File is a plain value with no lock of its own; the service guards every File with its
-// one lock. Snapshots own full copies, so later changes never reach them.
+// one lock. Documents are immutable once installed and shared by pointer: the document as
+// read, the current one and the undo steps hold the same storage until a change makes a new
+// document, so a snapshot costs nothing to take and a reader may keep a document it took
+// under the lock after releasing it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,9 +28,12 @@
 
 namespace lumora::session {
 
+// An installed document: never null, never changed.
+using DocPtr = std::shared_ptr<const model::Document>;
+
 // One undo or redo step.
 struct Snapshot {
-  model::Document Doc;
+  DocPtr Doc;
   std::vector<std::string> Repairs;  // the report's repair log at that moment
   std::string Target;
 };
@@ -36,8 +43,8 @@ inline constexpr int64_t kUndoBudget = 64 * 1024 * 1024;  // bytes of estimated 
 inline constexpr size_t kMaxEntries = 1'000'000;           // the most entries Edit accepts
 
 struct File {
-  model::Document Doc;       // what the page shows and a save writes
-  model::Document Original;  // as read at import; decides Dirty
+  DocPtr Doc;       // what the page shows and a save writes
+  DocPtr Original;  // as read at import; decides Dirty
   model::Report Report;
   std::string Target;        // "srt" | "vtt" | "ass" | "ssa"
   std::vector<Snapshot> Undo;  // oldest first
@@ -48,7 +55,7 @@ struct File {
   // and empties Redo.
   void push();
   // Replaces the document after a push; appends repairs to the log; marks the file dirty.
-  void Commit(model::Document doc, std::string target, const std::vector<std::string>& repairs);
+  void Commit(DocPtr doc, std::string target, const std::vector<std::string>& repairs);
   // Undo (redo false) or redo one step. Fails with "no history available".
   Result<void> History(bool redo);
   // Replaces all entries after a push, numbering them from 1; logs "Manual entry edit".

@@ -71,8 +71,8 @@ TEST(UndoBound, FollowsTheSizeEstimate) {
 
 TEST(File, NewFileStartsCleanWithoutHistory) {
   File f = NewFile(srt(), {{"short_duration", 1, "short", "warning"}});
-  EXPECT_EQ(f.Doc, srt());
-  EXPECT_EQ(f.Original, srt());
+  EXPECT_EQ(*f.Doc, srt());
+  EXPECT_EQ(*f.Original, srt());
   EXPECT_EQ(f.Target, "srt");
   EXPECT_EQ(f.Report.Path, "/subs/a.srt");
   EXPECT_EQ(f.Report.Issues.size(), 1u);
@@ -84,7 +84,7 @@ TEST(File, NewFileStartsCleanWithoutHistory) {
     ASSERT_FALSE(got.has_value());
     EXPECT_EQ(got.error().message, "no history available");
   }
-  EXPECT_EQ(f.Doc, srt());
+  EXPECT_EQ(*f.Doc, srt());
 }
 
 TEST(File, SmallFileKeepsAHundredStepsAndGrowingDropsTheOldest) {
@@ -96,7 +96,7 @@ TEST(File, SmallFileKeepsAHundredStepsAndGrowingDropsTheOldest) {
   EXPECT_EQ(f.Undo.back().Repairs.back(), "step 118");
 
   // The file grows so that the next push keeps only 4 steps: the newest ones, in order.
-  f.Commit(sized(kUndoBudget / 4 - 1000), "srt", {"big"});
+  f.Commit(std::make_shared<const Document>(sized(kUndoBudget / 4 - 1000)), "srt", {"big"});
   f.Commit(f.Doc, "srt", {"after big"});
   ASSERT_EQ(f.Undo.size(), 4u);
   EXPECT_EQ(f.Undo[0].Repairs.back(), "step 117");
@@ -109,12 +109,12 @@ TEST(File, UndoAndRedoMoveOneStepAndRecomputeDirty) {
   File f = NewFile(srt(), {});
   ASSERT_TRUE(f.Apply(offset(500)).has_value());
   EXPECT_TRUE(f.Dirty);
-  EXPECT_EQ(f.Doc.Entries[0].Start, 1500);
+  EXPECT_EQ(f.Doc->Entries[0].Start, 1500);
   EXPECT_EQ(f.Report.Repairs, std::vector<std::string>{"Offset 500 ms"});
 
   ASSERT_TRUE(f.History(false).has_value());
   EXPECT_FALSE(f.Dirty) << "back at the document as read";
-  EXPECT_EQ(f.Doc, srt());
+  EXPECT_EQ(*f.Doc, srt());
   EXPECT_TRUE(f.Report.Repairs.empty());
   EXPECT_EQ(f.Undo.size(), 0u);
   EXPECT_EQ(f.Redo.size(), 1u);
@@ -128,7 +128,7 @@ TEST(File, UndoAndRedoMoveOneStepAndRecomputeDirty) {
 
   ASSERT_TRUE(f.History(true).has_value());
   EXPECT_TRUE(f.Dirty);
-  EXPECT_EQ(f.Doc.Entries[0].Start, 1500);
+  EXPECT_EQ(f.Doc->Entries[0].Start, 1500);
   EXPECT_EQ(f.Report.Repairs, std::vector<std::string>{"Offset 500 ms"});
 
   ASSERT_TRUE(f.History(false).has_value());
@@ -140,10 +140,10 @@ TEST(File, ConvertStaysDirtyUntilTheTargetIsUndone) {
   File f = NewFile(srt(), {});
   ASSERT_TRUE(f.Apply(convert("vtt")).has_value());
   EXPECT_EQ(f.Target, "vtt");
-  EXPECT_EQ(f.Doc, srt()) << "convert changes only the target";
+  EXPECT_EQ(*f.Doc, srt()) << "convert changes only the target";
   EXPECT_EQ(f.Report.Repairs, std::vector<std::string>{"Export format: vtt"});
 
-  std::vector<Entry> entries = f.Doc.Entries;
+  std::vector<Entry> entries = f.Doc->Entries;
   entries[0].Text = "edited";
   ASSERT_TRUE(f.Edit(entries).has_value());
   ASSERT_TRUE(f.History(false).has_value());
@@ -189,19 +189,19 @@ TEST(File, EditChecksReplacesAndRenumbers) {
     if (!c.wantError.empty()) {
       ASSERT_FALSE(got.has_value());
       EXPECT_EQ(got.error().message, c.wantError);
-      EXPECT_EQ(f.Doc, srt());
+      EXPECT_EQ(*f.Doc, srt());
       EXPECT_TRUE(f.Undo.empty());
       EXPECT_FALSE(f.Dirty);
       continue;
     }
     ASSERT_TRUE(got.has_value()) << got.error().message;
-    ASSERT_EQ(f.Doc.Entries.size(), c.entries.size());
+    ASSERT_EQ(f.Doc->Entries.size(), c.entries.size());
     for (size_t i = 0; i < c.entries.size(); ++i) {
-      EXPECT_EQ(f.Doc.Entries[i].Index, static_cast<int64_t>(i) + 1);
-      EXPECT_EQ(f.Doc.Entries[i].Text, c.entries[i].Text);
+      EXPECT_EQ(f.Doc->Entries[i].Index, static_cast<int64_t>(i) + 1);
+      EXPECT_EQ(f.Doc->Entries[i].Text, c.entries[i].Text);
     }
-    EXPECT_EQ(f.Doc.ParseIssues.size(), c.wantIssues);
-    EXPECT_EQ(f.Doc.ParseIssues.back().Code, "malformed");
+    EXPECT_EQ(f.Doc->ParseIssues.size(), c.wantIssues);
+    EXPECT_EQ(f.Doc->ParseIssues.back().Code, "malformed");
     EXPECT_EQ(f.Report.Repairs.back(), "Manual entry edit");
     EXPECT_EQ(f.Undo.size(), 1u);
     EXPECT_TRUE(f.Dirty);
@@ -216,17 +216,22 @@ TEST(File, EditRefusesMoreThanAMillionEntries) {
   EXPECT_TRUE(f.Undo.empty());
 }
 
-TEST(File, SnapshotsAreIndependentOfLaterChanges) {
+TEST(File, StepsShareDocumentsInsteadOfCopyingThem) {
   File f = NewFile(srt(), {});
-  f.Commit(f.Doc, "srt", {});
-  f.Doc.Entries[0].Text = "changed in place";
-  f.Doc.Entries[0].Fields.push_back("x");
+  DocPtr read = f.Doc;
+  EXPECT_EQ(f.Original, read) << "the document as read is the current one until a change";
+  ASSERT_FALSE(f.Edit({cue(1, 500, 100, "backwards")}).has_value());
+  EXPECT_EQ(f.Doc, read) << "a refused edit installs nothing";
+  ASSERT_TRUE(f.Apply(offset(500)).has_value());
+  ASSERT_NE(f.Doc, read);
+  EXPECT_EQ(f.Undo.back().Doc, read) << "the undo step holds the document it replaced";
+  EXPECT_EQ(*read, srt()) << "a change never reaches the document it replaced";
   ASSERT_TRUE(f.History(false).has_value());
-  EXPECT_EQ(f.Doc, srt());
-  f.Doc.Entries[1].Text = "changed after undo";
-  ASSERT_TRUE(f.History(true).has_value());
-  ASSERT_TRUE(f.History(false).has_value());
-  EXPECT_EQ(f.Doc.Entries[1].Text, "changed after undo") << "the redo stack kept its own copy";
+  EXPECT_EQ(f.Doc, read);
+  EXPECT_FALSE(f.Dirty);
+  ASSERT_TRUE(f.Edit({cue(1, 0, 100, "only")}).has_value());
+  EXPECT_EQ(f.Doc->Entries.size(), 1u);
+  EXPECT_EQ(read->Entries.size(), 3u) << "an edit builds a new document";
 }
 
 }  // namespace
