@@ -84,6 +84,10 @@ class App {
   // Settings.
   settings::Settings GetSettings();
   Result<void> SaveSettings(const settings::Settings& s);
+  // Makes s current for this process only, without writing the settings file (a command
+  // line run's flags). Validated like SaveSettings; refused while a job runs. Not callable
+  // from the page.
+  Result<void> UseSettings(const settings::Settings& s);
   Result<std::string> PickFolder();
 
  private:

@@ -86,7 +86,7 @@ void App::batchJob(std::stop_token stop, const Batch& batch) {
 // Takes the file's document under the lock, works without it (changing a copy only when
 // there is an operation), and settles the file under the lock again. A file that nothing
 // changed keeps its document and its issues: neither the settings nor the text differ from
-// its last scan.
+// its last scan, unless that scan used other limits.
 void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& path,
                    Progress& p) {
   Outcome out;
@@ -129,7 +129,7 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
     f.Report.Output = out.written->path;
     f.Dirty = false;
   }
-  if (changed) rescan(f, batch.prefs);
+  if (changed || !scannedWith(f, batch.prefs)) rescan(f, batch.prefs);
   f.Report.Error.clear();
 }
 

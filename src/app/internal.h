@@ -24,7 +24,10 @@ inline std::optional<int64_t> pageStart(int64_t page, int64_t count) {
   return page * kPageSize;
 }
 
-// Scans the file's current document with the settings' limits; sets Issues and FinalCount.
+// Scans the file's current document with the settings' limits; sets Issues and FinalCount
+// and records the limits.
 void rescan(session::File& f, const settings::Settings& prefs);
+// Whether the file's issues came from a scan with the settings' limits.
+bool scannedWith(const session::File& f, const settings::Settings& prefs);
 
 }  // namespace lumora::app

@@ -162,6 +162,8 @@ void App::importOne(const std::string& path, Progress& p) {
   }
   auto issues = analyzer::Scan(parsed.doc, limits.MaxChars, limits.CPS);
   session::File file = session::NewFile(std::move(parsed.doc), std::move(issues));
+  file.ScannedChars = limits.MaxChars;
+  file.ScannedCPS = limits.CPS;
   std::lock_guard lock(mu);
   files.emplace(key, std::move(file));
   order.push_back(key);

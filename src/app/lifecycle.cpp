@@ -56,6 +56,14 @@ Result<void> App::SaveSettings(const settings::Settings& s) {
   return {};
 }
 
+Result<void> App::UseSettings(const settings::Settings& s) {
+  std::lock_guard lock(mu);
+  if (busy) return Fail("wait for the current job");
+  if (auto valid = settings::Validate(s); !valid) return valid;
+  prefs = s;
+  return {};
+}
+
 Result<std::string> App::PickFolder() {
   if (ctx.shell == nullptr) return Fail("no window to show a dialog in");
   return ctx.shell->ChooseFolder(FolderDialog{"Select output folder"});

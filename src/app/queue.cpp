@@ -44,6 +44,12 @@ model::Document page(const model::Document& d, size_t from, size_t to) {
 void rescan(session::File& f, const settings::Settings& prefs) {
   f.Report.Issues = analyzer::Scan(*f.Doc, prefs.MaxChars, prefs.CPS);
   f.Report.FinalCount = static_cast<int64_t>(f.Doc->Entries.size());
+  f.ScannedChars = prefs.MaxChars;
+  f.ScannedCPS = prefs.CPS;
+}
+
+bool scannedWith(const session::File& f, const settings::Settings& prefs) {
+  return f.ScannedChars == prefs.MaxChars && f.ScannedCPS == prefs.CPS;
 }
 
 std::vector<Summary> App::Queue() {

@@ -50,6 +50,9 @@ struct File {
   std::vector<Snapshot> Undo;  // oldest first
   std::vector<Snapshot> Redo;  // the last one is the next redo
   bool Dirty = false;
+  // The limits of the scan that set Report.Issues, recorded by whoever scanned.
+  int64_t ScannedChars = 0;
+  double ScannedCPS = 0;
 
   // Snapshots the current state onto Undo, drops the oldest steps beyond the depth bound
   // and empties Redo.

@@ -217,6 +217,7 @@ TEST_F(AppTest, WhileAJobRunsChangesWaitAndReadsWork) {
       {"History", app->History(a, false), "wait for current job"},
       {"EditPage", app->EditPage(a, 0, {}), "wait for current job"},
       {"SaveSettings", app->SaveSettings(settings::Settings{}), "wait for the current job"},
+      {"UseSettings", app->UseSettings(settings::Settings{}), "wait for the current job"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -290,6 +291,31 @@ TEST_F(AppTest, ScanUsesTheCurrentLimits) {
   EXPECT_EQ(app->Queue()[0].Issues, 0);
   ASSERT_TRUE(app->Scan("").has_value());
   EXPECT_EQ(app->Queue()[0].Issues, 1);
+  EXPECT_EQ(Get(a).Report.Issues[0].Code, "long_line");
+}
+
+TEST_F(AppTest, SettingsForThisProcessAreCheckedNeverWrittenAndReachTheNextScan) {
+  std::string a = File("a.srt", "1\n00:00:01,000 --> 00:00:09,000\nA line of thirty characters ok\n\n");
+  Import({a});
+  settings::Settings bad;
+  bad.Suffix = "/";
+  auto refused = app->UseSettings(bad);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "invalid output suffix");
+  EXPECT_EQ(app->GetSettings(), settings::Settings{});
+
+  settings::Settings tight;
+  tight.MaxChars = 10;
+  tight.OutputFolder = (dir / "out").string();
+  fs::create_directories(tight.OutputFolder);
+  ASSERT_TRUE(app->UseSettings(tight).has_value());
+  EXPECT_EQ(app->GetSettings(), tight);
+  EXPECT_FALSE(fs::exists(dir / "config" / "Lumora" / "settings.json"));
+
+  // Saving changes nothing in the text, but the issues came from other limits.
+  ASSERT_TRUE(app->StartBatch({a}, {}, true, "").has_value());
+  app->Wait();
+  ASSERT_EQ(app->Queue()[0].Issues, 1);
   EXPECT_EQ(Get(a).Report.Issues[0].Code, "long_line");
 }
 

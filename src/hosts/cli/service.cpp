@@ -1,5 +1,7 @@
 #include "hosts/cli/service.h"
 
+#include "settings/settings.h"
+
 namespace lumora::cli {
 
 Service::Service(app::Shell& shell) { app_.startup(app::Context{&shell, root_.get_token()}); }
@@ -15,6 +17,12 @@ Result<text::Json> Service::Do(std::string_view method, const text::Json& params
   auto r = Call(method, params);
   if (!r) return Fail(r.error().message);
   return std::move(*r);
+}
+
+Result<void> Service::UseSettings(const text::Json& j) {
+  auto s = settings::FromJSON(j, settings::Zero());
+  if (!s) return std::unexpected(s.error());
+  return app_.UseSettings(*s);
 }
 
 text::Json Service::Wait() { return app_.Wait(); }

@@ -27,6 +27,9 @@ class Service {
                                                  const text::Json& params);
   // Like Call, with every kind of failure flattened into its message.
   Result<text::Json> Do(std::string_view method, const text::Json& params);
+  // Makes settings (their JSON form, read like SaveSettings reads it) current for this
+  // process only; the user's settings file is not written.
+  Result<void> UseSettings(const text::Json& settings);
   // Blocks until no job runs; the final progress record of the last job, or null.
   text::Json Wait();
   // Cancels the running job, if any (what closing the window does), and waits for it.

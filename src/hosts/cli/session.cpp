@@ -2,9 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-
-#include "hosts/cli/scratch.h"
 
 namespace lumora::cli {
 
@@ -50,24 +47,11 @@ std::vector<Failure> Session::TakeFailures() {
   return std::exchange(failures_, {});
 }
 
-// The service offers settings only through SaveSettings, which validates them, makes them
-// current and writes the settings file. The user's settings were loaded at start-up; from
-// here on the configuration folder is a private scratch folder, so the write lands there
-// and is removed at exit, and the user's own file is never touched. No job runs yet, so no
-// other thread reads the environment while it changes.
 Result<void> Session::Override(const text::Json& changes) {
   auto current = service_.Do("GetSettings", text::Json::array());
   if (!current) return std::unexpected(current.error());
   for (const auto& [key, value] : changes.items()) (*current)[key] = value;
-  if (!settingsHome_) {
-    auto home = Scratch::Make();
-    if (!home) return std::unexpected(home.error());
-    settingsHome_.emplace(std::move(*home));
-    setenv("XDG_CONFIG_HOME", settingsHome_->Path().c_str(), 1);
-  }
-  auto saved = service_.Do("SaveSettings", text::Json::array({*current}));
-  if (!saved) return std::unexpected(saved.error());
-  return {};
+  return service_.UseSettings(*current);
 }
 
 }  // namespace lumora::cli

@@ -56,7 +56,6 @@ class Session {
   ProgressBar bar_;
   std::mutex mu_;
   std::vector<Failure> failures_;
-  std::optional<Scratch> settingsHome_;  // where this run's settings go (see Override)
   HostShell shell_;
   Service service_;
   Interrupts interrupts_;  // last: gone before the service
