@@ -1,7 +1,8 @@
 // Runs the real window with a probe script injected into the page, for tests/window/run.
-//   lumora-window-driver <probe.js> <results.json> <uri-list to drop>
+//   lumora-window-driver <probe.js> <results.json> <uri-list to drop> [screenshot.png]
 // The probe talks to the driver over the "lumoraTest" channel:
 //   {"kind":"drop"}                 → the driver drops the uri-list on the window
+//   {"kind":"shot"}                 → the driver saves what the window shows as a PNG
 //   {"kind":"cancel-dialog","title":t} → once a dialog titled t shows, the driver cancels
 //                                     it as a user would (checked every 50 ms, for 60 s)
 //   {"kind":"done","results":{...}} → the driver writes the results and closes the window
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 
 #include "hosts/gtk/host.h"
 #include "text/json.h"
@@ -55,11 +57,36 @@ void cancelDialog(std::string title) {
       new Wait{std::move(title), 1200}, +[](gpointer data) { delete static_cast<Wait*>(data); });
 }
 
+// Saves the window titled "Lumora" as it is on the screen; complains on stderr otherwise.
+void saveShot(const std::string& path) {
+  GtkWidget* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* it = windows; it != nullptr; it = it->next) {
+    const char* t = gtk_window_get_title(GTK_WINDOW(it->data));
+    if (t != nullptr && std::string_view(t) == "Lumora") found = GTK_WIDGET(it->data);
+  }
+  g_list_free(windows);
+  GdkWindow* w = found != nullptr ? gtk_widget_get_window(found) : nullptr;
+  int x = 0, y = 0;
+  if (w != nullptr) gdk_window_get_origin(w, &x, &y);
+  GdkPixbuf* shot = w != nullptr ? gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y,
+                                                               gdk_window_get_width(w),
+                                                               gdk_window_get_height(w))
+                                 : nullptr;
+  GError* error = nullptr;
+  if (shot == nullptr || !gdk_pixbuf_save(shot, path.c_str(), "png", &error, nullptr)) {
+    std::cerr << "lumora-window-driver: no screenshot: "
+              << (error != nullptr ? error->message : "window not found") << "\n";
+  }
+  if (error != nullptr) g_error_free(error);
+  if (shot != nullptr) g_object_unref(shot);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: lumora-window-driver <probe.js> <results.json> <uri-list>\n";
+  if (argc != 4 && argc != 5) {
+    std::cerr << "usage: lumora-window-driver <probe.js> <results.json> <uri-list> [shot.png]\n";
     return 2;
   }
   if (!gtk_init_check(nullptr, nullptr)) {
@@ -69,6 +96,7 @@ int main(int argc, char** argv) {
   std::string probe = readFile(argv[1]);
   std::string resultsPath = argv[2];
   std::string uriList = argv[3];
+  std::string shotPath = argc == 5 ? argv[4] : "";
   lumora::gtk::Host* self = nullptr;
   lumora::gtk::HostOptions options;
   options.scripts.push_back(probe);
@@ -78,6 +106,7 @@ int main(int argc, char** argv) {
     if (!m || !m->is_object()) return;
     std::string kind = m->value("kind", "");
     if (kind == "drop") self->DropUriList(uriList);
+    if (kind == "shot" && !shotPath.empty()) saveShot(shotPath);
     if (kind == "cancel-dialog") cancelDialog(m->value("title", ""));
     if (kind == "done") {
       std::ofstream(resultsPath, std::ios::binary) << lumora::text::Dump((*m)["results"], 2);

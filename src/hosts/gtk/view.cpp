@@ -70,6 +70,10 @@ WebKitSettings* newSettings() {
                "allow-file-access-from-file-urls", FALSE, "allow-universal-access-from-file-urls",
                FALSE, "enable-back-forward-navigation-gestures", FALSE, "enable-media-stream", FALSE, "enable-webrtc", FALSE, "enable-page-cache",
                FALSE, "enable-java", FALSE, nullptr);
+  // The page is plain text and controls; accelerated compositing buys it nothing, and on
+  // displays without working GL (virtual machines, remote and virtual X servers) it leaves
+  // the window showing a stale frame after the first paint.
+  webkit_settings_set_hardware_acceleration_policy(s, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return s;
 }
 
