@@ -91,8 +91,10 @@ std::string cueText(std::string_view raw) {
 void splitN(std::string_view s, size_t n, std::vector<std::string_view>& parts) {
   parts.clear();
   while (parts.size() + 1 < n) {
-    size_t comma = s.find(',');
-    if (comma == std::string_view::npos) break;
+    // A plain loop: the values before the text are a few bytes each, too short for memchr.
+    size_t comma = 0;
+    while (comma < s.size() && s[comma] != ',') ++comma;
+    if (comma == s.size()) break;
     parts.push_back(s.substr(0, comma));
     s.remove_prefix(comma + 1);
   }
