@@ -115,8 +115,7 @@ size_t heapOf(const std::string& s) { return s.capacity() > 15 ? s.capacity() + 
 size_t snapshotBytes(const lumora::session::Snapshot& s) {
   size_t n = sizeof(s) + s.Doc->Entries.capacity() * sizeof(lumora::model::Entry);
   for (const lumora::model::Entry& e : s.Doc->Entries) {
-    n += heapOf(e.Text) + e.Fields.capacity() * sizeof(std::string);
-    for (const std::string& f : e.Fields) n += heapOf(f);
+    n += heapOf(e.Text) + e.Fields.heapBytes();
   }
   for (const std::string& line : s.Repairs) n += sizeof(line) + heapOf(line);
   return n;

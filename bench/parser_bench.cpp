@@ -1,14 +1,51 @@
 // Reading speed: Parse on generated files of 10,000 and 100,000 cues in each format.
-// Also a driver for measuring peak memory of Open with /usr/bin/time -v:
+// Also a driver for measuring peak memory of Open (by itself or with /usr/bin/time -v):
 //   bench_parser --generate FORMAT CUES FILE   writes a generated file
-//   bench_parser --open FILE                   reads it once and prints the cue count
+//   bench_parser --open FILE                   reads it once and prints the cue count and the
+//                                              peak of live heap bytes against the file's size
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <new>
 #include <random>
 #include <string>
+
+// Live heap bytes through operator new and delete, and their peak; counted only by the
+// --open driver, so the timed benchmarks pay one untaken branch per allocation.
+namespace heap {
+bool counting = false;
+int64_t live = 0, peak = 0;
+
+void* allocate(size_t n) {
+  void* p = std::malloc(n == 0 ? 1 : n);
+  if (p == nullptr) throw std::bad_alloc();
+  if (counting) {
+    live += static_cast<int64_t>(malloc_usable_size(p));
+    peak = std::max(peak, live);
+  }
+  return p;
+}
+
+void release(void* p) {
+  if (p == nullptr) return;
+  if (counting) live -= static_cast<int64_t>(malloc_usable_size(p));
+  std::free(p);
+}
+}  // namespace heap
+
+void* operator new(size_t n) { return heap::allocate(n); }
+void* operator new[](size_t n) { return heap::allocate(n); }
+void operator delete(void* p) noexcept { heap::release(p); }
+void operator delete[](void* p) noexcept { heap::release(p); }
+void operator delete(void* p, size_t) noexcept { heap::release(p); }
+void operator delete[](void* p, size_t) noexcept { heap::release(p); }
 
 #include "model/model.h"
 #include "parser/parser.h"
@@ -81,12 +118,19 @@ int driver(int argc, char** argv) {
     std::ofstream(argv[4], std::ios::binary) << generate(argv[2], std::atoi(argv[3]));
     return 0;
   }
+  heap::counting = true;
+  int64_t before = heap::live;
+  heap::peak = before;
   lumora::parser::Parsed p = lumora::parser::Open(argv[2]);
   if (!p.ok()) {
     std::fprintf(stderr, "%s\n", p.error->message.c_str());
     return 1;
   }
-  std::printf("%zu cues\n", p.doc.Entries.size());
+  int64_t peak = heap::peak - before;
+  auto size = static_cast<double>(std::filesystem::file_size(argv[2]));
+  std::printf("%zu cues; peak heap %lld bytes, %.2f times the file's %.0f bytes\n",
+              p.doc.Entries.size(), static_cast<long long>(peak), static_cast<double>(peak) / size,
+              size);
   return 0;
 }
 

@@ -50,7 +50,7 @@ size_t estimate(const model::Document& doc) {
   for (const std::string& line : doc.Header) n += line.size() + 1;
   for (const model::Entry& e : doc.Entries) {
     n += e.Text.size() + 48;
-    for (const std::string& f : e.Fields) n += f.size() + 1;
+    for (std::string_view f : e.Fields) n += f.size() + 1;
   }
   return n + n / 8;
 }

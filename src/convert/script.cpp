@@ -46,9 +46,8 @@ const std::vector<std::string> kASSFormat{"Layer",   "Start",   "End",     "Styl
 const std::vector<std::string> kSSAFormat{"Marked",  "Start",   "End",     "Style",  "Name",
                                           "MarginL", "MarginR", "MarginV", "Effect", "Text"};
 // Dialogue values of a cue converted from another format; Start, End and Text are filled in.
-const std::vector<std::string> kASSValues{"0", "", "", "Default", "", "0", "0", "0", "", ""};
-const std::vector<std::string> kSSAValues{"Marked=0", "", "", "Default", "", "0", "0", "0", "",
-                                          ""};
+const model::Fields kASSValues{"0", "", "", "Default", "", "0", "0", "0", "", ""};
+const model::Fields kSSAValues{"Marked=0", "", "", "Default", "", "0", "0", "0", "", ""};
 
 // What a Dialogue value at one position of the event format holds.
 enum class Slot { Raw, Start, End, Text };
@@ -115,7 +114,7 @@ void appendText(std::string& out, std::string_view cue, std::string_view from,
 }
 
 void writeDialogue(std::string& out, std::string_view target, const model::Document& doc,
-                   const model::Entry& e, const std::vector<std::string>& values,
+                   const model::Entry& e, const model::Fields& values,
                    const std::vector<Slot>& slotList) {
   out += "Dialogue: ";
   for (size_t i = 0; i < values.size(); ++i) {
@@ -143,10 +142,10 @@ Result<void> writeScript(std::string& out, std::string_view target, const model:
   out += '\n';
   std::vector<Slot> slotList = slots(format);
   bool same = doc.Format == target;
-  const std::vector<std::string>& defaults = target == "ssa" ? kSSAValues : kASSValues;
+  const model::Fields& defaults = target == "ssa" ? kSSAValues : kASSValues;
   for (size_t i = 0; i < doc.Entries.size(); ++i) {
     const model::Entry& e = doc.Entries[i];
-    const std::vector<std::string>& values = same ? e.Fields : defaults;
+    const model::Fields& values = same ? e.Fields : defaults;
     if (values.size() != format.size()) {
       return Fail("entry " + text::Itoa(static_cast<int64_t>(i + 1)) +
                   " has mismatched ASS fields");

@@ -12,6 +12,12 @@ Json strings(const std::vector<std::string>& v) {
   return a;
 }
 
+Json strings(const Fields& f) {
+  Json a = Json::array();
+  for (std::string_view s : f) a.push_back(std::string(s));
+  return a;
+}
+
 }  // namespace
 
 Json ToJSON(const Issue& i) {
@@ -88,11 +94,13 @@ Result<Entry> EntryFromJSON(const Json& j) {
   auto r = text::Reader::Of(j, "entry");
   if (!r) return std::unexpected(r.error());
   Entry e;
+  std::vector<std::string> fields;
   for (auto res : {r->Get("index", e.Index), r->Get("start", e.Start), r->Get("end", e.End),
-                   r->Get("text", e.Text), r->Get("fields", e.Fields),
+                   r->Get("text", e.Text), r->Get("fields", fields),
                    r->Get("invalid", e.Invalid)}) {
     if (!res) return std::unexpected(res.error());
   }
+  e.Fields = Fields(fields);
   return e;
 }
 

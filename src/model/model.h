@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/fields.h"
 #include "text/error.h"
 #include "text/json.h"
 
@@ -28,7 +29,7 @@ struct Entry {
   int64_t Start = 0;  // ms
   int64_t End = 0;    // ms
   std::string Text;   // lines joined by "\n"
-  std::vector<std::string> Fields;  // srt: 0-1 items, vtt: {id, settings}, ass/ssa: raw values
+  model::Fields Fields;  // srt: 0-1 items, vtt: {id, settings}, ass/ssa: raw values
   bool Invalid = false;
   bool operator==(const Entry&) const = default;
 };

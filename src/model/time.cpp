@@ -44,9 +44,13 @@ bool matchTime(std::string_view s, int64_t& ms) {
 }  // namespace
 
 Result<int64_t> Time(std::string_view text) {
-  std::string s(text::TrimSpace(text));
-  if (std::count(s.begin(), s.end(), ':') == 1) s.insert(0, "00:");
+  std::string_view t = text::TrimSpace(text);
   int64_t ms = 0;
+  if (std::count(t.begin(), t.end(), ':') != 1) {  // read in place: the case of every cue
+    if (!matchTime(t, ms)) return Fail("invalid timestamp " + text::Quote(t));
+    return ms;
+  }
+  std::string s = "00:" + std::string(t);
   if (!matchTime(s, ms)) return Fail("invalid timestamp " + text::Quote(s));
   return ms;
 }

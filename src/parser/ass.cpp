@@ -55,7 +55,8 @@ Layout layoutOf(const std::vector<std::string>& names) {
 
 struct Reader {
   model::Document& doc;
-  std::optional<Layout> layout;  // of doc.EventFormat; recomputed when it changes
+  std::optional<Layout> layout;         // of doc.EventFormat; recomputed when it changes
+  std::vector<std::string_view> parts;  // the current Dialogue line's values, reused
 };
 
 void readFormat(Reader& r, std::string_view t) {
@@ -71,30 +72,33 @@ void readFormat(Reader& r, std::string_view t) {
 // Text with the hard breaks \N and \n as line feeds.
 std::string cueText(std::string_view raw) {
   std::string out;
-  out.reserve(raw.size());
-  for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\\' && i + 1 < raw.size() && (raw[i + 1] == 'N' || raw[i + 1] == 'n')) {
-      out.push_back('\n');
-      ++i;
-    } else {
-      out.push_back(raw[i]);
+  out.resize_and_overwrite(raw.size(), [raw](char* p, size_t) {
+    size_t n = 0;
+    for (size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '\\' && i + 1 < raw.size() && (raw[i + 1] == 'N' || raw[i + 1] == 'n')) {
+        p[n++] = '\n';
+        ++i;
+      } else {
+        p[n++] = raw[i];
+      }
     }
-  }
+    return n;
+  });
   return out;
 }
 
-// Splits s at commas into at most n parts; the last part keeps the rest.
-std::vector<std::string> splitN(std::string_view s, size_t n) {
-  std::vector<std::string> parts;
-  parts.reserve(n);
+// Splits s at commas into at most n parts (views into s); the last part keeps the rest.
+void splitN(std::string_view s, size_t n, std::vector<std::string_view>& parts) {
+  parts.clear();
   while (parts.size() + 1 < n) {
-    size_t comma = s.find(',');
-    if (comma == std::string_view::npos) break;
-    parts.emplace_back(s.substr(0, comma));
+    // A plain loop: the values before the text are a few bytes each, too short for memchr.
+    size_t comma = 0;
+    while (comma < s.size() && s[comma] != ',') ++comma;
+    if (comma == s.size()) break;
+    parts.push_back(s.substr(0, comma));
     s.remove_prefix(comma + 1);
   }
-  parts.emplace_back(s);
-  return parts;
+  parts.push_back(s);
 }
 
 void readDialogue(Reader& r, std::string_view line) {
@@ -109,18 +113,20 @@ void readDialogue(Reader& r, std::string_view line) {
   std::string_view rest = text::TrimLeft(line, " \t");
   if (rest.starts_with("Dialogue:")) rest.remove_prefix(std::string_view("Dialogue:").size());
   rest = text::TrimLeft(rest, " \t");
-  model::Entry e;
-  e.Fields = splitN(rest, doc.EventFormat.size());
-  if (e.Fields.size() != doc.EventFormat.size()) return addIssue(doc, Problem::MalformedDialogue);
+  std::vector<std::string_view>& parts = r.parts;
+  splitN(rest, doc.EventFormat.size(), parts);
+  if (parts.size() != doc.EventFormat.size()) return addIssue(doc, Problem::MalformedDialogue);
 
-  for (size_t i = 0; i < e.Fields.size(); ++i) {
+  model::Entry e;
+  for (size_t i = 0; i < parts.size(); ++i) {
     Role role = r.layout->roles[i];
-    if (role == Role::Text) e.Text = cueText(e.Fields[i]);
+    if (role == Role::Text) e.Text = cueText(parts[i]);
     if (role != Role::Start && role != Role::End) continue;
-    Result<int64_t> t = model::Time(e.Fields[i]);
+    Result<int64_t> t = model::Time(parts[i]);
     e.Invalid |= !t.has_value();
     (role == Role::Start ? e.Start : e.End) = t.value_or(0);
   }
+  e.Fields = model::Fields(parts);
   if (e.Invalid) addIssue(doc, Problem::InvalidDialogueTimestamp);
   e.Index = static_cast<int64_t>(doc.Entries.size()) + 1;
   doc.Entries.push_back(std::move(e));
@@ -139,7 +145,7 @@ size_t countDialogues(std::string_view text) {
 }  // namespace
 
 void parseASS(model::Document& doc, std::string_view text) {
-  Reader r{doc, std::nullopt};
+  Reader r{doc, std::nullopt, {}};
   bool in_events = false;
   doc.Entries.reserve(doc.Entries.size() + countDialogues(text));
   forEachLine(text, [&](std::string_view line) {

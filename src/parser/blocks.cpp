@@ -69,8 +69,9 @@ std::pair<std::string_view, std::string_view> firstWord(std::string_view s) {
   return {s.substr(0, i), s.substr(i)};
 }
 
-// Reads the times and settings of a timing line into e; false when a time is unreadable.
-bool readTiming(model::Entry& e, std::string_view line, bool vtt) {
+// Reads the times of a timing line into e, and its settings (the words after the end time
+// joined by single spaces) into settings when there are any; false when a time is unreadable.
+bool readTiming(model::Entry& e, std::string_view line, std::optional<std::string>& settings) {
   size_t arrow = line.find(kArrow);
   auto start = model::Time(line.substr(0, arrow));
   auto [first, rest] = firstWord(line.substr(arrow + kArrow.size()));
@@ -80,35 +81,35 @@ bool readTiming(model::Entry& e, std::string_view line, bool vtt) {
   }
   e.Start = start.value_or(0);
   e.End = end.value_or(0);
-  if (!text::TrimSpace(rest).empty()) {
-    std::string settings = text::Join(text::Fields(rest), " ");
-    if (vtt) {
-      e.Fields[1] = std::move(settings);
-    } else {
-      e.Fields.push_back(std::move(settings));
-    }
-  }
+  if (!text::TrimSpace(rest).empty()) settings = text::Join(text::Fields(rest), " ");
   return start.has_value() && end.has_value();
 }
 
 void readCue(Reader& r, Cut first, bool timing_first) {
   model::Entry e;
   e.Index = static_cast<int64_t>(r.doc.Entries.size()) + 1;
-  if (r.vtt) e.Fields.resize(2);
+  std::string_view id;  // vtt only
   Cut timing = first;
   if (timing_first) {
     if (!r.vtt) e.Index = 0;
   } else {
     timing = cutLine(first.rest);
     if (r.vtt) {
-      e.Fields[0] = std::string(first.line);
+      id = first.line;
     } else {
       e.Index = readIndex(first.line);
     }
   }
-  if (!readTiming(e, timing.line, r.vtt)) {
+  std::optional<std::string> settings;
+  if (!readTiming(e, timing.line, settings)) {
     e.Invalid = true;
     addIssue(r.doc, Problem::InvalidTimestamp, timing.line);
+  }
+  // vtt keeps {id, settings} always; srt keeps the settings only when there are any.
+  if (r.vtt) {
+    e.Fields = {id, settings.value_or("")};
+  } else if (settings) {
+    e.Fields = {*settings};
   }
   e.Text = std::string(timing.rest);
   r.doc.Entries.push_back(std::move(e));

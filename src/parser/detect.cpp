@@ -15,8 +15,29 @@ constexpr std::string_view kUTF8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUTF16LEMark = "\xFF\xFE";
 constexpr std::string_view kUTF16BEMark = "\xFE\xFF";
 
-// text::ValidUTF8 with ASCII skipped eight bytes at a time. A multi-byte sequence never holds
-// an ASCII byte, so checking each run of non-ASCII bytes on its own gives the same answer.
+// The length of the well-formed UTF-8 sequence that starts at s[i], a byte of 0x80 or more,
+// or 0 when there is none: no overlong forms, no surrogates, nothing above U+10FFFF.
+size_t sequenceLength(std::string_view s, size_t i) {
+  auto at = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  auto cont = [&](size_t k) { return (at(k) & 0xC0) == 0x80; };
+  unsigned char c = at(0);
+  size_t left = s.size() - i;
+  if (c >= 0xC2 && c <= 0xDF) return left >= 2 && cont(1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (left < 3 || !cont(1) || !cont(2)) return 0;
+    if ((c == 0xE0 && at(1) < 0xA0) || (c == 0xED && at(1) > 0x9F)) return 0;
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (left < 4 || !cont(1) || !cont(2) || !cont(3)) return 0;
+    if ((c == 0xF0 && at(1) < 0x90) || (c == 0xF4 && at(1) > 0x8F)) return 0;
+    return 4;
+  }
+  return 0;
+}
+
+// text::ValidUTF8 with ASCII skipped eight bytes at a time and each multi-byte sequence
+// checked in place: subtitle text has a non-ASCII letter every few words.
 bool validUTF8(std::string_view s) {
   constexpr uint64_t kHighBits = 0x8080808080808080ULL;
   size_t i = 0;
@@ -26,10 +47,10 @@ bool validUTF8(std::string_view s) {
       if (w & kHighBits) break;
     }
     while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
-    size_t end = i;
-    while (end < s.size() && static_cast<unsigned char>(s[end]) >= 0x80) ++end;
-    if (!text::ValidUTF8(s.substr(i, end - i))) return false;
-    i = end;
+    if (i == s.size()) break;
+    size_t n = sequenceLength(s, i);
+    if (n == 0) return false;
+    i += n;
   }
   return true;
 }

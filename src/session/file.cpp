@@ -35,7 +35,7 @@ int64_t SnapshotSize(const model::Document& doc) {
   int64_t size = 0;
   for (const model::Entry& e : doc.Entries) {
     size += 96 + static_cast<int64_t>(e.Text.size());
-    for (const std::string& field : e.Fields) size += 16 + static_cast<int64_t>(field.size());
+    for (std::string_view field : e.Fields) size += 16 + static_cast<int64_t>(field.size());
   }
   return size;
 }

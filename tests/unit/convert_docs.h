@@ -53,8 +53,8 @@ inline std::vector<std::string> eventFormat(const std::string& format) {
 }
 
 // Raw Dialogue values as a reader finds them in a file this writer produced.
-inline std::vector<std::string> scriptFields(const model::Entry& e, const std::string& format,
-                                             std::mt19937& rng) {
+inline model::Fields scriptFields(const model::Entry& e, const std::string& format,
+                                  std::mt19937& rng) {
   std::string text = e.Text;
   for (size_t p = 0; (p = text.find('\n', p)) != std::string::npos;) text.replace(p, 1, "\\N");
   std::string first = format == "ssa" ? "Marked=0" : std::to_string(rng() % 3);

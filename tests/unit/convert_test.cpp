@@ -15,7 +15,7 @@ namespace {
 using model::Document;
 using model::Entry;
 
-Entry cue(int64_t start, int64_t end, std::string text, std::vector<std::string> fields = {}) {
+Entry cue(int64_t start, int64_t end, std::string text, model::Fields fields = {}) {
   Entry e;
   e.Start = start;
   e.End = end;

@@ -141,7 +141,7 @@ TEST(DuplicateKey, SameCueWhateverItsNumber) {
   Entry d{2, 1500, 2000, "x", {"0", "0:00:01.500", "0:00:02.000", "Default", "x", "extra"}, false};
   EXPECT_EQ(DuplicateKey(c, ass), DuplicateKey(d, ass));
   EXPECT_EQ(DuplicateKey(c, ass), R"(1500/2000/"x"/["0" "Default" "extra"])");
-  d.Fields[3] = "Other";
+  d.Fields.set(3, "Other");
   EXPECT_NE(DuplicateKey(c, ass), DuplicateKey(d, ass));
 }
 

@@ -12,7 +12,7 @@
 namespace lumora::repair::testing {
 
 inline model::Entry Cue(int64_t start, int64_t end, std::string text,
-                        std::vector<std::string> fields = {}) {
+                        model::Fields fields = {}) {
   model::Entry e;
   e.Start = start;
   e.End = end;
@@ -52,9 +52,8 @@ inline const std::vector<std::string>& AssFormat() {
                                              "MarginL", "MarginR", "MarginV", "Effect", "Text"};
   return f;
 }
-inline std::vector<std::string> AssFields(std::string style, std::string text) {
-  return {"0", "0:00:01.00", "0:00:02.00", std::move(style), "", "0",
-          "0", "0",          "",           std::move(text)};
+inline model::Fields AssFields(const std::string& style, const std::string& text) {
+  return {"0", "0:00:01.00", "0:00:02.00", style, "", "0", "0", "0", "", text};
 }
 inline model::Document Ass(std::vector<model::Entry> entries) {
   model::Document d = Doc("ass", std::move(entries));

@@ -68,7 +68,7 @@ model::Document ass(std::vector<std::string> styles, int64_t step = 1000) {
 
 TEST(EditCues, Merge) {
   model::Document sameStyle = ass({"Default", "Default"});
-  sameStyle.Entries[1].Fields[1] = "0:00:02.000";  // Start, End and Text columns are ignored
+  sameStyle.Entries[1].Fields.set(1, "0:00:02.000");  // Start, End and Text columns are ignored
   check({
       {"three consecutive cues",
        three(),
@@ -173,7 +173,7 @@ TEST(EditCues, Split) {
   ASSERT_TRUE(EditCues(doc, {0}, "split").has_value());
   ASSERT_EQ(doc.Entries.size(), 2u);
   for (const auto& e : doc.Entries) {
-    EXPECT_EQ(e.Fields, (std::vector<std::string>{"", "align:start"}));
+    EXPECT_EQ(e.Fields, (model::Fields{"", "align:start"}));
   }
 }
 

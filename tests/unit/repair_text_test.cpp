@@ -42,7 +42,7 @@ void check(const std::vector<Case>& cases) {
     std::vector<std::string> want = c.want;
     want.push_back(c.want.front());
     EXPECT_EQ(Texts(doc), want);
-    EXPECT_EQ(doc.Entries[0].Fields, std::vector<std::string>{"keep me"});
+    EXPECT_EQ(doc.Entries[0].Fields, model::Fields{"keep me"});
     EXPECT_EQ(doc.Entries[0].Start, 1000);
   }
 }
