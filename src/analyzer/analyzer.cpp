@@ -2,20 +2,23 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <limits>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include <re2/re2.h>
 
 #include "markup/markup.h"
+#include "model/cue_key.h"
+#include "model/repeats.h"
 #include "text/unicode.h"
 
 namespace lumora::analyzer {
 namespace {
 
-// Every finding the scanner makes, in the order one entry's checks run.
+// Every finding the scanner makes, in the order one entry's checks run. An entry's findings
+// are kept as a set of these bits, so reading the bits upwards lists them in that order.
 enum class Code {
   NegativeTime, NegativeDuration, ZeroDuration, ShortDuration, LongDuration, Empty,
   DuplicateTimestamp, Duplicate, Numbering, Ordering, LongLine, CPS, Tags, Overlap,
@@ -43,6 +46,11 @@ constexpr std::array<IssueRule, 14> kRules{{
     {"overlap", "Overlaps an earlier subtitle"},
 }};
 
+using Findings = uint16_t;
+static_assert(kRules.size() <= 16, "every code needs a bit of Findings");
+
+constexpr Findings bit(Code c) { return static_cast<Findings>(1u << static_cast<unsigned>(c)); }
+
 model::Issue makeIssue(Code c, size_t position) {
   const IssueRule& r = kRules[static_cast<size_t>(c)];
   return {std::string(r.code), static_cast<int64_t>(position) + 1, std::string(r.message),
@@ -61,56 +69,37 @@ const re2::RE2& plainPattern() {
   return re;
 }
 
-struct PairHash {
-  size_t operator()(const std::pair<int64_t, int64_t>& p) const noexcept {
-    return std::hash<int64_t>()(p.first) * 1000003u ^ std::hash<int64_t>()(p.second);
-  }
-};
+// The entries whose start and end an earlier entry has.
+std::vector<bool> repeatedTimes(const model::Document& doc) {
+  const std::vector<model::Entry>& e = doc.Entries;
+  return model::Repeats(
+      e.size(), [](size_t) { return true; },
+      [&](size_t p) {
+        return model::HashCombine(model::HashCombine(0, static_cast<uint64_t>(e[p].Start)),
+                                  static_cast<uint64_t>(e[p].End));
+      },
+      [&](size_t q, size_t p) { return e[q].Start == e[p].Start && e[q].End == e[p].End; });
+}
 
-// Exact duplicates share start, end and text, so entries are first grouped by those; the
-// duplicate key (which also covers the extra fields) is only built once a group has a second
-// member. Within a group the keys form a set, so the whole is the set of all keys.
-struct TimedText {
+// A valid entry of positive duration, for the overlap check.
+struct interval {
   int64_t start;
   int64_t end;
-  std::string_view text;
-  bool operator==(const TimedText&) const = default;
+  size_t position;
 };
 
-struct TimedTextHash {
-  size_t operator()(const TimedText& k) const noexcept {
-    return PairHash()({k.start, k.end}) * 31u ^ std::hash<std::string_view>()(k.text);
-  }
-};
-
-struct duplicateGroup {
-  size_t first = 0;                     // the group's first entry
-  std::unordered_set<std::string> keys;  // filled from the second member on
-};
-
-// The state one scan carries from entry to entry.
+// The state one scan carries from entry to entry. Both kinds of repeat are found for the
+// whole document first (see model::Repeats). The issues themselves are only built at the
+// end, once their number is known.
 struct scanState {
   const model::Document& doc;
   int64_t maxChars;
   double cps;
-  std::unordered_set<std::pair<int64_t, int64_t>, PairHash> timestamps;
-  std::unordered_map<TimedText, duplicateGroup, TimedTextHash> groups;
-  std::vector<std::pair<int64_t, size_t>> intervals;  // start, position; ends kept in doc
-  std::vector<model::Issue> out;
+  std::vector<bool> sameTimes;  // per entry: an earlier entry has its start and end
+  std::vector<bool> sameKey;    // per valid entry: an earlier valid entry has its key
+  std::vector<Findings> found;  // per entry
+  std::vector<interval> intervals;
 };
-
-// Records the valid entry at p; true when an earlier valid entry had the same duplicate key.
-bool seenBefore(scanState& st, size_t p) {
-  const model::Entry& e = st.doc.Entries[p];
-  auto [it, fresh] = st.groups.try_emplace(TimedText{e.Start, e.End, e.Text});
-  duplicateGroup& g = it->second;
-  if (fresh) {
-    g.first = p;
-    return false;
-  }
-  if (g.keys.empty()) g.keys.insert(model::DuplicateKey(st.doc.Entries[g.first], st.doc));
-  return !g.keys.insert(model::DuplicateKey(e, st.doc)).second;
-}
 
 bool hasMarkupStart(std::string_view s) {
   return s.find('<') != std::string_view::npos || s.find('{') != std::string_view::npos;
@@ -134,16 +123,12 @@ std::string plainOf(std::string stripped) {
   return out;
 }
 
-void checkDuration(int64_t d, size_t p, std::vector<model::Issue>& out) {
-  if (d < 0) {
-    out.push_back(makeIssue(Code::NegativeDuration, p));
-  } else if (d == 0) {
-    out.push_back(makeIssue(Code::ZeroDuration, p));
-  } else if (d < 500) {
-    out.push_back(makeIssue(Code::ShortDuration, p));
-  } else if (d > 10000) {
-    out.push_back(makeIssue(Code::LongDuration, p));
-  }
+Findings checkDuration(int64_t d) {
+  if (d < 0) return bit(Code::NegativeDuration);
+  if (d == 0) return bit(Code::ZeroDuration);
+  if (d < 500) return bit(Code::ShortDuration);
+  if (d > 10000) return bit(Code::LongDuration);
+  return 0;
 }
 
 // Code points of s as text::RuneCount counts them, with a quick answer for ASCII.
@@ -170,52 +155,78 @@ bool tooFast(std::string_view plain, int64_t d, double threshold) {
   return rate > threshold;
 }
 
-void checkText(scanState& st, const model::Entry& e, std::string_view plain, bool suspicious,
-               size_t p, int64_t d) {
-  if (p > 0 && e.Start < st.doc.Entries[p - 1].Start) {
-    st.out.push_back(makeIssue(Code::Ordering, p));
-  }
-  if (hasLongLine(plain, st.maxChars)) st.out.push_back(makeIssue(Code::LongLine, p));
-  if (d > 0 && tooFast(plain, d, st.cps)) st.out.push_back(makeIssue(Code::CPS, p));
-  if (suspicious) st.out.push_back(makeIssue(Code::Tags, p));
+Findings checkText(const scanState& st, const model::Entry& e, std::string_view plain,
+                   bool suspicious, size_t p, int64_t d) {
+  Findings f = 0;
+  if (p > 0 && e.Start < st.doc.Entries[p - 1].Start) f |= bit(Code::Ordering);
+  if (hasLongLine(plain, st.maxChars)) f |= bit(Code::LongLine);
+  if (d > 0 && tooFast(plain, d, st.cps)) f |= bit(Code::CPS);
+  if (suspicious) f |= bit(Code::Tags);
+  return f;
 }
 
-void checkEntry(scanState& st, size_t p) {
+Findings checkEntry(const scanState& st, size_t p) {
   const model::Entry& e = st.doc.Entries[p];
   const int64_t d = e.End - e.Start;
-  if (e.Start < 0 || e.End < 0) st.out.push_back(makeIssue(Code::NegativeTime, p));
-  checkDuration(d, p, st.out);
+  Findings f = checkDuration(d);
+  if (e.Start < 0 || e.End < 0) f |= bit(Code::NegativeTime);
   // The tags of the text are found once, for the plain text and for the tags check; a text
   // without "<" or "{" is its own plain text.
   const markup::Inspection in = markup::inspect(e.Text);
   std::string stripped;
   std::string_view plain = e.Text;
   if (hasMarkupStart(e.Text)) plain = stripped = plainOf(markup::StripHTML(e.Text, in));
-  if (text::TrimSpace(plain).empty()) st.out.push_back(makeIssue(Code::Empty, p));
-  if (!st.timestamps.insert({e.Start, e.End}).second) {
-    st.out.push_back(makeIssue(Code::DuplicateTimestamp, p));
-  }
-  if (!e.Invalid && seenBefore(st, p)) {
-    st.out.push_back(makeIssue(Code::Duplicate, p));
-  }
-  if (st.doc.Format == "srt" && e.Index != static_cast<int64_t>(p) + 1) {
-    st.out.push_back(makeIssue(Code::Numbering, p));
-  }
-  checkText(st, e, plain, markup::Suspicious(e.Text, in), p, d);
-  if (!e.Invalid && d > 0) st.intervals.emplace_back(e.Start, p);
+  if (text::TrimLeftSpace(plain).empty()) f |= bit(Code::Empty);
+  if (st.sameTimes[p]) f |= bit(Code::DuplicateTimestamp);
+  if (st.sameKey[p]) f |= bit(Code::Duplicate);
+  if (st.doc.Format == "srt" && e.Index != static_cast<int64_t>(p) + 1) f |= bit(Code::Numbering);
+  return f | checkText(st, e, plain, markup::Suspicious(e.Text, in), p, d);
 }
 
-// Reports every interval that starts before the latest end seen among intervals that start
-// no later than it (document order breaks ties). The running end starts below every time,
-// so a first interval with a negative start is not taken for an overlap.
-void checkOverlaps(scanState& st) {
-  std::stable_sort(st.intervals.begin(), st.intervals.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  int64_t maxEnd = std::numeric_limits<int64_t>::min();
-  for (const auto& [start, p] : st.intervals) {
-    if (start < maxEnd) st.out.push_back(makeIssue(Code::Overlap, p));
-    maxEnd = std::max(maxEnd, st.doc.Entries[p].End);
+// The valid entries of positive duration, in order of start time (document order breaks
+// ties).
+std::vector<interval> byStart(const model::Document& doc) {
+  std::vector<interval> out;
+  out.reserve(doc.Entries.size());
+  for (size_t p = 0; p < doc.Entries.size(); ++p) {
+    const model::Entry& e = doc.Entries[p];
+    if (!e.Invalid && e.End > e.Start) out.push_back({e.Start, e.End, p});
   }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const interval& a, const interval& b) { return a.start < b.start; });
+  return out;
+}
+
+// Marks every interval that starts before the latest end seen among intervals that start
+// no later than it. The running end starts below every time, so a first interval with a
+// negative start is not taken for an overlap.
+void checkOverlaps(scanState& st) {
+  int64_t maxEnd = std::numeric_limits<int64_t>::min();
+  for (const interval& i : st.intervals) {
+    if (i.start < maxEnd) st.found[i.position] |= bit(Code::Overlap);
+    maxEnd = std::max(maxEnd, i.end);
+  }
+}
+
+// The parse issues, then each entry's findings in entry order, then the overlaps in order
+// of start time.
+std::vector<model::Issue> issues(const scanState& st) {
+  size_t n = st.doc.ParseIssues.size();
+  for (Findings f : st.found) n += static_cast<size_t>(std::popcount(f));
+  std::vector<model::Issue> out;
+  out.reserve(n);
+  out.assign(st.doc.ParseIssues.begin(), st.doc.ParseIssues.end());
+  for (size_t p = 0; p < st.found.size(); ++p) {
+    for (Findings f = st.found[p] & ~bit(Code::Overlap); f != 0; f &= f - 1) {
+      out.push_back(makeIssue(static_cast<Code>(std::countr_zero(f)), p));
+    }
+  }
+  for (const interval& i : st.intervals) {
+    if (st.found[i.position] & bit(Code::Overlap)) {
+      out.push_back(makeIssue(Code::Overlap, i.position));
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -226,13 +237,17 @@ std::string Plain(std::string_view text) {
 }
 
 std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, double cps) {
-  scanState st{doc, maxChars, cps, {}, {}, {}, doc.ParseIssues};
-  st.timestamps.reserve(doc.Entries.size());
-  st.groups.reserve(doc.Entries.size());
-  st.intervals.reserve(doc.Entries.size());
-  for (size_t p = 0; p < doc.Entries.size(); ++p) checkEntry(st, p);
+  const auto valid = [&](size_t p) { return !doc.Entries[p].Invalid; };
+  scanState st{doc,
+               maxChars,
+               cps,
+               repeatedTimes(doc),
+               model::RepeatedKeys(doc, valid),
+               std::vector<Findings>(doc.Entries.size()),
+               byStart(doc)};
+  for (size_t p = 0; p < doc.Entries.size(); ++p) st.found[p] = checkEntry(st, p);
   checkOverlaps(st);
-  return std::move(st.out);
+  return issues(st);
 }
 
 }  // namespace lumora::analyzer

@@ -24,6 +24,12 @@ constexpr std::array<TagRule, 10> kTagRules{{
 std::string_view firstField(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {  // an ASCII byte is a whole rune
+      if (text::IsSpace(b)) break;
+      ++i;
+      continue;
+    }
     text::Rune r = text::DecodeRune(s, i);
     if (text::IsSpace(r.value)) break;
     i += static_cast<size_t>(r.size);
@@ -72,6 +78,7 @@ Inspection inspect(std::string_view text) {
   Inspection in;
   in.spans = tagSpans(text);
   in.keep.assign(in.spans.size(), false);
+  in.breaks.assign(in.spans.size(), false);
   std::vector<opening> stack;
   size_t prevEnd = 0;
   for (size_t k = 0; k < in.spans.size(); ++k) {
@@ -79,6 +86,7 @@ Inspection inspect(std::string_view text) {
     if (hasAngle(text.substr(prevEnd, s.start - prevEnd))) in.suspicious = true;
     prevEnd = s.end;
     TagInfo t = tag(text.substr(s.start, s.end - s.start));
+    in.breaks[k] = t.name == "br";
     if (!t.supported || t.isVoid) {
       in.keep[k] = true;
       if (!t.supported) in.suspicious = true;
@@ -113,8 +121,10 @@ Inspection inspect(std::string_view text) {
 }
 
 bool Suspicious(std::string_view text, const Inspection& in) {
-  return in.suspicious ||
-         std::count(text.begin(), text.end(), '{') != std::count(text.begin(), text.end(), '}');
+  if (in.suspicious) return true;
+  ptrdiff_t opened = 0;  // "{" less "}", in one pass
+  for (char c : text) opened += (c == '{') - (c == '}');
+  return opened != 0;
 }
 
 bool Suspicious(std::string_view text) { return Suspicious(text, inspect(text)); }
@@ -135,14 +145,19 @@ std::string Clean(std::string_view text) {
 
 namespace {
 
-// One pass of StripHTML over the given tags of text.
-std::string stripOnce(std::string_view text, const std::vector<Span>& spans) {
+// One pass of StripHTML over the given tags of text. breaks tells which tags are br tags;
+// when it is empty, each tag is classified here.
+std::string stripOnce(std::string_view text, const std::vector<Span>& spans,
+                      const std::vector<bool>& breaks) {
   std::string out;
   out.reserve(text.size());
   size_t prevEnd = 0;
-  for (const Span& s : spans) {
+  for (size_t k = 0; k < spans.size(); ++k) {
+    const Span& s = spans[k];
     out.append(text.substr(prevEnd, s.start - prevEnd));
-    if (tag(text.substr(s.start, s.end - s.start)).name == "br") out.push_back('\n');
+    const bool br = breaks.empty() ? tag(text.substr(s.start, s.end - s.start)).name == "br"
+                                   : breaks[k];
+    if (br) out.push_back('\n');
     prevEnd = s.end;
   }
   out.append(text.substr(prevEnd));
@@ -155,9 +170,9 @@ std::string stripOnce(std::string_view text, const std::vector<Span>& spans) {
 // (one pass over <"<"'">"> leaves <"">); passes repeat until no tag is left. Every pass
 // that finds a tag shrinks the text, so an unchanged size means the result is tag-free.
 std::string StripHTML(std::string_view text, const Inspection& in) {
-  std::string out = stripOnce(text, in.spans);
+  std::string out = stripOnce(text, in.spans, in.breaks);
   while (out.find('<') != std::string::npos && out.find('>') != std::string::npos) {
-    std::string next = stripOnce(out, tagSpans(out));
+    std::string next = stripOnce(out, tagSpans(out), {});
     if (next.size() == out.size()) break;
     out = std::move(next);
   }

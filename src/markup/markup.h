@@ -59,6 +59,7 @@ TagInfo tag(std::string_view tagText);
 struct Inspection {
   std::vector<Span> spans;  // every tag-pattern match, in order
   std::vector<bool> keep;   // per span: it stays in a cleaned text (paired, void or unsupported)
+  std::vector<bool> breaks; // per span: a br tag, opening or closing
   bool suspicious = false;  // stray brackets, unsupported tags or unbalanced spans
 };
 

@@ -35,18 +35,37 @@ const re2::RE2& timestampPattern() {
   return re;
 }
 
-std::vector<Span> tagSpans(std::string_view text) {
-  // Every tag starts with "<": search from the next "<" and stop when none is left, which
-  // spares the pattern the final search that would find nothing.
-  std::vector<Span> out;
+namespace {
+
+// The tag pattern's match that starts at or after the "<" at pos, when there is one.
+bool matchTag(std::string_view text, size_t pos, Span& found) {
   const re2::StringPiece input(text.data(), text.size());
   re2::StringPiece m;
-  size_t pos = text.find('<');
-  while (pos != std::string_view::npos &&
-         TagPattern().Match(input, pos, text.size(), re2::RE2::UNANCHORED, &m, 1)) {
-    size_t start = static_cast<size_t>(m.data() - text.data());
-    out.push_back({start, start + m.size()});
-    pos = text.find('<', start + m.size());
+  if (!TagPattern().Match(input, pos, text.size(), re2::RE2::UNANCHORED, &m, 1)) return false;
+  const auto start = static_cast<size_t>(m.data() - text.data());
+  found = {start, start + m.size()};
+  return true;
+}
+
+bool hasQuote(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return c == '"' || c == '\''; });
+}
+
+}  // namespace
+
+std::vector<Span> tagSpans(std::string_view text) {
+  // Every tag starts with "<" and ends at a ">". From a "<" the pattern takes every byte
+  // other than ">" and quotes, so when no quote comes before the next ">" the tag runs to
+  // that ">", and when no ">" is left no tag is left either: the pattern only has to decide
+  // tags with quotes in them.
+  std::vector<Span> out;
+  for (size_t pos = text.find('<'); pos != std::string_view::npos;) {
+    const size_t gt = text.find('>', pos + 1);
+    if (gt == std::string_view::npos) break;
+    Span tag{pos, gt + 1};
+    if (hasQuote(text.substr(pos + 1, gt - pos - 1)) && !matchTag(text, pos, tag)) break;
+    out.push_back(tag);
+    pos = text.find('<', tag.end);
   }
   return out;
 }

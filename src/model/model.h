@@ -81,7 +81,8 @@ Result<int64_t> Time(std::string_view text);
 std::string FormatTime(int64_t ms, std::string_view format);
 
 // The key under which two cues count as the same cue: "%d/%d/%q/[%q %q ...]" of start, end,
-// text and the fields (for ass/ssa without the Start, End and Text positions).
+// text and the fields (for ass/ssa without the Start, End and Text positions). CueKey
+// (cue_key.h) compares and hashes keys without building them.
 std::string DuplicateKey(const Entry& e, const Document& d);
 
 // The document with everything but its entries.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "model/cue_key.h"
 #include "model/model.h"
 #include "text/format.h"
 #include "text/unicode.h"
@@ -69,14 +70,11 @@ std::string FormatTime(int64_t ms, std::string_view format) {
 }
 
 std::string DuplicateKey(const Entry& e, const Document& d) {
-  bool ass = d.Format == "ass" || d.Format == "ssa";
+  const CueKey rule(d);
   std::string key = text::Itoa(e.Start) + "/" + text::Itoa(e.End) + "/" + text::Quote(e.Text) + "/[";
   bool first = true;
   for (size_t i = 0; i < e.Fields.size(); ++i) {
-    if (ass && i < d.EventFormat.size()) {
-      std::string name = text::ToLower(text::TrimSpace(d.EventFormat[i]));
-      if (name == "start" || name == "end" || name == "text") continue;
-    }
+    if (!rule.Counted(i)) continue;
     if (!first) key.push_back(' ');
     first = false;
     key += text::Quote(e.Fields[i]);

@@ -57,16 +57,17 @@ Lines convertStep(model::Document&, const Operation& op) {
 struct Kind {
   std::string_view name;
   Lines (*step)(model::Document&, const Operation&);
+  bool allOrNothing;  // the step itself leaves the document as it was when it fails
 };
 
 constexpr std::array<Kind, 7> kKinds = {{
-    {"repair", repairStep},
-    {"offset", offsetStep},
-    {"resync", resyncStep},
-    {"fps", fpsStep},
-    {"replace", replaceStep},
-    {"text", textStep},
-    {"convert", convertStep},
+    {"repair", repairStep, true},
+    {"offset", offsetStep, false},
+    {"resync", resyncStep, false},
+    {"fps", fpsStep, false},
+    {"replace", replaceStep, true},
+    {"text", textStep, true},
+    {"convert", convertStep, true},
 }};
 
 }  // namespace
@@ -77,7 +78,8 @@ Lines Apply(model::Document& doc, const Operation& op) {
     if (k.name == op.Kind) kind = &k;
   }
   if (!kind) return Fail("unknown operation " + text::Quote(op.Kind));
-  // The step works on a copy, which replaces the document only when it succeeded.
+  if (kind->allOrNothing) return kind->step(doc, op);
+  // The other steps work on a copy, which replaces the document only when they succeeded.
   model::Document work = doc;
   auto lines = kind->step(work, op);
   if (lines) doc = std::move(work);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <utility>
 
 #include "analyzer/analyzer.h"
 #include "markup/markup.h"
+#include "model/cue_key.h"
 #include "text/format.h"
 #include "text/unicode.h"
 
@@ -17,22 +17,25 @@ namespace {
 using Log = std::vector<std::string>;
 constexpr size_t npos = std::string_view::npos;
 
-// Appends line with every run of spaces and tabs made one space.
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// Appends line with every run of spaces and tabs made one space; the bytes between runs are
+// appended a stretch at a time.
 void appendSqueezed(std::string& out, std::string_view line) {
-  bool inRun = false;
-  for (char c : line) {
-    bool blank = c == ' ' || c == '\t';
-    if (!blank)
-      out.push_back(c);
-    else if (!inRun)
-      out.push_back(' ');
-    inRun = blank;
+  auto at = line.begin();
+  while (at != line.end()) {
+    auto run = std::find_if(at, line.end(), blank);
+    out.append(at, run);
+    if (run == line.end()) break;
+    out.push_back(' ');
+    at = std::find_if_not(run, line.end(), blank);
   }
 }
 
 // Plain and Clean only remove markup, which needs "<" or "{"; texts without either are
-// their own result, which spares the pattern walk for most cues.
-bool mayHoldMarkup(std::string_view t) { return t.find_first_of("<{") != npos; }
+// their own result, which spares the pattern walk for most cues. (Two finds: find_first_of
+// would search the set once for every byte.)
+bool mayHoldMarkup(std::string_view t) { return t.find('<') != npos || t.find('{') != npos; }
 
 bool emptyCue(const std::string& t) {
   if (!mayHoldMarkup(t)) return text::TrimSpace(t).empty();
@@ -40,7 +43,10 @@ bool emptyCue(const std::string& t) {
 }
 
 std::string numbered(std::string_view what, size_t pos) {
-  return std::string(what) + " " + text::Itoa(static_cast<int64_t>(pos) + 1);
+  const std::string n = text::Itoa(static_cast<int64_t>(pos) + 1);
+  std::string line;
+  line.reserve(what.size() + 1 + n.size());
+  return line.append(what).append(" ").append(n);
 }
 
 // Spacing and tag repairs of one entry's text; pos is its position as received.
@@ -75,27 +81,11 @@ std::vector<Verdict> emptyVerdicts(const model::Document& doc, const Options& o)
 }
 
 // Marks as kRepeat every valid entry still kept whose key an earlier such entry has.
-// Keys are grouped by hash through one sort instead of a node-based set: the same answer
-// with far fewer scattered memory accesses on large documents.
 void markRepeats(const model::Document& doc, std::vector<Verdict>& v) {
-  std::vector<std::string> keys(v.size());
-  std::vector<std::pair<size_t, size_t>> order;  // (hash of key, position)
-  order.reserve(v.size());
+  std::vector<bool> again = model::RepeatedKeys(
+      doc, [&](size_t i) { return v[i] == kKeep && !doc.Entries[i].Invalid; });
   for (size_t i = 0; i < v.size(); ++i) {
-    if (v[i] != kKeep || doc.Entries[i].Invalid) continue;
-    keys[i] = model::DuplicateKey(doc.Entries[i], doc);
-    order.emplace_back(std::hash<std::string>{}(keys[i]), i);
-  }
-  std::sort(order.begin(), order.end());
-  std::vector<size_t> firsts;  // positions of the distinct keys within one run of a hash
-  for (size_t r = 0; r < order.size(); ++r) {
-    if (r == 0 || order[r].first != order[r - 1].first) firsts.clear();
-    const std::string& key = keys[order[r].second];
-    bool seen = std::any_of(firsts.begin(), firsts.end(), [&](size_t f) { return keys[f] == key; });
-    if (seen)
-      v[order[r].second] = kRepeat;
-    else
-      firsts.push_back(order[r].second);
+    if (again[i]) v[i] = kRepeat;
   }
 }
 
@@ -181,9 +171,11 @@ std::vector<std::string> Fix(model::Document& doc, const Options& options) {
     entryPass(doc, options, log);
   }
   if (options.Order) {
-    std::stable_sort(
-        doc.Entries.begin(), doc.Entries.end(),
-        [](const model::Entry& a, const model::Entry& b) { return a.Start < b.Start; });
+    // Most documents are in order already; checking is far cheaper than moving every entry.
+    auto earlier = [](const model::Entry& a, const model::Entry& b) { return a.Start < b.Start; };
+    if (!std::is_sorted(doc.Entries.begin(), doc.Entries.end(), earlier)) {
+      std::stable_sort(doc.Entries.begin(), doc.Entries.end(), earlier);
+    }
     log.push_back("Sorted entries chronologically");
   }
   if (options.Duration) inventEnds(doc.Entries, log);

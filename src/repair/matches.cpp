@@ -65,6 +65,7 @@ int64_t ReplaceLiteral(const RE2& re, std::string& text, std::string_view with) 
   std::string out;
   size_t last = 0;
   int64_t n = ForEachMatch(re, text, 0, [&](const re2::StringPiece*, size_t start, size_t end) {
+    if (last == 0) out.reserve(text.size());  // about the result's size
     out.append(text, last, start - last);
     out.append(with);
     last = end;

@@ -9,6 +9,7 @@
 
 #include <re2/re2.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,13 +32,17 @@ RE2::Options BytePatternOptions();
 template <class Visit>
 int64_t ForEachMatch(const RE2& re, std::string_view text, int ngroups, Visit&& visit) {
   if (text.data() == nullptr) text = std::string_view("", 0);
-  std::vector<re2::StringPiece> groups(static_cast<size_t>(ngroups) + 1);
+  // The groups of a match; most patterns fit the array, which spares an allocation per text.
+  std::array<re2::StringPiece, 10> few;
+  std::vector<re2::StringPiece> many;
+  const auto n = static_cast<size_t>(ngroups) + 1;
+  if (n > few.size()) many.resize(n);
+  re2::StringPiece* groups = n > few.size() ? many.data() : few.data();
   int64_t count = 0;
   size_t pos = 0;
   size_t prevEnd = std::string_view::npos;
   while (pos <= text.size()) {
-    if (!re.Match(text, pos, text.size(), RE2::UNANCHORED, groups.data(),
-                  static_cast<int>(groups.size()))) {
+    if (!re.Match(text, pos, text.size(), RE2::UNANCHORED, groups, static_cast<int>(n))) {
       break;
     }
     size_t start = static_cast<size_t>(groups[0].data() - text.data());
@@ -52,7 +57,7 @@ int64_t ForEachMatch(const RE2& re, std::string_view text, int ngroups, Visit&& 
     prevEnd = end;
     if (accept) {
       ++count;
-      visit(groups.data(), start, end);
+      visit(groups, start, end);
     }
   }
   return count;

@@ -27,6 +27,7 @@ int64_t replaceTemplate(const RE2& re, std::string& text, const Template& tmpl) 
   size_t last = 0;
   int64_t n = ForEachMatch(re, text, tmpl.Groups(),
                            [&](const re2::StringPiece* groups, size_t start, size_t end) {
+                             if (last == 0) out.reserve(text.size());  // about the result's size
                              out.append(text, last, start - last);
                              tmpl.Expand(out, groups);
                              last = end;

@@ -212,6 +212,12 @@ std::string_view TrimLeftSpace(std::string_view s) {
 std::string_view TrimRightSpace(std::string_view s) {
   size_t end = s.size();
   while (end > 0) {
+    const auto last = static_cast<unsigned char>(s[end - 1]);
+    if (last < 0x80) {  // an ASCII byte is a whole rune
+      if (!IsSpace(last)) break;
+      --end;
+      continue;
+    }
     Rune r = DecodeLastRune(s, end);
     if (!IsSpace(r.value)) break;
     end -= r.size;

@@ -1,0 +1,73 @@
+// Finding the elements of a sequence that repeat an earlier element, by a 64-bit hash and
+// a full comparison the caller supplies. Elements are named by their positions in [0, n).
+//
+//   std::vector<bool> again = Repeats(texts.size(), [](size_t) { return true; },
+//       [&](size_t p) { return std::hash<std::string>{}(texts[p]); },
+//       [&](size_t q, size_t p) { return texts[q] == texts[p]; });
+//
+// Groups the elements by hash with a counting sort: linear time, a handful of allocations,
+// no per-element nodes and few scattered memory accesses, which keeps it quick on
+// documents of a million cues.
+// Pure; thread-safe.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+namespace lumora::model {
+
+// Folds value into the running hash seed; every bit of the result depends on both inputs.
+constexpr uint64_t HashCombine(uint64_t seed, uint64_t value) {
+  uint64_t h = seed ^ (value + 0x9e3779b97f4a7c15u + (seed << 6) + (seed >> 2));
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdu;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53u;
+  h ^= h >> 33;
+  return h;
+}
+
+// Element p counts when take(p). The result has n flags; flag p is set when p counts and a
+// smaller counted position q has same(q, p). REQUIRES: same(q, p) implies hash(q) == hash(p).
+template <class Take, class Hash, class Same>
+std::vector<bool> Repeats(size_t n, Take&& take, Hash&& hash, Same&& same) {
+  // A counting sort of the counted elements into buckets by the low bits of their hash;
+  // within a bucket the positions stay in ascending order.
+  const size_t mask = std::bit_ceil(n / 2 + 1) - 1;
+  std::vector<uint64_t> hashes(n);
+  std::vector<size_t> begin(mask + 2);  // bucket b is [begin[b], begin[b + 1]) of order
+  for (size_t p = 0; p < n; ++p) {
+    if (!take(p)) continue;
+    hashes[p] = hash(p);
+    ++begin[(hashes[p] & mask) + 1];
+  }
+  std::partial_sum(begin.begin(), begin.end(), begin.begin());
+  std::vector<std::pair<uint64_t, size_t>> order(begin.back());  // (hash, position)
+  std::vector<size_t> next(begin.begin(), begin.end() - 1);
+  for (size_t p = 0; p < n; ++p) {
+    if (take(p)) order[next[hashes[p] & mask]++] = {hashes[p], p};
+  }
+  // Per bucket, the first element of each distinct value; later equal ones are repeats.
+  std::vector<bool> repeat(n);
+  std::vector<std::pair<uint64_t, size_t>> firsts;
+  for (size_t b = 0; b <= mask; ++b) {
+    firsts.clear();
+    for (size_t r = begin[b]; r < begin[b + 1]; ++r) {
+      const auto [h, p] = order[r];
+      auto equal = [&](const auto& f) { return f.first == h && same(f.second, p); };
+      if (std::any_of(firsts.begin(), firsts.end(), equal)) {
+        repeat[p] = true;
+      } else {
+        firsts.emplace_back(h, p);
+      }
+    }
+  }
+  return repeat;
+}
+
+}  // namespace lumora::model
