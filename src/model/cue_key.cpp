@@ -11,7 +11,7 @@ namespace {
 uint64_t hashText(std::string_view s) { return std::hash<std::string_view>{}(s); }
 
 // The next field at or after i that the key counts; fields.size() when none is left.
-size_t nextCounted(const CueKey& k, const std::vector<std::string>& fields, size_t i) {
+size_t nextCounted(const CueKey& k, const Fields& fields, size_t i) {
   while (i < fields.size() && !k.Counted(i)) ++i;
   return i;
 }
