@@ -151,6 +151,37 @@ TEST(Parse, SingleE9IsReadAsWindows1252) {
   EXPECT_EQ(p.doc.ParseIssues, std::vector<Issue>{kEncoding});
 }
 
+// Only well-formed UTF-8 is read as UTF-8; any other byte sequence sends the whole file to
+// Windows-1252, wherever it sits among runs of ASCII.
+TEST(Parse, StrictUTF8DecidesTheEncoding) {
+  const std::string utf8 = "UTF-8", cp1252 = "Windows-1252 (assumed)";
+  struct Case {
+    std::string name, text, encoding;
+  } cases[] = {
+      {"two-byte letter", "caf\xC3\xA9 ok", utf8},
+      {"three-byte dash", "a \xE2\x80\x94 b", utf8},
+      {"four-byte sequence", "x\xF0\x9F\x98\x80y", utf8},
+      {"highest code point", "x\xF4\x8F\xBF\xBF", utf8},
+      {"replacement character written out", "\xEF\xBF\xBD", utf8},
+      {"letters back to back", "\xC3\xA9\xC3\xA8\xE2\x80\x94\xC3\xAF", utf8},
+      {"overlong two-byte form", "a\xC0\xAF", cp1252},
+      {"overlong three-byte form", "a\xE0\x80\xAF", cp1252},
+      {"overlong four-byte form", "a\xF0\x80\x80\xAF", cp1252},
+      {"surrogate", "a\xED\xA0\x80", cp1252},
+      {"above U+10FFFF", "a\xF4\x90\x80\x80", cp1252},
+      {"lead byte F5", "a\xF5\x80\x80\x80", cp1252},
+      {"lone continuation byte", "abcdefghijklmnop\x80qrstuvwxyz", cp1252},
+      {"sequence cut by a line feed", "a\xE2\x80\nb", cp1252},
+      {"sequence cut by the end of the file", "a\xF0\x9F\x98", cp1252},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Parsed p = Parse("x.srt", "1\n00:00:01,000 --> 00:00:02,000\n" + c.text);
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.doc.Encoding, c.encoding);
+  }
+}
+
 TEST(Parse, FileLevelWarningsComeFirstInStepOrder) {
   std::string bytes = "\xEF\xBB\xBFjunk\r\n\r\n1\r00:00:01,000 --> 00:00:02,000\r\xE9\r\n";
   Parsed p = Parse("x.srt", bytes);
