@@ -7,6 +7,7 @@
 #include "parser/issues.h"
 #include "parser/lines.h"
 #include "parser/parser.h"
+#include "text/memory.h"
 #include "text/unicode.h"
 
 namespace lumora::parser {
@@ -148,6 +149,7 @@ void parseASS(model::Document& doc, std::string_view text) {
   Reader r{doc, std::nullopt, {}};
   bool in_events = false;
   doc.Entries.reserve(doc.Entries.size() + countDialogues(text));
+  text::PreferLargePages(doc.Entries.data(), doc.Entries.capacity() * sizeof(model::Entry));
   forEachLine(text, [&](std::string_view line) {
     std::string_view t = text::TrimSpace(line);
     if (t.starts_with("[")) in_events = equalFold(t, "[Events]");

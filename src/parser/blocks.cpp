@@ -7,6 +7,7 @@
 #include "parser/issues.h"
 #include "parser/lines.h"
 #include "parser/parser.h"
+#include "text/memory.h"
 #include "text/unicode.h"
 
 namespace lumora::parser {
@@ -153,6 +154,7 @@ void parseBlocks(model::Document& doc, std::string_view text) {
   if (first == std::string_view::npos) return;
   text = text.substr(first, text.find_last_not_of('\n') - first + 1);
   doc.Entries.reserve(doc.Entries.size() + countArrows(text));
+  text::PreferLargePages(doc.Entries.data(), doc.Entries.capacity() * sizeof(model::Entry));
 
   size_t block_start = std::string_view::npos, block_end = 0;
   forEachLine(text, [&](std::string_view line) {

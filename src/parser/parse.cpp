@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
+#include <future>
+#include <memory>
 #include <system_error>
 
 #include "parser/detect.h"
 #include "parser/parser.h"
 #include "text/codec.h"
 #include "text/format.h"
+#include "text/memory.h"
 #include "text/sha256.h"
 #include "text/unicode.h"
 
@@ -20,22 +24,37 @@ namespace lumora::parser {
 namespace {
 
 constexpr std::array<std::string_view, 4> kFormats = {"srt", "vtt", "ass", "ssa"};
+constexpr size_t kHashAside = 4 << 20;  // bytes from which hashing runs beside the reading
 
 Error systemError(std::string_view op, const std::string& path, int err) {
   return Error{std::string(op) + " " + path + ": " +
                std::error_code(err, std::generic_category()).message()};
 }
 
-// Reads the whole file; errors carry the operation, the path and the system's text.
-Result<std::string> readFile(const std::string& path) {
+// The whole content of a file, read straight into one buffer.
+struct Bytes {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  std::string_view view() const { return {data.get(), size}; }
+};
+
+// Reads the whole file; errors carry the operation, the path and the system's text. The
+// buffer is sized from fstat and grows if the file turns out longer.
+Result<Bytes> readFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(systemError("open", path, errno));
-  std::string bytes;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
-  char chunk[1 << 16];
+  size_t capacity = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 1 << 16;
+  Bytes b{std::make_unique_for_overwrite<char[]>(capacity), 0};
+  text::PreferLargePages(b.data.get(), capacity);
   for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (b.size == capacity) {
+      capacity *= 2;
+      auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+      std::memcpy(bigger.get(), b.data.get(), b.size);
+      b.data = std::move(bigger);
+    }
+    ssize_t n = ::read(fd, b.data.get() + b.size, capacity - b.size);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       int err = errno;
@@ -43,15 +62,29 @@ Result<std::string> readFile(const std::string& path) {
       return std::unexpected(systemError("read", path, err));
     }
     if (n == 0) break;
-    bytes.append(chunk, static_cast<size_t>(n));
+    b.size += static_cast<size_t>(n);
   }
   ::close(fd);
-  return bytes;
+  return b;
 }
 
 size_t countMalformed(const model::Document& doc) {
   return static_cast<size_t>(std::count_if(doc.ParseIssues.begin(), doc.ParseIssues.end(),
                                            [](const model::Issue& i) { return i.Code == "malformed"; }));
+}
+
+// The digest of bytes: a large file is hashed on a second thread while it is read, a small
+// one (or when no thread can be had) when the digest is asked for. The bytes must outlive
+// the future.
+std::future<std::string> hashAside(std::string_view bytes) {
+  auto hash = [bytes] { return text::SHA256Hex(bytes); };
+  if (bytes.size() >= kHashAside) {
+    try {
+      return std::async(std::launch::async, hash);
+    } catch (const std::system_error&) {
+    }
+  }
+  return std::async(std::launch::deferred, hash);
 }
 
 // Parse with the digest taken of hashed, the bytes as the caller received them.
@@ -66,7 +99,7 @@ Parsed parse(const std::string& path, std::string_view bytes, std::string_view h
   doc.Format = format;
   doc.Encoding = "UTF-8";
   doc.LineEnding = "LF";
-  doc.SourceHash = text::SHA256Hex(hashed);
+  std::future<std::string> digest = hashAside(hashed);
 
   std::string decoded, normalised;
   std::string_view text = decodeBytes(doc, bytes, decoded);
@@ -76,6 +109,7 @@ Parsed parse(const std::string& path, std::string_view bytes, std::string_view h
   } else {
     parseBlocks(doc, text);
   }
+  doc.SourceHash = digest.get();
   if (doc.Entries.empty()) {
     out.error = Error{"no readable subtitle entries; " +
                       text::Itoa(static_cast<int64_t>(countMalformed(doc))) + " malformed blocks"};
@@ -93,9 +127,9 @@ std::string Extension(std::string_view path) {
 }
 
 Parsed Open(const std::string& path) {
-  Result<std::string> bytes = readFile(path);
+  Result<Bytes> bytes = readFile(path);
   if (!bytes) return Parsed{{}, bytes.error()};
-  return Parse(path, *bytes);
+  return Parse(path, bytes->view());
 }
 
 Parsed Parse(const std::string& path, std::string_view bytes) {

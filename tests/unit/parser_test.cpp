@@ -4,12 +4,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "parser_print.h"
 #include "text/json.h"
@@ -320,16 +322,38 @@ class OpenTest : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
+// Files are read whole whatever their size says: a small file, one large enough to be
+// hashed beside the reading, and a pipe, whose size is unknown until its end.
 TEST_F(OpenTest, ReadsTheWholeFile) {
-  std::string path = (dir_ / "a.srt").string();
-  std::string big;
-  for (int i = 1; i <= 3000; ++i) big += "1\n00:00:01,000 --> 00:00:02,000\nline\n\n";
-  std::ofstream(path, std::ios::binary) << big;
-  Parsed p = Open(path);
-  ASSERT_TRUE(p.ok());
-  EXPECT_EQ(p.doc.Entries.size(), 3000u);
-  EXPECT_EQ(p.doc.Path, path);
-  EXPECT_EQ(p.doc.SourceHash, text::SHA256Hex(big));
+  struct Case {
+    std::string name;
+    int cues;
+    bool pipe;
+  };
+  const Case cases[] = {
+      {"small file", 3000, false},
+      {"large file", 130000, false},
+      {"pipe longer than the first buffer", 5000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = (dir_ / (c.name + ".srt")).string();
+    std::string bytes;
+    for (int i = 1; i <= c.cues; ++i) bytes += "1\n00:00:01,000 --> 00:00:02,000\nline\n\n";
+    std::thread writer;
+    if (c.pipe) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+      writer = std::thread([&] { std::ofstream(path, std::ios::binary) << bytes; });
+    } else {
+      std::ofstream(path, std::ios::binary) << bytes;
+    }
+    Parsed p = Open(path);
+    if (writer.joinable()) writer.join();
+    ASSERT_TRUE(p.ok());
+    EXPECT_EQ(p.doc.Entries.size(), static_cast<size_t>(c.cues));
+    EXPECT_EQ(p.doc.Path, path);
+    EXPECT_EQ(p.doc.SourceHash, text::SHA256Hex(bytes));
+  }
 }
 
 TEST_F(OpenTest, FileSystemErrorsKeepTheSystemText) {

@@ -1,0 +1,19 @@
+// Advice to the operating system about large buffers, to cut the cost of first touching
+// them. Advice only: the contents and the program's results never depend on it.
+//
+//   std::string out;
+//   out.reserve(n);
+//   text::PreferLargePages(out.data(), out.capacity());
+//
+// On Linux, asks for transparent huge pages over the whole 2 MiB blocks inside [p, p + n),
+// so filling a buffer of hundreds of megabytes takes hundreds of page faults instead of
+// tens of thousands. Buffers under 4 MiB and other systems are left alone. Thread-safe.
+#pragma once
+
+#include <cstddef>
+
+namespace lumora::text {
+
+void PreferLargePages(const void* p, size_t n);
+
+}  // namespace lumora::text
