@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!back.ok()) violation(back.error->message.c_str(), 0);
   for (const auto& issue : back.doc.ParseIssues) {
     if (issue.Code == "malformed" || issue.Code == "timestamp") {
-      violation(issue.Message.c_str(), static_cast<size_t>(issue.Entry));
+      violation(issue.Message.str().c_str(), static_cast<size_t>(issue.Entry));
     }
   }
   const auto& a = src.doc.Entries;

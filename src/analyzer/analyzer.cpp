@@ -53,8 +53,8 @@ constexpr Findings bit(Code c) { return static_cast<Findings>(1u << static_cast<
 
 model::Issue makeIssue(Code c, size_t position) {
   const IssueRule& r = kRules[static_cast<size_t>(c)];
-  return {std::string(r.code), static_cast<int64_t>(position) + 1, std::string(r.message),
-          "warning"};
+  return {model::Label::Static(r.code), static_cast<int64_t>(position) + 1,
+          model::Label::Static(r.message), model::Label::Static("warning")};
 }
 
 // Angle-bracket runs the tag pattern did not take, and override blocks. The pattern only

@@ -22,10 +22,10 @@ Json strings(const Fields& f) {
 
 Json ToJSON(const Issue& i) {
   Json j = Json::object();
-  j["code"] = i.Code;
+  j["code"] = i.Code.str();
   j["entry"] = i.Entry;
-  j["message"] = i.Message;
-  j["severity"] = i.Severity;
+  j["message"] = i.Message.str();
+  j["severity"] = i.Severity.str();
   return j;
 }
 
@@ -83,10 +83,14 @@ Result<Issue> IssueFromJSON(const Json& j) {
   auto r = text::Reader::Of(j, "issue");
   if (!r) return std::unexpected(r.error());
   Issue i;
-  for (auto res : {r->Get("code", i.Code), r->Get("entry", i.Entry), r->Get("message", i.Message),
-                   r->Get("severity", i.Severity)}) {
+  std::string code, message, severity;
+  for (auto res : {r->Get("code", code), r->Get("entry", i.Entry), r->Get("message", message),
+                   r->Get("severity", severity)}) {
     if (!res) return std::unexpected(res.error());
   }
+  i.Code = code;
+  i.Message = message;
+  i.Severity = severity;
   return i;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/fields.h"
+#include "model/label.h"
 #include "text/error.h"
 #include "text/json.h"
 
@@ -17,10 +18,10 @@ namespace lumora::model {
 using text::Json;
 
 struct Issue {
-  std::string Code;      // "bom", "malformed", "short_duration", ...
+  Label Code;      // "bom", "malformed", "short_duration", ...
   int64_t Entry = 0;     // cue position from 1; 0 for file-level findings
-  std::string Message;
-  std::string Severity;  // "warning" | "error" | ...
+  Label Message;
+  Label Severity;  // "warning" | "error" | ...
   bool operator==(const Issue&) const = default;
 };
 

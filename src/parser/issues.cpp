@@ -44,11 +44,11 @@ static_assert(rulesInOrder());
 
 void addIssue(model::Document& doc, Problem p, std::string_view detail) {
   const Rule& r = kRules[static_cast<size_t>(p)];
-  std::string message(r.message);
-  message += detail;
+  model::Label message = detail.empty() ? model::Label::Static(r.message)
+                                         : model::Label(std::string(r.message) + std::string(detail));
   int64_t entry = r.fileLevel ? 0 : static_cast<int64_t>(doc.Entries.size()) + 1;
-  doc.ParseIssues.push_back(
-      model::Issue{std::string(r.code), entry, std::move(message), std::string(r.severity)});
+  doc.ParseIssues.push_back(model::Issue{model::Label::Static(r.code), entry, std::move(message),
+                                         model::Label::Static(r.severity)});
 }
 
 }  // namespace lumora::parser

@@ -11,10 +11,10 @@ using text::Json;
 
 Json issueJSON(const model::Issue& i) {
   Json j = Json::object();
-  j["code"] = i.Code;
+  j["code"] = i.Code.str();
   j["entry"] = i.Entry;
-  j["message"] = i.Message;
-  j["severity"] = i.Severity;
+  j["message"] = i.Message.str();
+  j["severity"] = i.Severity.str();
   return j;
 }
 

@@ -34,7 +34,7 @@ std::string dump(const model::Document& d) { return text::Dump(model::ToJSON(d))
 
 std::vector<std::string> codes(const model::Document& d) {
   std::vector<std::string> out;
-  for (const Issue& i : d.ParseIssues) out.push_back(i.Code);
+  for (const Issue& i : d.ParseIssues) out.push_back(i.Code.str());
   return out;
 }
 

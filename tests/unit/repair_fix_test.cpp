@@ -128,7 +128,7 @@ TEST(Fix, FileLevelSwitchesSettleTheirParseIssues) {
     o.*c.field = true;
     Fix(doc, o);
     std::vector<std::string> codes;
-    for (const auto& i : doc.ParseIssues) codes.push_back(i.Code);
+    for (const auto& i : doc.ParseIssues) codes.push_back(i.Code.str());
     EXPECT_EQ(codes, c.wantCodes);
   }
   model::Document doc = messy();
