@@ -8,7 +8,6 @@
 #include "convert/writer.h"
 #include "text/codec.h"
 #include "text/format.h"
-#include "text/memory.h"
 
 namespace lumora::convert {
 namespace {
@@ -91,7 +90,6 @@ Result<std::string> Encode(std::string_view target, std::string_view encoding,
   if (auto ok = check(target, doc); !ok) return std::unexpected(ok.error());
   std::string body;
   body.reserve(estimate(doc));
-  text::PreferLargePages(body.data(), body.capacity());
   auto built = isScript(target) ? writeScript(body, target, doc) : writeBlocks(body, target, doc);
   if (!built) return std::unexpected(built.error());
   if (lineEnding == "CRLF") body = toCRLF(body);
