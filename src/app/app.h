@@ -115,6 +115,8 @@ class App {
                                 const std::string& encoding, bool confirmed,
                                 const session::DocPtr& doc, const settings::Settings& prefs);
   Result<session::File*> changeable(const std::string& path);  // requires mu
+  // Makes s current after validating it, and with save writes the settings file first.
+  Result<void> useSettings(const settings::Settings& s, bool save);
 
   Context ctx;  // set once by startup
   std::mutex mu;

@@ -48,18 +48,14 @@ settings::Settings App::GetSettings() {
   return prefs;
 }
 
-Result<void> App::SaveSettings(const settings::Settings& s) {
-  std::lock_guard lock(mu);
-  if (busy) return Fail("wait for the current job");
-  if (auto saved = settings::Save(s); !saved) return saved;
-  prefs = s;
-  return {};
-}
+Result<void> App::SaveSettings(const settings::Settings& s) { return useSettings(s, true); }
 
-Result<void> App::UseSettings(const settings::Settings& s) {
+Result<void> App::UseSettings(const settings::Settings& s) { return useSettings(s, false); }
+
+Result<void> App::useSettings(const settings::Settings& s, bool save) {
   std::lock_guard lock(mu);
   if (busy) return Fail("wait for the current job");
-  if (auto valid = settings::Validate(s); !valid) return valid;
+  if (auto ok = save ? settings::Save(s) : settings::Validate(s); !ok) return ok;
   prefs = s;
   return {};
 }
