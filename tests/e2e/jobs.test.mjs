@@ -9,7 +9,7 @@ import { after, before, test } from 'node:test';
 import { launch, openPage, screenshot } from './lib/browser.mjs';
 import { Devhost } from './lib/devhost.mjs';
 import { rm, srt, tempDir, write } from './lib/fixtures.mjs';
-import { dialog, jobFinished, notice, openDialog, queueRows, toolButton, waitText } from './lib/ui.mjs';
+import { dialog, jobFinished, notice, openDialog, queueRows, toolButton, waitCount, waitText } from './lib/ui.mjs';
 
 let host, browser, page, problems, dir;
 
@@ -60,7 +60,7 @@ test('busy while a job runs; Cancel stops it after the current file', async () =
   assert.ok(await page.locator('.status-dot:not(.busy)').isVisible());
   assert.deepEqual(await queueRows(page).locator('.file-name').allTextContents(), ['first.srt', 'held.srt']);
   assert.ok(await toolButton(page, 'Repair').isEnabled());
-  assert.equal(await page.locator('.job-results .job-line').count(), 2);
+  await waitCount(page.locator('.job-results .job-line'), 2);
 });
 
 test('a file that cannot be read is reported and the others are imported', async () => {

@@ -8,7 +8,7 @@ import { after, before, test } from 'node:test';
 import { launch, openPage } from './lib/browser.mjs';
 import { Devhost } from './lib/devhost.mjs';
 import { rm, srt, tempDir, write } from './lib/fixtures.mjs';
-import { jobFinished, queueRow, rows, waitText } from './lib/ui.mjs';
+import { jobFinished, queueRow, rows, waitCount, waitText } from './lib/ui.mjs';
 
 const CUES = 100_000;
 let host, browser, page, dir, big;
@@ -92,7 +92,7 @@ test(`a file of ${CUES} cues: select, page, render`, async () => {
   await queueRow(page, 'big.srt').evaluate((el) => el.setAttribute('data-measure', 'big'));
   const select = await timedClick('[data-measure="big"]', 'Page 1 / 500 · 100,000 entries');
   await waitText(page, '.ws-title', 'big.srt');
-  assert.equal(await rows(page).count(), 200);
+  await waitCount(rows(page), 200);
   report('select the file: click to first page drawn', select.total);
   report('select the file: GetFile through the bridge', select.call);
   report('select the file: rendering 200 rows (fill, style, layout)', select.render);

@@ -21,6 +21,7 @@ import {
   queueRows,
   rows,
   toolButton,
+  waitCount,
   waitText,
 } from './lib/ui.mjs';
 
@@ -75,7 +76,7 @@ test('files dropped on the window are imported and the first one is shown', asyn
   await waitText(page, '.badge.format', 'SRT → SRT');
   await waitText(page, '.page-label', 'Page 1 / 3 · 401 entries');
   assert.deepEqual(await page.locator('.stats .stat-value').allTextContents(), ['401', 'UTF-8', '00:00:00.000', '00:20:02.000', '1202.000 s']);
-  assert.equal(await rows(page).count(), 200);
+  await waitCount(rows(page), 200);
   await waitText(page, '.inspect .badge', '4');
   assert.deepEqual(await issueTitles(page), ['LONG LINE · #5', 'CPS · #5', 'LONG LINE · #250', 'CPS · #250']);
   assert.equal(await queueRow(page, 'a.srt').locator('.file-issues').textContent(), '4');
@@ -105,7 +106,7 @@ test('paging through 401 entries, and an issue leads to its entry', async () => 
   assert.equal(await rows(page).first().locator('td.index').textContent(), '201');
   await next.click();
   await waitText(page, '.page-label', 'Page 3 / 3 · 401 entries');
-  assert.equal(await rows(page).count(), 1);
+  await waitCount(rows(page), 1);
   assert.equal(await page.getByLabel('Entry 401 text').inputValue(), 'Line number 401');
   assert.ok(await next.isDisabled());
   await prev.click();
@@ -115,7 +116,7 @@ test('paging through 401 entries, and an issue leads to its entry', async () => 
   await page.locator('.inspect-list button.issue', { hasText: 'LONG LINE · #250' }).click();
   await waitText(page, '.page-label', 'Page 2 / 3 · 401 entries');
   await waitText(page, 'table.entries tr.target td.index', '250');
-  assert.equal(await page.locator('table.entries tr.selected').count(), 0, 'a revealed row is not selected');
+  await waitCount(page.locator('table.entries tr.selected'), 0); // a revealed row is not selected
   await prev.click();
   await waitText(page, '.page-label', 'Page 1 / 3 · 401 entries');
 });
@@ -197,11 +198,11 @@ test('keyboard shortcuts', async () => {
   await page.locator('.page-label').click();
   await page.keyboard.press('Delete');
   await waitText(page, '.edit-state', 'Unapplied edits · click Apply Edits');
-  assert.equal(await rows(page).count(), 199);
+  await waitCount(rows(page), 199);
   assert.equal(await page.getByLabel('Entry 3 text').inputValue(), 'Line number 4', 'rows are renumbered');
   await toolButton(page, '↶ Undo').click();
   await notice(page, 'Unapplied edits discarded.');
-  assert.equal(await rows(page).count(), 200);
+  await waitCount(rows(page), 200);
 
   // Ctrl+O opens the service's file dialog; the chosen file is imported.
   await host.answer('open', [files.d]);
@@ -220,14 +221,14 @@ test('table edit actions: merge and split through the service, insert locally', 
   await page.getByLabel('Select visible entries').check();
   await toolButton(page, 'Merge').click();
   await notice(page, 'Error: merge requires consecutive timing without gaps or overlaps; edit timing explicitly first');
-  assert.equal(await rows(page).count(), 2);
+  await waitCount(rows(page), 2);
 
   // Close the gap in the table; the merge reads the typed rows first.
   await page.getByLabel('Entry 2 start').fill('00:00:02.000');
   await page.getByLabel('Select visible entries').check();
   await toolButton(page, 'Merge').click();
   await waitText(page, '.edit-state', 'Unapplied edits · click Apply Edits');
-  assert.equal(await rows(page).count(), 1);
+  await waitCount(rows(page), 1);
   assert.equal(await page.getByLabel('Entry 1 text').inputValue(), 'Line number 1\nLine number 2');
   assert.equal(await page.getByLabel('Entry 1 end').inputValue(), '00:00:05.000');
   await toolButton(page, 'Apply Edits').click();
@@ -236,13 +237,13 @@ test('table edit actions: merge and split through the service, insert locally', 
 
   await page.getByLabel('Select entry').first().check();
   await toolButton(page, 'Split').click();
-  assert.equal(await rows(page).count(), 2);
+  await waitCount(rows(page), 2);
   assert.deepEqual(
     [await page.getByLabel('Entry 1 text').inputValue(), await page.getByLabel('Entry 2 text').inputValue()],
     ['Line number 1', 'Line number 2'],
   );
   await toolButton(page, 'Insert').click();
-  assert.equal(await rows(page).count(), 3);
+  await waitCount(rows(page), 3);
   assert.equal(await page.getByLabel('Entry 3 text').inputValue(), '');
   await toolButton(page, 'Apply Edits').click();
   await notice(page, 'Entry edits applied. Undo is available.');
@@ -301,7 +302,7 @@ test('Sync: a bad number is refused, an offset in seconds is applied', async () 
   await dlg.getByLabel('Unit').selectOption('seconds');
   assert.equal(await preview(page), 'Preview · 401 changed entries');
   assert.equal(await dlg.locator('.example-head').first().textContent(), '#1 · 00:00:02.500 → 00:00:04.000');
-  assert.equal(await dlg.locator('.example').count(), 8);
+  await waitCount(dlg.locator('.example'), 8);
   await dlg.getByRole('button', { name: 'Apply', exact: true }).click();
   await closedDialog(page);
   await notice(page, 'Operation applied. Review the result and save when ready.');
@@ -354,7 +355,7 @@ test('a batch over every file in the queue', async () => {
   await dlg.getByRole('button', { name: 'Apply', exact: true }).click();
   await closedDialog(page);
   await jobFinished(page, 'Job finished · 4/4 · 0 errors');
-  assert.equal(await queueRows(page).locator('.dirty').count(), 4);
+  await waitCount(queueRows(page).locator('.dirty'), 4);
   await waitText(page, '.job-results summary', 'Job results (4/4)');
   assert.deepEqual(await page.locator('.job-results .job-line').allTextContents(), [
     'a.srt: success',
@@ -400,7 +401,7 @@ test('saving every file to the output folder', async () => {
   const a = await readFile(path.join(out, 'a_clean.vtt'), 'utf8');
   assert.ok(a.startsWith('WEBVTT'), a.slice(0, 40));
   assert.ok(a.includes('00:00:05.000 --> 00:00:07.000\r\nLINE NO. 2'), 'the edited, shifted, replaced and upper-cased cue');
-  assert.equal(await queueRows(page).locator('.dirty').count(), 0);
+  await waitCount(queueRows(page).locator('.dirty'), 0);
   await page.getByRole('tab', { name: 'Report' }).click();
   await waitText(page, '.inspect-list dl.report', new RegExp(`Output${path.join(out, 'a_clean.vtt').replace(/[.]/g, '\\.')}$`));
   await page.getByRole('tab', { name: 'Issues' }).click();

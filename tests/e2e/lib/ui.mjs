@@ -22,6 +22,17 @@ export async function waitText(page, selector, want, timeout = TIMEOUT) {
   }
 }
 
+/** Waits until locator matches exactly want elements. */
+export async function waitCount(locator, want, timeout = TIMEOUT) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const have = await locator.count();
+    if (have === want) return;
+    if (Date.now() > deadline) throw new Error(`wanted ${want} element(s), have ${have}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
 export const notice = (page, want) => waitText(page, '.notice', want);
 
 /** A button of the window (not of a dialog) by its exact label. */
