@@ -146,23 +146,40 @@ Result<Written> App::writeDocument(std::stop_token stop, const std::string& targ
   if (prefs.Overwrite && target != parser::Extension(doc.Path)) {
     return Fail("replace original requires the same file format");
   }
+  Written result{"", shared};
+  if (!prefs.Overwrite) {
+    // A new file is written as it is encoded, a piece at a time; the checks that refuse a
+    // document run first, so a refused document creates no folder and no file.
+    if (auto ok = convert::Check(target, chosen, doc); !ok) return std::unexpected(ok.error());
+    if (stop.stop_requested()) return Fail(std::string(kCanceled));
+    output::Producer produce = [&](const output::Piece& write) {
+      return convert::EncodeTo(target, chosen, doc.LineEnding, doc.BOM, doc,
+                               [&](std::string_view piece) -> Result<void> {
+                                 if (stop.stop_requested()) return Fail(std::string(kCanceled));
+                                 return write(piece);
+                               });
+    };
+    auto path = output::Save(doc.Path, prefs.OutputFolder, prefs.Suffix, target, false, produce,
+                             confirmed);
+    if (!path) return std::unexpected(path.error());
+    result.path = std::move(*path);
+    return result;
+  }
+  // A replacement is read back before it is written, so its bytes are made whole.
   auto bytes = convert::Encode(target, chosen, doc.LineEnding, doc.BOM, doc);
   if (!bytes) return std::unexpected(bytes.error());
-  Written result{"", shared};
-  if (prefs.Overwrite) {
-    auto source = output::readFile(doc.Path);
-    if (!source) return std::unexpected(source.error());
-    if (text::SHA256Hex(*source) != doc.SourceHash) {
-      return Fail("source changed since import; reopen the file before replacing it");
-    }
-    parser::Parsed back = parser::ParseEncoded(doc.Path, *bytes, chosen);
-    if (!back.ok()) return Wrap("cannot reparse replacement", *back.error);
-    back.doc.OutputEncoding = chosen;
-    result.doc = std::make_shared<const model::Document>(std::move(back.doc));
+  auto source = output::readFile(doc.Path);
+  if (!source) return std::unexpected(source.error());
+  if (text::SHA256Hex(*source) != doc.SourceHash) {
+    return Fail("source changed since import; reopen the file before replacing it");
   }
+  parser::Parsed back = parser::ParseEncoded(doc.Path, *bytes, chosen);
+  if (!back.ok()) return Wrap("cannot reparse replacement", *back.error);
+  back.doc.OutputEncoding = chosen;
+  result.doc = std::make_shared<const model::Document>(std::move(back.doc));
   if (stop.stop_requested()) return Fail(std::string(kCanceled));
-  auto path = output::Save(doc.Path, prefs.OutputFolder, prefs.Suffix, target, prefs.Overwrite,
-                           *bytes, confirmed);
+  auto path = output::Save(doc.Path, prefs.OutputFolder, prefs.Suffix, target, true, *bytes,
+                           confirmed);
   if (!path) return std::unexpected(path.error());
   result.path = std::move(*path);
   return result;

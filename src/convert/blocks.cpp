@@ -81,7 +81,8 @@ void writeHead(std::string& out, std::string_view target, const model::Document&
 
 }  // namespace
 
-Result<void> writeBlocks(std::string& out, std::string_view target, const model::Document& doc) {
+Result<void> writeBlocks(Chunks& chunks, std::string_view target, const model::Document& doc) {
+  std::string& out = chunks.text();
   if (target == "vtt") writeFrame(out, doc);
   for (size_t i = 0; i < doc.Entries.size(); ++i) {
     const model::Entry& e = doc.Entries[i];
@@ -97,8 +98,9 @@ Result<void> writeBlocks(std::string& out, std::string_view target, const model:
     out += '\n';
     out += cue;
     out += "\n\n";
+    if (auto ok = chunks.Cut(); !ok) return ok;
   }
-  return {};
+  return chunks.Finish();
 }
 
 }  // namespace lumora::convert

@@ -12,6 +12,7 @@
 // Pure functions; the document is never changed; thread-safe.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,23 @@ namespace lumora::convert {
 // (UTF-16LE always starts with FF FE, Windows-1252 never has a mark).
 Result<std::string> Encode(std::string_view target, std::string_view encoding,
                            std::string_view lineEnding, bool bom, const model::Document& doc);
+
+// Receives the bytes of a file in order, piece by piece; an error stops the writing.
+using Sink = std::function<Result<void>(std::string_view bytes)>;
+
+// Encode for large files: the same bytes, handed to sink in pieces of about 1 MiB, so the
+// whole file is never held in memory. The document is checked before the first piece; a
+// later failure (a cue the target cannot hold, a character the encoding cannot) can come
+// after some pieces were handed on, so the receiver must discard what it got on error.
+Result<void> EncodeTo(std::string_view target, std::string_view encoding,
+                      std::string_view lineEnding, bool bom, const model::Document& doc,
+                      const Sink& sink);
+
+// The checks Encode makes before writing anything: a known target and encoding, no
+// unreadable blocks, usable timing on every cue. Lets a caller refuse before it touches
+// the disk.
+Result<void> Check(std::string_view target, std::string_view encoding,
+                   const model::Document& doc);
 
 // The markup of one cue text converted from format `from` to format `to`: ASS override
 // blocks for bold, italic and underline become HTML tags and back, other markup the target

@@ -1,6 +1,8 @@
 // Encode: the checks that refuse a document, the text of the target format, then line
 // endings and the output encoding.
+#include <cstdint>
 #include <cstring>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -55,9 +57,8 @@ size_t estimate(const model::Document& doc) {
   return n + n / 8;
 }
 
-std::string toCRLF(const std::string& s) {
-  std::string out;
-  out.reserve(s.size() + s.size() / 16);
+// Appends s with every line feed turned into CR LF.
+void appendCRLF(std::string& out, std::string_view s) {
   const char* p = s.data();
   const char* end = p + s.size();
   while (p < end) {
@@ -70,30 +71,106 @@ std::string toCRLF(const std::string& s) {
     out += "\r\n";
     p = lf + 1;
   }
-  return out;
 }
 
-Result<std::string> encodeAs(std::string body, std::string_view encoding, bool bom) {
-  if (encoding == "UTF-8") {
-    if (bom) body.insert(0, "\xEF\xBB\xBF");
-    return body;
+bool knownEncoding(std::string_view e) {
+  return e == "UTF-8" || e == "UTF-16LE" || e == "Windows-1252";
+}
+
+// Turns pieces of the LF-ended UTF-8 text into the bytes of the file: line ends, encoding
+// and, before the first piece, the byte-order mark.
+class Bytes {
+ public:
+  Bytes(std::string_view encoding, bool crlf, bool bom, const Sink& sink)
+      : encoding_(encoding), crlf_(crlf), sink_(sink) {
+    if (encoding == "UTF-8" && bom) mark_ = "\xEF\xBB\xBF";
   }
-  if (encoding == "UTF-16LE") return text::EncodeUTF16LE(body);
-  if (encoding == "Windows-1252") return text::EncodeWindows1252(body);
-  return Fail("unsupported output encoding " + text::Quote(encoding));
+
+  Result<void> operator()(std::string& piece) {
+    std::string_view body = piece;
+    if (crlf_ || !mark_.empty()) {
+      lines_.assign(mark_);  // keeps the buffer of the last piece
+      mark_.clear();
+      if (crlf_) {
+        appendCRLF(lines_, piece);
+      } else {
+        lines_ += piece;
+      }
+      body = lines_;
+    }
+    if (encoding_ == "UTF-8") return sink_(body);
+    if (encoding_ == "UTF-16LE") {
+      // Only the first piece starts with the FF FE mark.
+      std::string bytes = text::EncodeUTF16LE(body);
+      if (!first_) bytes.erase(0, 2);
+      first_ = false;
+      return sink_(bytes);
+    }
+    if (encoding_ != "Windows-1252") {
+      return Fail("unsupported output encoding " + text::Quote(encoding_));
+    }
+    auto bytes = text::EncodeWindows1252(body);
+    if (!bytes) return std::unexpected(bytes.error());
+    return sink_(*bytes);
+  }
+
+ private:
+  std::string_view encoding_;
+  bool crlf_;
+  const Sink& sink_;
+  std::string mark_;
+  std::string lines_;
+  bool first_ = true;
+};
+
+// Checks the document, then writes its text in pieces of about chunk bytes to take. An
+// unknown encoding is refused by Bytes, with the first piece.
+Result<void> build(std::string_view target, const model::Document& doc, Chunks::Take take, size_t chunk,
+                   size_t reserve) {
+  if (auto ok = check(target, doc); !ok) return ok;
+  Chunks chunks(std::move(take), chunk);
+  chunks.text().reserve(reserve);
+  return isScript(target) ? writeScript(chunks, target, doc) : writeBlocks(chunks, target, doc);
 }
 
 }  // namespace
 
+Result<void> Check(std::string_view target, std::string_view encoding,
+                   const model::Document& doc) {
+  if (auto ok = check(target, doc); !ok) return ok;
+  if (!knownEncoding(encoding)) return Fail("unsupported output encoding " + text::Quote(encoding));
+  return {};
+}
+
 Result<std::string> Encode(std::string_view target, std::string_view encoding,
                            std::string_view lineEnding, bool bom, const model::Document& doc) {
-  if (auto ok = check(target, doc); !ok) return std::unexpected(ok.error());
-  std::string body;
-  body.reserve(estimate(doc));
-  auto built = isScript(target) ? writeScript(body, target, doc) : writeBlocks(body, target, doc);
-  if (!built) return std::unexpected(built.error());
-  if (lineEnding == "CRLF") body = toCRLF(body);
-  return encodeAs(std::move(body), encoding, bom);
+  // One piece: the whole text is built once.
+  std::string whole;
+  Chunks::Take keep = [&whole](std::string& piece) -> Result<void> {
+    whole = std::move(piece);
+    return {};
+  };
+  if (auto ok = build(target, doc, keep, SIZE_MAX, estimate(doc)); !ok) {
+    return std::unexpected(ok.error());
+  }
+  bool crlf = lineEnding == "CRLF";
+  if (encoding == "UTF-8" && !crlf && !bom) return whole;
+  std::string out;
+  Sink append = [&out](std::string_view bytes) -> Result<void> {
+    out.append(bytes);
+    return {};
+  };
+  Bytes bytes(encoding, crlf, bom, append);
+  if (auto ok = bytes(whole); !ok) return std::unexpected(ok.error());
+  return out;
+}
+
+Result<void> EncodeTo(std::string_view target, std::string_view encoding,
+                      std::string_view lineEnding, bool bom, const model::Document& doc,
+                      const Sink& sink) {
+  constexpr size_t kChunk = size_t{1} << 20;
+  return build(target, doc, Bytes(encoding, lineEnding == "CRLF", bom, sink), kChunk,
+               kChunk + kChunk / 4);
 }
 
 }  // namespace lumora::convert

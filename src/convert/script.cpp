@@ -133,7 +133,8 @@ void writeDialogue(std::string& out, std::string_view target, const model::Docum
 
 bool isScript(std::string_view format) { return format == "ass" || format == "ssa"; }
 
-Result<void> writeScript(std::string& out, std::string_view target, const model::Document& doc) {
+Result<void> writeScript(Chunks& chunks, std::string_view target, const model::Document& doc) {
+  std::string& out = chunks.text();
   auto frame = writeHeader(out, target, doc);
   if (!frame) return std::unexpected(frame.error());
   const std::vector<std::string>& format = *frame->format;
@@ -151,9 +152,10 @@ Result<void> writeScript(std::string& out, std::string_view target, const model:
                   " has mismatched ASS fields");
     }
     writeDialogue(out, target, doc, e, values, slotList);
+    if (auto ok = chunks.Cut(); !ok) return ok;
   }
   appendJoined(out, frame->tail, "\n");
-  return {};
+  return chunks.Finish();
 }
 
 }  // namespace lumora::convert

@@ -2,6 +2,8 @@
 // line feeds) or fails with the message Encode returns.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,11 +14,37 @@ namespace lumora::convert {
 
 bool isScript(std::string_view format);  // "ass" | "ssa"
 
+// The text being written, handed on in pieces so that a large file never sits whole in
+// memory. Writers append to text() and call Cut after each cue; Cut hands the buffer to
+// take (which empties it) once it holds a chunk's worth. Pieces therefore always end at a
+// line end. Finish hands on whatever is left, and always hands on at least one piece (an
+// empty file still has its byte-order mark).
+class Chunks {
+ public:
+  using Take = std::function<Result<void>(std::string& piece)>;
+  Chunks(Take take, size_t chunk) : take_(std::move(take)), chunk_(chunk) {}
+  std::string& text() { return text_; }
+  Result<void> Cut() { return text_.size() < chunk_ ? Result<void>{} : pass(); }
+  Result<void> Finish() { return text_.empty() && passed_ ? Result<void>{} : pass(); }
+
+ private:
+  Result<void> pass() {
+    auto ok = take_(text_);
+    text_.clear();
+    passed_ = true;
+    return ok;
+  }
+  Take take_;
+  size_t chunk_;
+  std::string text_;
+  bool passed_ = false;
+};
+
 // The WebVTT frame or nothing (srt), then every cue as a numbered or identified block.
-Result<void> writeBlocks(std::string& out, std::string_view target, const model::Document& doc);
+Result<void> writeBlocks(Chunks& out, std::string_view target, const model::Document& doc);
 
 // The ASS/SSA script: header (the document's own or the default), Format line, one Dialogue
 // line per cue, then the rest of the document's script.
-Result<void> writeScript(std::string& out, std::string_view target, const model::Document& doc);
+Result<void> writeScript(Chunks& out, std::string_view target, const model::Document& doc);
 
 }  // namespace lumora::convert

@@ -44,7 +44,13 @@ Result<void> writeAll(int fd, const std::string& path, std::string_view bytes) {
 }  // namespace
 
 Result<void> writeSyncClose(int fd, const std::string& path, std::string_view bytes) {
-  Result<void> first = writeAll(fd, path, bytes);
+  return writeSyncClose(fd, path, [bytes](const Piece& write) { return write(bytes); });
+}
+
+Result<void> writeSyncClose(int fd, const std::string& path, const Producer& produce) {
+  Result<void> first = produce([fd, &path](std::string_view piece) {
+    return writeAll(fd, path, piece);
+  });
   if (first && ::fsync(fd) != 0) first = std::unexpected(sysError("sync", path, errno));
   // close is not retried on EINTR: the descriptor is released either way on Linux.
   if (::close(fd) != 0 && first) first = std::unexpected(sysError("close", path, errno));

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "output/output.h"
 #include "text/error.h"
 
 namespace lumora::output {
@@ -23,6 +24,9 @@ int createExclusive(const std::string& path, mode_t mode);
 // Writes all of bytes to fd, flushes it to stable storage and closes it (always). Returns
 // the first failure: writing or flushing, else closing. path names the file in messages.
 Result<void> writeSyncClose(int fd, const std::string& path, std::string_view bytes);
+// The same for bytes made while writing: produce's pieces go to fd in order, and its own
+// failure is returned unchanged.
+Result<void> writeSyncClose(int fd, const std::string& path, const Producer& produce);
 
 // The whole content of a file; info, when given, receives the file's status (mode, owner).
 Result<std::string> readFile(const std::string& path, struct stat* info = nullptr);

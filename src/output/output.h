@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,5 +38,15 @@ Result<std::string> Candidate(std::string_view source, std::string_view folder,
 Result<std::string> Save(std::string_view source, std::string_view folder,
                          std::string_view suffix, std::string_view format, bool replace,
                          std::string_view bytes, bool confirm);
+
+// Save for bytes made while they are written, so a large file need not be held whole:
+// produce calls its argument with each piece in order and returns its first failure (or
+// its own). Whatever produce fails with is returned unchanged, and the file being written
+// is removed as for any failed write.
+using Piece = std::function<Result<void>(std::string_view piece)>;
+using Producer = std::function<Result<void>(const Piece& write)>;
+Result<std::string> Save(std::string_view source, std::string_view folder,
+                         std::string_view suffix, std::string_view format, bool replace,
+                         const Producer& produce, bool confirm);
 
 }  // namespace lumora::output

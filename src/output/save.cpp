@@ -59,7 +59,7 @@ std::string parentOf(const std::string& path) {
 
 Result<std::string> saveNew(std::string_view source, std::string_view folder,
                             std::string_view suffix, std::string_view format,
-                            std::string_view bytes) {
+                            const Producer& bytes) {
   if (folder.empty()) return Fail("select an output folder first");
   // Check the name first, so that a refused save does not even create the folder.
   if (auto first = Candidate(source, folder, suffix, format, 1); !first) return first;
@@ -109,7 +109,7 @@ struct TempFile {
 // Creates ".lumora-*" beside target with target's owner (where allowed) and permission
 // bits, and writes bytes to it.
 Result<void> writeTemp(TempFile& tmp, const std::string& target, const struct stat& info,
-                       std::string_view bytes) {
+                       const Producer& bytes) {
   std::string dir = parentOf(target);
   std::string name = (dir == "/" ? "" : dir) + "/.lumora-XXXXXX";
   std::vector<char> buf(name.begin(), name.end());
@@ -147,7 +147,7 @@ void syncFolder(const std::string& dir) {
 }
 
 Result<std::string> replaceSource(const std::string& source, std::string_view format,
-                                  std::string_view bytes, bool confirm) {
+                                  const Producer& bytes, bool confirm) {
   if (!confirm) return Fail("replacing the original requires explicit confirmation");
   if (!knownFormat(format)) return Fail("unsupported output format");
   if (!text::EqualFoldASCII(extension(source), "." + std::string(format))) {
@@ -181,9 +181,16 @@ Result<std::string> replaceSource(const std::string& source, std::string_view fo
 
 Result<std::string> Save(std::string_view source, std::string_view folder,
                          std::string_view suffix, std::string_view format, bool replace,
+                         const Producer& produce, bool confirm) {
+  if (replace) return replaceSource(std::string(source), format, produce, confirm);
+  return saveNew(source, folder, suffix, format, produce);
+}
+
+Result<std::string> Save(std::string_view source, std::string_view folder,
+                         std::string_view suffix, std::string_view format, bool replace,
                          std::string_view bytes, bool confirm) {
-  if (replace) return replaceSource(std::string(source), format, bytes, confirm);
-  return saveNew(source, folder, suffix, format, bytes);
+  Producer whole = [bytes](const Piece& write) { return write(bytes); };
+  return Save(source, folder, suffix, format, replace, whole, confirm);
 }
 
 }  // namespace lumora::output

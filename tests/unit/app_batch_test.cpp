@@ -190,6 +190,21 @@ TEST_F(BatchTest, FailuresAreReportedPerFileAndTheBatchGoesOn) {
   EXPECT_FALSE(Get(b).CanUndo);
 }
 
+// A new file is written while it is encoded; when a cue late in the file cannot be written
+// (here: a character Windows-1252 lacks, after more than a megabyte of text), the half
+// written file is removed and the error is the file's.
+TEST_F(BatchTest, SaveThatFailsPartWayLeavesNoFile) {
+  std::string a = File("a.srt", Srt(30000, "a line long enough to fill the pieces") +
+                                    "30001\n09:00:00,000 --> 09:00:01,000\n漢字\n\n");
+  Import({a});
+  repair::Operation none;
+  Batch({a}, none, true, "Windows-1252");
+  EXPECT_EQ(Steps(),
+            std::vector<Json>{Step(a, 1, 1, "encoding: rune not supported by encoding.")});
+  EXPECT_TRUE(fs::is_empty(out));
+  EXPECT_EQ(Get(a).Report.Output, "");
+}
+
 TEST_F(BatchTest, EncodingComesFromTheBatchTheDocumentOrTheSettings) {
   std::string a = File("a.srt", Srt(1));
   std::string b = File("b.srt", Srt(1));

@@ -147,5 +147,25 @@ TEST_F(FailureTest, RenameThatCannotHappen) {
   EXPECT_EQ(temporaries(dir_), 0);
 }
 
+// Bytes made while writing: when the maker fails after handing on some pieces, its own
+// message comes back and nothing of the half-written file remains.
+TEST_F(FailureTest, MakerFailingPartWayLeavesNothingHalfWritten) {
+  Producer failsLate = [](const Piece& write) -> Result<void> {
+    if (auto ok = write("1\n00:00:01,000 --> 00:00:02,000\nfirst\n\n"); !ok) return ok;
+    return Fail("entry 2 has a blank line inside its text; remove it before export");
+  };
+  for (bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replace" : "new file");
+    put(at("Movie.srt"), "old");
+    auto got = Save(at("Movie.srt"), at("out"), "_fixed", "srt", replace, failsLate, true);
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error().message,
+              "entry 2 has a blank line inside its text; remove it before export");
+    EXPECT_EQ(get(at("Movie.srt")), "old");
+    EXPECT_FALSE(fs::exists(at("out/Movie_fixed.srt")));
+    EXPECT_EQ(temporaries(dir_), 0);
+  }
+}
+
 }  // namespace
 }  // namespace lumora::output
