@@ -4,7 +4,9 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <future>
 #include <limits>
+#include <system_error>
 #include <utility>
 
 #include <re2/re2.h>
@@ -88,17 +90,11 @@ struct interval {
   size_t position;
 };
 
-// The state one scan carries from entry to entry. Both kinds of repeat are found for the
-// whole document first (see model::Repeats). The issues themselves are only built at the
-// end, once their number is known.
+// What the checks of one entry read.
 struct scanState {
   const model::Document& doc;
   int64_t maxChars;
   double cps;
-  std::vector<bool> sameTimes;  // per entry: an earlier entry has its start and end
-  std::vector<bool> sameKey;    // per valid entry: an earlier valid entry has its key
-  std::vector<Findings> found;  // per entry
-  std::vector<interval> intervals;
 };
 
 bool hasMarkupStart(std::string_view s) {
@@ -177,8 +173,6 @@ Findings checkEntry(const scanState& st, size_t p) {
   std::string_view plain = e.Text;
   if (hasMarkupStart(e.Text)) plain = stripped = plainOf(markup::StripHTML(e.Text, in));
   if (text::TrimLeftSpace(plain).empty()) f |= bit(Code::Empty);
-  if (st.sameTimes[p]) f |= bit(Code::DuplicateTimestamp);
-  if (st.sameKey[p]) f |= bit(Code::Duplicate);
   if (st.doc.Format == "srt" && e.Index != static_cast<int64_t>(p) + 1) f |= bit(Code::Numbering);
   return f | checkText(st, e, plain, markup::Suspicious(e.Text, in), p, d);
 }
@@ -197,34 +191,74 @@ std::vector<interval> byStart(const model::Document& doc) {
   return out;
 }
 
+// The findings that need the whole document: repeated times and keys (see model::Repeats),
+// and overlaps, with the intervals they were found in.
+struct wholeFindings {
+  std::vector<Findings> found;  // per entry
+  std::vector<interval> intervals;
+};
+
 // Marks every interval that starts before the latest end seen among intervals that start
 // no later than it. The running end starts below every time, so a first interval with a
 // negative start is not taken for an overlap.
-void checkOverlaps(scanState& st) {
+void checkOverlaps(wholeFindings& w) {
   int64_t maxEnd = std::numeric_limits<int64_t>::min();
-  for (const interval& i : st.intervals) {
-    if (i.start < maxEnd) st.found[i.position] |= bit(Code::Overlap);
+  for (const interval& i : w.intervals) {
+    if (i.start < maxEnd) w.found[i.position] |= bit(Code::Overlap);
     maxEnd = std::max(maxEnd, i.end);
   }
 }
 
+wholeFindings checkWhole(const model::Document& doc) {
+  const size_t n = doc.Entries.size();
+  wholeFindings w{std::vector<Findings>(n), byStart(doc)};
+  {
+    const std::vector<bool> sameTimes = repeatedTimes(doc);
+    for (size_t p = 0; p < n; ++p) {
+      if (sameTimes[p]) w.found[p] |= bit(Code::DuplicateTimestamp);
+    }
+  }
+  const std::vector<bool> sameKey =
+      model::RepeatedKeys(doc, [&](size_t p) { return !doc.Entries[p].Invalid; });
+  for (size_t p = 0; p < n; ++p) {
+    if (sameKey[p]) w.found[p] |= bit(Code::Duplicate);
+  }
+  checkOverlaps(w);
+  return w;
+}
+
+// Documents with at least this many entries are scanned on two threads: one checks the
+// entries one by one, the other makes the whole-document checks. Below it, starting a
+// thread costs more than it saves.
+constexpr size_t kSplitAt = 20000;
+
+std::future<wholeFindings> checkWholeAside(const model::Document& doc) {
+  auto work = [&doc] { return checkWhole(doc); };
+  if (doc.Entries.size() >= kSplitAt) {
+    try {
+      return std::async(std::launch::async, work);
+    } catch (const std::system_error&) {
+    }
+  }
+  return std::async(std::launch::deferred, work);
+}
+
 // The parse issues, then each entry's findings in entry order, then the overlaps in order
 // of start time.
-std::vector<model::Issue> issues(const scanState& st) {
-  size_t n = st.doc.ParseIssues.size();
-  for (Findings f : st.found) n += static_cast<size_t>(std::popcount(f));
+std::vector<model::Issue> issues(const model::Document& doc, const std::vector<Findings>& found,
+                                 const std::vector<interval>& intervals) {
+  size_t n = doc.ParseIssues.size();
+  for (Findings f : found) n += static_cast<size_t>(std::popcount(f));
   std::vector<model::Issue> out;
   out.reserve(n);
-  out.assign(st.doc.ParseIssues.begin(), st.doc.ParseIssues.end());
-  for (size_t p = 0; p < st.found.size(); ++p) {
-    for (Findings f = st.found[p] & ~bit(Code::Overlap); f != 0; f &= f - 1) {
+  out.assign(doc.ParseIssues.begin(), doc.ParseIssues.end());
+  for (size_t p = 0; p < found.size(); ++p) {
+    for (Findings f = found[p] & ~bit(Code::Overlap); f != 0; f &= f - 1) {
       out.push_back(makeIssue(static_cast<Code>(std::countr_zero(f)), p));
     }
   }
-  for (const interval& i : st.intervals) {
-    if (st.found[i.position] & bit(Code::Overlap)) {
-      out.push_back(makeIssue(Code::Overlap, i.position));
-    }
+  for (const interval& i : intervals) {
+    if (found[i.position] & bit(Code::Overlap)) out.push_back(makeIssue(Code::Overlap, i.position));
   }
   return out;
 }
@@ -237,17 +271,13 @@ std::string Plain(std::string_view text) {
 }
 
 std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, double cps) {
-  const auto valid = [&](size_t p) { return !doc.Entries[p].Invalid; };
-  scanState st{doc,
-               maxChars,
-               cps,
-               repeatedTimes(doc),
-               model::RepeatedKeys(doc, valid),
-               std::vector<Findings>(doc.Entries.size()),
-               byStart(doc)};
-  for (size_t p = 0; p < doc.Entries.size(); ++p) st.found[p] = checkEntry(st, p);
-  checkOverlaps(st);
-  return issues(st);
+  std::future<wholeFindings> aside = checkWholeAside(doc);
+  const scanState st{doc, maxChars, cps};
+  std::vector<Findings> found(doc.Entries.size());
+  for (size_t p = 0; p < found.size(); ++p) found[p] = checkEntry(st, p);
+  const wholeFindings whole = aside.get();
+  for (size_t p = 0; p < found.size(); ++p) found[p] |= whole.found[p];
+  return issues(doc, found, whole.intervals);
 }
 
 }  // namespace lumora::analyzer

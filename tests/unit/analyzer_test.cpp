@@ -179,6 +179,45 @@ TEST(Scan, InvalidEntriesStillChecked) {
             (std::vector<std::string>{"1:zero_duration", "1:numbering", "1:tags"}));
 }
 
+// A long document is scanned on two threads (entry checks beside the whole-document checks);
+// its findings must be those of its parts. The document repeats one tile of every kind of
+// finding, each copy later in time than the last, so no finding crosses a tile.
+TEST(Scan, LongDocumentFindsWhatItsPartsFind) {
+  const std::vector<Entry> tile = {
+      cue(1, 100, 300, ""),                           // short, empty
+      cue(2, 1000, 1000, "<Music>"),                  // zero, empty, tags
+      cue(3, 2000, 1500),                             // negative duration
+      cue(5, 2000, 1500),                             // duplicate timestamp + key, numbering
+      cue(5, 1800, 13000, "abcdefghijk"),             // long, ordering, long line
+      cue(6, 20000, 21000, "abcdefghij abcdefghij"),  // long line, cps
+      cue(7, 20500, 22000),                           // overlap
+      cue(8, 20600, 21000),                           // overlap
+  };
+  constexpr int64_t kTiles = 3000;  // 24,000 entries
+  constexpr int64_t kSpan = 100000;
+  const int64_t k = static_cast<int64_t>(tile.size());
+  Document big = doc({});
+  for (int64_t t = 0; t < kTiles; ++t) {
+    for (Entry e : tile) {
+      e.Index += t * k;
+      e.Start += t * kSpan;
+      e.End += t * kSpan;
+      big.Entries.push_back(std::move(e));
+    }
+  }
+  const std::vector<Issue> one = Scan(doc(tile), 10, 17);
+  std::vector<Issue> entries, overlaps;
+  for (int64_t t = 0; t < kTiles; ++t) {
+    for (Issue i : one) {
+      i.Entry += t * k;
+      (i.Code == "overlap" ? overlaps : entries).push_back(std::move(i));
+    }
+  }
+  ASSERT_FALSE(overlaps.empty());
+  entries.insert(entries.end(), overlaps.begin(), overlaps.end());
+  EXPECT_TRUE(Scan(big, 10, 17) == entries);
+}
+
 TEST(Plain, RemovesTagsAndBlocks) {
   struct PlainCase {
     std::string name, input, want;
