@@ -41,6 +41,16 @@ Result<void> writeAll(int fd, const std::string& path, std::string_view bytes) {
   return {};
 }
 
+// Asks the system to start putting a written range on disk now, so that the flush at the
+// end of a long write has little left to wait for. Only a hint: the flush still decides.
+void startWriteback(int fd, off_t from, size_t length) {
+#ifdef __linux__
+  (void)::sync_file_range(fd, from, static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd, (void)from, (void)length;
+#endif
+}
+
 }  // namespace
 
 Result<void> writeSyncClose(int fd, const std::string& path, std::string_view bytes) {
@@ -48,8 +58,12 @@ Result<void> writeSyncClose(int fd, const std::string& path, std::string_view by
 }
 
 Result<void> writeSyncClose(int fd, const std::string& path, const Producer& produce) {
-  Result<void> first = produce([fd, &path](std::string_view piece) {
-    return writeAll(fd, path, piece);
+  off_t written = 0;
+  Result<void> first = produce([fd, &path, &written](std::string_view piece) -> Result<void> {
+    if (auto ok = writeAll(fd, path, piece); !ok) return ok;
+    startWriteback(fd, written, piece.size());
+    written += static_cast<off_t>(piece.size());
+    return {};
   });
   if (first && ::fsync(fd) != 0) first = std::unexpected(sysError("sync", path, errno));
   // close is not retried on EINTR: the descriptor is released either way on Linux.
