@@ -14,6 +14,7 @@
 #include "markup/markup.h"
 #include "model/cue_key.h"
 #include "model/repeats.h"
+#include "text/memory.h"
 #include "text/unicode.h"
 
 namespace lumora::analyzer {
@@ -182,12 +183,19 @@ Findings checkEntry(const scanState& st, size_t p) {
 std::vector<interval> byStart(const model::Document& doc) {
   std::vector<interval> out;
   out.reserve(doc.Entries.size());
+  text::PreferLargePages(out.data(), out.capacity() * sizeof(interval));
   for (size_t p = 0; p < doc.Entries.size(); ++p) {
     const model::Entry& e = doc.Entries[p];
     if (!e.Invalid && e.End > e.Start) out.push_back({e.Start, e.End, p});
   }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const interval& a, const interval& b) { return a.start < b.start; });
+  // Positions break ties, which keeps document order among equal starts. Files are almost
+  // always in order already, and then nothing is sorted.
+  auto before = [](const interval& a, const interval& b) { return a.start < b.start; };
+  if (!std::is_sorted(out.begin(), out.end(), before)) {
+    std::sort(out.begin(), out.end(), [](const interval& a, const interval& b) {
+      return a.start != b.start ? a.start < b.start : a.position < b.position;
+    });
+  }
   return out;
 }
 
@@ -251,6 +259,7 @@ std::vector<model::Issue> issues(const model::Document& doc, const std::vector<F
   for (Findings f : found) n += static_cast<size_t>(std::popcount(f));
   std::vector<model::Issue> out;
   out.reserve(n);
+  text::PreferLargePages(out.data(), n * sizeof(model::Issue));
   out.assign(doc.ParseIssues.begin(), doc.ParseIssues.end());
   for (size_t p = 0; p < found.size(); ++p) {
     for (Findings f = found[p] & ~bit(Code::Overlap); f != 0; f &= f - 1) {

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/memory.h"
+
 namespace lumora::model {
 
 // Folds value into the running hash seed; every bit of the result depends on both inputs.
@@ -39,16 +41,17 @@ std::vector<bool> Repeats(size_t n, Take&& take, Hash&& hash, Same&& same) {
   // A counting sort of the counted elements into buckets by the low bits of their hash;
   // within a bucket the positions stay in ascending order.
   const size_t mask = std::bit_ceil(n / 2 + 1) - 1;
-  std::vector<uint64_t> hashes(n);
-  std::vector<size_t> begin(mask + 2);  // bucket b is [begin[b], begin[b + 1]) of order
+  auto hashes = text::LargeVector<uint64_t>(n);
+  auto begin = text::LargeVector<size_t>(mask + 2);  // bucket b is [begin[b], begin[b + 1]) of order
   for (size_t p = 0; p < n; ++p) {
     if (!take(p)) continue;
     hashes[p] = hash(p);
     ++begin[(hashes[p] & mask) + 1];
   }
   std::partial_sum(begin.begin(), begin.end(), begin.begin());
-  std::vector<std::pair<uint64_t, size_t>> order(begin.back());  // (hash, position)
-  std::vector<size_t> next(begin.begin(), begin.end() - 1);
+  auto order = text::LargeVector<std::pair<uint64_t, size_t>>(begin.back());  // (hash, position)
+  auto next = text::LargeVector<size_t>(mask + 1);
+  std::copy(begin.begin(), begin.end() - 1, next.begin());
   for (size_t p = 0; p < n; ++p) {
     if (take(p)) order[next[hashes[p] & mask]++] = {hashes[p], p};
   }

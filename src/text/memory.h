@@ -11,9 +11,21 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace lumora::text {
 
 void PreferLargePages(const void* p, size_t n);
+
+// A vector of n value-initialised elements whose storage got the advice above before it
+// was first written; for work arrays of whole-document passes.
+template <class T>
+std::vector<T> LargeVector(size_t n) {
+  std::vector<T> v;
+  v.reserve(n);
+  PreferLargePages(v.data(), n * sizeof(T));
+  v.resize(n);
+  return v;
+}
 
 }  // namespace lumora::text
