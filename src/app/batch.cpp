@@ -1,6 +1,10 @@
 // Batch jobs: one operation over a list of queued files, optionally saving each result.
+#include <future>
+#include <system_error>
 #include <utility>
+#include <vector>
 
+#include "analyzer/analyzer.h"
 #include "app/app.h"
 #include "app/internal.h"
 #include "convert/convert.h"
@@ -22,6 +26,20 @@ struct Outcome {
   std::optional<Written> written;
   std::optional<Error> error;
 };
+
+// The issues of doc, found on another thread where one can be had; nothing without a doc.
+std::future<std::vector<model::Issue>> scanAside(const session::DocPtr& doc,
+                                                 const settings::Settings& prefs) {
+  if (!doc) return {};
+  auto scan = [doc, maxChars = prefs.MaxChars, cps = prefs.CPS] {
+    return analyzer::Scan(*doc, maxChars, cps);
+  };
+  try {
+    return std::async(std::launch::async, scan);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, scan);
+  }
+}
 
 MessageDialog replaceQuestion() {
   return MessageDialog{
@@ -108,12 +126,16 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
     out.doc = std::move(work);
     if (batch.op.Kind == "convert") out.target = batch.op.Format;
   }
+  // A changed document is scanned beside its save and outside the lock: it cannot change.
+  const session::DocPtr changedDoc = !batch.op.Kind.empty() && !out.error ? out.doc : nullptr;
+  std::future<std::vector<model::Issue>> issues = scanAside(changedDoc, batch.prefs);
   if (!out.error && batch.save) {
     auto written = writeDocument(stop, out.target, batch.encoding, batch.confirmed, out.doc,
                                  batch.prefs);
     if (written) out.written = std::move(*written);
     else out.error = written.error();
   }
+  if (issues.valid()) issues.wait();
   std::lock_guard lock(mu);
   session::File& f = files.at(path);  // files are never removed from the queue
   if (out.error) {
@@ -129,7 +151,11 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
     f.Report.Output = out.written->path;
     f.Dirty = false;
   }
-  if (changed || !scannedWith(f, batch.prefs)) rescan(f, batch.prefs);
+  if (changed && issues.valid() && f.Doc == changedDoc) {
+    recordScan(f, issues.get(), batch.prefs);
+  } else if (changed || !scannedWith(f, batch.prefs)) {
+    rescan(f, batch.prefs);
+  }
   f.Report.Error.clear();
 }
 

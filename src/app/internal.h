@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/records.h"
 #include "session/session.h"
@@ -27,6 +28,9 @@ inline std::optional<int64_t> pageStart(int64_t page, int64_t count) {
 // Scans the file's current document with the settings' limits; sets Issues and FinalCount
 // and records the limits.
 void rescan(session::File& f, const settings::Settings& prefs);
+// The same with the issues of the file's current document already found with those limits.
+void recordScan(session::File& f, std::vector<model::Issue> issues,
+                const settings::Settings& prefs);
 // Whether the file's issues came from a scan with the settings' limits.
 bool scannedWith(const session::File& f, const settings::Settings& prefs);
 

@@ -42,7 +42,12 @@ model::Document page(const model::Document& d, size_t from, size_t to) {
 }  // namespace
 
 void rescan(session::File& f, const settings::Settings& prefs) {
-  f.Report.Issues = analyzer::Scan(*f.Doc, prefs.MaxChars, prefs.CPS);
+  recordScan(f, analyzer::Scan(*f.Doc, prefs.MaxChars, prefs.CPS), prefs);
+}
+
+void recordScan(session::File& f, std::vector<model::Issue> issues,
+                const settings::Settings& prefs) {
+  f.Report.Issues = std::move(issues);
   f.Report.FinalCount = static_cast<int64_t>(f.Doc->Entries.size());
   f.ScannedChars = prefs.MaxChars;
   f.ScannedCPS = prefs.CPS;

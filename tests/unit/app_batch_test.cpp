@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "analyzer/analyzer.h"
 #include "app_fixture.h"
 #include "operation_builders.h"
 #include "output/testing.h"
@@ -188,6 +189,37 @@ TEST_F(BatchTest, FailuresAreReportedPerFileAndTheBatchGoesOn) {
   EXPECT_EQ(Steps(), std::vector<Json>{Step(b, 1, 1, "select an output folder first")});
   EXPECT_EQ(Get(b).Doc.Entries[0].Start, 1000) << "a failed save keeps the document";
   EXPECT_FALSE(Get(b).CanUndo);
+}
+
+// The issues of a changed file are those of its new text, whether it was kept in memory,
+// saved as a new file or saved over the source (which is read back).
+TEST_F(BatchTest, ChangedFileHasTheIssuesOfItsNewText) {
+  repair::Operation longer;
+  longer.Kind = "replace";
+  longer.Find = "line";
+  longer.Replace = std::string(60, 'x');
+  struct Case {
+    std::string name;
+    bool save, overwrite;
+  };
+  const Case cases[] = {{"in memory", false, false},
+                        {"new file", true, false},
+                        {"replaced source", true, true}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string src = File("g" + std::to_string(n++) + ".srt", Srt(3));
+    Import({src});
+    ASSERT_TRUE(Get(src).Report.Issues.empty());
+    UseSettings(c.overwrite);
+    if (c.overwrite && c.save) shell.QueueMessage(std::string("Yes"));
+    Batch({src}, longer, c.save);
+    ASSERT_EQ(Steps(), std::vector<Json>{Step(src, 1, 1, "")});
+    View v = Get(src);
+    settings::Settings s = app->GetSettings();
+    EXPECT_FALSE(v.Report.Issues.empty());
+    EXPECT_EQ(v.Report.Issues, analyzer::Scan(v.Doc, s.MaxChars, s.CPS));
+  }
 }
 
 // A new file is written while it is encoded; when a cue late in the file cannot be written
