@@ -1,8 +1,10 @@
 // The block reader of SRT and WebVTT: the text is cut into blocks at blank lines; a block
 // is header material, a cue (a timing line first or second), or an unrecognised block.
 #include <charconv>
-
+#include <future>
 #include <optional>
+#include <system_error>
+#include <utility>
 
 #include "parser/issues.h"
 #include "parser/lines.h"
@@ -148,14 +150,11 @@ size_t countArrows(std::string_view text) {
 
 }  // namespace
 
-void parseBlocks(model::Document& doc, std::string_view text) {
-  Reader r{doc, doc.Format == "vtt"};
-  size_t first = text.find_first_not_of('\n');
-  if (first == std::string_view::npos) return;
-  text = text.substr(first, text.find_last_not_of('\n') - first + 1);
-  doc.Entries.reserve(doc.Entries.size() + countArrows(text));
-  text::PreferLargePages(doc.Entries.data(), doc.Entries.capacity() * sizeof(model::Entry));
+namespace {
 
+// Reads every block of text into doc, after what doc holds already.
+void readBlocks(model::Document& doc, std::string_view text) {
+  Reader r{doc, doc.Format == "vtt"};
   size_t block_start = std::string_view::npos, block_end = 0;
   forEachLine(text, [&](std::string_view line) {
     size_t line_start = static_cast<size_t>(line.data() - text.data());
@@ -170,6 +169,71 @@ void parseBlocks(model::Document& doc, std::string_view text) {
   if (block_start != std::string_view::npos) {
     readBlock(r, text.substr(block_start, block_end - block_start));
   }
+}
+
+// Texts at least this long are read in two halves at once; below it a second thread costs
+// more than it saves.
+constexpr size_t kSplitAt = size_t{1} << 20;
+
+// Where text can be cut in two without cutting a block: just after the first empty line at
+// or after its middle (an empty line always ends a block). npos when there is none.
+size_t middleCut(std::string_view text) {
+  size_t at = text.find("\n\n", text.size() / 2);
+  return at == std::string_view::npos ? at : at + 2;
+}
+
+// Appends what later, read from the text after doc's, holds. Numbers that count the
+// entries before them (WebVTT cue numbers, the entry of a block's issue) move up by the
+// entries doc had.
+void append(model::Document& doc, model::Document&& later) {
+  const auto before = static_cast<int64_t>(doc.Entries.size());
+  const bool vtt = doc.Format == "vtt";
+  for (model::Entry& e : later.Entries) {
+    if (vtt) e.Index += before;
+    doc.Entries.push_back(std::move(e));
+  }
+  for (model::Issue& i : later.ParseIssues) {
+    if (i.Entry > 0) i.Entry += before;
+    doc.ParseIssues.push_back(std::move(i));
+  }
+  for (std::string& line : later.Header) doc.Header.push_back(std::move(line));
+}
+
+// Reads the second half of text on another thread while this one reads the first; false
+// (nothing read) when no cut or no thread can be had.
+bool readHalves(model::Document& doc, std::string_view text) {
+  size_t cut = middleCut(text);
+  if (cut == std::string_view::npos) return false;
+  model::Document later;
+  later.Format = doc.Format;
+  std::string_view second = text.substr(cut);
+  std::future<void> done;
+  try {
+    done = std::async(std::launch::async, [&later, second] {
+      later.Entries.reserve(countArrows(second));
+      text::PreferLargePages(later.Entries.data(),
+                             later.Entries.capacity() * sizeof(model::Entry));
+      readBlocks(later, second);
+    });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  readBlocks(doc, text.substr(0, cut));
+  done.get();
+  append(doc, std::move(later));
+  return true;
+}
+
+}  // namespace
+
+void parseBlocks(model::Document& doc, std::string_view text) {
+  size_t first = text.find_first_not_of('\n');
+  if (first == std::string_view::npos) return;
+  text = text.substr(first, text.find_last_not_of('\n') - first + 1);
+  doc.Entries.reserve(doc.Entries.size() + countArrows(text));
+  text::PreferLargePages(doc.Entries.data(), doc.Entries.capacity() * sizeof(model::Entry));
+  if (text.size() >= kSplitAt && readHalves(doc, text)) return;
+  readBlocks(doc, text);
 }
 
 }  // namespace lumora::parser

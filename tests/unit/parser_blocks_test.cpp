@@ -173,5 +173,45 @@ TEST(Blocks, WebVTT) {
   for (const Case& c : cases) check(c);
 }
 
+// A text of more than a megabyte is read in two halves at once. Whatever half a block falls
+// in, the document must be the one a single pass gives: numbers that count earlier entries
+// (WebVTT cue numbers, the entry of a block's issue) and the header run on across the cut.
+TEST(Blocks, LongTextReadsAsOnePass) {
+  constexpr int kTiles = 12000;  // about 1.4 MB
+  for (std::string format : {"srt", "vtt"}) {
+    SCOPED_TRACE(format);
+    const bool vtt = format == "vtt";
+    std::string text = vtt ? "WEBVTT\n\n" : "";
+    std::vector<Entry> entries;
+    Strings header = vtt ? Strings{"WEBVTT"} : Strings{};
+    std::vector<Issue> issues;
+    for (int t = 0; t < kTiles; ++t) {
+      const std::string n = std::to_string(t);
+      const auto before = static_cast<int64_t>(entries.size());
+      auto number = [&](int64_t k) { return vtt ? "" : std::to_string(before + k) + "\n"; };
+      if (vtt) {
+        text += "NOTE tile " + n + "\n\n";
+        header.insert(header.end(), {"", "NOTE tile " + n});
+      }
+      text += number(1) + "00:00:01.000 --> 00:00:02.000\nHello " + n + "\n\n";
+      text += number(2) + "00:00:0x.000 --> 00:00:03.000\nBroken " + n + "\n\n\n\n";
+      text += "just words " + n + "\n\n";
+      text += number(3) + "00:00:04.000 --> 00:00:05.000\nBye " + n + "\nagain\n\n";
+      Entry hello{before + 1, 1000, 2000, "Hello " + n, {}, false};
+      Entry broken{before + 2, 0, 3000, "Broken " + n, {}, true};
+      Entry bye{before + 3, 4000, 5000, "Bye " + n + "\nagain", {}, false};
+      if (vtt) hello.Fields = broken.Fields = bye.Fields = {"", ""};
+      entries.insert(entries.end(), {hello, broken, bye});
+      issues.push_back(timestamp(before + 2, "00:00:0x.000 --> 00:00:03.000"));
+      issues.push_back(malformed(before + 3, "just words " + n));
+    }
+    ASSERT_GT(text.size(), size_t{1} << 20);
+    model::Document d = read(format, text);
+    EXPECT_TRUE(d.Entries == entries);
+    EXPECT_TRUE(d.Header == header);
+    EXPECT_TRUE(d.ParseIssues == issues);
+  }
+}
+
 }  // namespace
 }  // namespace lumora::parser
