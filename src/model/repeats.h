@@ -34,43 +34,68 @@ constexpr uint64_t HashCombine(uint64_t seed, uint64_t value) {
   return h;
 }
 
-// Element p counts when take(p). The result has n flags; flag p is set when p counts and a
-// smaller counted position q has same(q, p). REQUIRES: same(q, p) implies hash(q) == hash(p).
-template <class Take, class Hash, class Same>
-std::vector<bool> Repeats(size_t n, Take&& take, Hash&& hash, Same&& same) {
+namespace repeats_detail {
+
+// Repeats with positions held as Index, which must hold n. The sorted records keep the
+// position and the hash's upper half: equal values have equal hashes, so records whose
+// halves differ are different without calling same.
+template <class Index, class Take, class Hash, class Same>
+std::vector<bool> find(size_t n, Take&& take, Hash&& hash, Same&& same) {
+  struct Record {
+    uint32_t upper;  // hash >> 32
+    Index position;
+  };
   // A counting sort of the counted elements into buckets by the low bits of their hash;
   // within a bucket the positions stay in ascending order.
   const size_t mask = std::bit_ceil(n / 2 + 1) - 1;
   auto hashes = text::LargeVector<uint64_t>(n);
-  auto begin = text::LargeVector<size_t>(mask + 2);  // bucket b is [begin[b], begin[b + 1]) of order
+  auto begin = text::LargeVector<Index>(mask + 2);  // bucket b is [begin[b], begin[b + 1])
   for (size_t p = 0; p < n; ++p) {
     if (!take(p)) continue;
     hashes[p] = hash(p);
     ++begin[(hashes[p] & mask) + 1];
   }
   std::partial_sum(begin.begin(), begin.end(), begin.begin());
-  auto order = text::LargeVector<std::pair<uint64_t, size_t>>(begin.back());  // (hash, position)
-  auto next = text::LargeVector<size_t>(mask + 1);
-  std::copy(begin.begin(), begin.end() - 1, next.begin());
-  for (size_t p = 0; p < n; ++p) {
-    if (take(p)) order[next[hashes[p] & mask]++] = {hashes[p], p};
+  auto order = text::LargeVector<Record>(begin.back());
+  {
+    auto next = text::LargeVector<Index>(mask + 1);
+    std::copy(begin.begin(), begin.end() - 1, next.begin());
+    for (size_t p = 0; p < n; ++p) {
+      if (take(p)) {
+        order[next[hashes[p] & mask]++] = {static_cast<uint32_t>(hashes[p] >> 32),
+                                           static_cast<Index>(p)};
+      }
+    }
   }
   // Per bucket, the first element of each distinct value; later equal ones are repeats.
   std::vector<bool> repeat(n);
-  std::vector<std::pair<uint64_t, size_t>> firsts;
+  std::vector<Record> firsts;
   for (size_t b = 0; b <= mask; ++b) {
     firsts.clear();
     for (size_t r = begin[b]; r < begin[b + 1]; ++r) {
-      const auto [h, p] = order[r];
-      auto equal = [&](const auto& f) { return f.first == h && same(f.second, p); };
+      const Record here = order[r];
+      auto equal = [&](const Record& f) {
+        return f.upper == here.upper && same(size_t{f.position}, size_t{here.position});
+      };
       if (std::any_of(firsts.begin(), firsts.end(), equal)) {
-        repeat[p] = true;
+        repeat[here.position] = true;
       } else {
-        firsts.emplace_back(h, p);
+        firsts.push_back(here);
       }
     }
   }
   return repeat;
+}
+
+}  // namespace repeats_detail
+
+// Element p counts when take(p). The result has n flags; flag p is set when p counts and a
+// smaller counted position q has same(q, p). REQUIRES: same(q, p) implies hash(q) == hash(p).
+template <class Take, class Hash, class Same>
+std::vector<bool> Repeats(size_t n, Take&& take, Hash&& hash, Same&& same) {
+  // Positions of 32 bits halve the work arrays of every real document.
+  if (n < (size_t{1} << 32)) return repeats_detail::find<uint32_t>(n, take, hash, same);
+  return repeats_detail::find<size_t>(n, take, hash, same);
 }
 
 }  // namespace lumora::model
