@@ -118,16 +118,21 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
     out.doc = it->second.Doc;
     out.target = it->second.Target;
   }
+  const session::DocPtr before = out.doc;
   if (!batch.op.Kind.empty()) {
-    auto work = std::make_shared<model::Document>(*out.doc);
-    auto log = repair::Apply(*work, batch.op);
+    // The change is made to a private copy, dropped when it fails; an operation that
+    // cannot change a document (a conversion) keeps the very same one.
+    model::Document none;
+    std::shared_ptr<model::Document> work;
+    if (repair::ChangesDocument(batch.op)) work = std::make_shared<model::Document>(*out.doc);
+    auto log = repair::ApplyToScratch(work ? *work : none, batch.op);
     if (log) out.log = std::move(*log);
     else out.error = log.error();
-    out.doc = std::move(work);
+    if (work) out.doc = std::move(work);
     if (batch.op.Kind == "convert") out.target = batch.op.Format;
   }
   // A changed document is scanned beside its save and outside the lock: it cannot change.
-  const session::DocPtr changedDoc = !batch.op.Kind.empty() && !out.error ? out.doc : nullptr;
+  const session::DocPtr changedDoc = out.doc != before && !out.error ? out.doc : nullptr;
   std::future<std::vector<model::Issue>> issues = scanAside(changedDoc, batch.prefs);
   if (!out.error && batch.save) {
     auto written = writeDocument(stop, out.target, batch.encoding, batch.confirmed, out.doc,
@@ -151,9 +156,11 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
     f.Report.Output = out.written->path;
     f.Dirty = false;
   }
-  if (changed && issues.valid() && f.Doc == changedDoc) {
+  // The file's issues are those of before; only another document or other limits need new
+  // ones.
+  if (issues.valid() && f.Doc == changedDoc) {
     recordScan(f, issues.get(), batch.prefs);
-  } else if (changed || !scannedWith(f, batch.prefs)) {
+  } else if (f.Doc != before || !scannedWith(f, batch.prefs)) {
     rescan(f, batch.prefs);
   }
   f.Report.Error.clear();

@@ -68,18 +68,20 @@ Result<app::Preview> App::Preview(const std::string& path, const repair::Operati
     shown = it->second.Doc;
   }
   const model::Document& before = *shown;
-  model::Document work = before;
+  // Only an operation that can change the document needs a copy to try it on.
+  const bool changes = repair::ChangesDocument(op);
+  model::Document work = changes ? before : model::Document{};
   app::Preview out;
   if (op.Kind == "replace") {
     auto matches = repair::Replace(work, false, op);
     if (!matches) return std::unexpected(matches.error());
     out.Matches = *matches;
   }
-  if (auto done = repair::Apply(work, op); !done) return std::unexpected(done.error());
-  compare(before, work, out);
-  if (op.Kind == "convert" && op.Format != work.Format) {
+  if (auto done = repair::ApplyToScratch(work, op); !done) return std::unexpected(done.error());
+  if (changes) compare(before, work, out);
+  if (op.Kind == "convert" && op.Format != before.Format) {
     for (const Warning& w : kWarnings) {
-      if (w.applies(work.Format, op.Format)) out.Warnings.emplace_back(w.text);
+      if (w.applies(before.Format, op.Format)) out.Warnings.emplace_back(w.text);
     }
   }
   return out;
@@ -89,8 +91,9 @@ Result<void> App::Apply(const std::string& path, const repair::Operation& op) {
   std::lock_guard lock(mu);
   auto file = changeable(path);
   if (!file) return std::unexpected(file.error());
+  const session::DocPtr before = (*file)->Doc;
   if (auto done = (*file)->Apply(op); !done) return done;
-  rescan(**file, prefs);
+  if ((*file)->Doc != before || !scannedWith(**file, prefs)) rescan(**file, prefs);
   return {};
 }
 

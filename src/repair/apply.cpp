@@ -70,13 +70,25 @@ constexpr std::array<Kind, 7> kKinds = {{
     {"convert", convertStep, true},
 }};
 
+const Kind* find(const Operation& op) {
+  for (const Kind& k : kKinds) {
+    if (k.name == op.Kind) return &k;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
+Lines ApplyToScratch(model::Document& doc, const Operation& op) {
+  const Kind* kind = find(op);
+  if (!kind) return Fail("unknown operation " + text::Quote(op.Kind));
+  return kind->step(doc, op);
+}
+
+bool ChangesDocument(const Operation& op) { return op.Kind != "convert"; }
+
 Lines Apply(model::Document& doc, const Operation& op) {
-  const Kind* kind = nullptr;
-  for (const Kind& k : kKinds) {
-    if (k.name == op.Kind) kind = &k;
-  }
+  const Kind* kind = find(op);
   if (!kind) return Fail("unknown operation " + text::Quote(op.Kind));
   if (kind->allOrNothing) return kind->step(doc, op);
   // The other steps work on a copy, which replaces the document only when they succeeded.

@@ -23,4 +23,13 @@ namespace lumora::repair {
 
 Result<std::vector<std::string>> Apply(model::Document& doc, const Operation& op);
 
+// Apply for a document the caller throws away when it fails (a private copy): the same
+// results, without the copy Apply takes to stay all-or-nothing, so on failure doc may be
+// partly changed.
+Result<std::vector<std::string>> ApplyToScratch(model::Document& doc, const Operation& op);
+
+// Whether applying op can change a document: every kind but convert, which only checks the
+// format to write. An op that cannot may be applied to an empty document for its log.
+bool ChangesDocument(const Operation& op);
+
 }  // namespace lumora::repair

@@ -111,12 +111,16 @@ Result<void> File::Edit(std::vector<model::Entry> entries) {
 }
 
 Result<void> File::Apply(const repair::Operation& op) {
-  auto copy = std::make_shared<model::Document>(*Doc);
-  auto lines = repair::Apply(*copy, op);
+  // A private copy takes the change and is dropped when it fails; an operation that cannot
+  // change a document keeps the very same one.
+  model::Document none;
+  std::shared_ptr<model::Document> copy;
+  if (repair::ChangesDocument(op)) copy = std::make_shared<model::Document>(*Doc);
+  auto lines = repair::ApplyToScratch(copy ? *copy : none, op);
   if (!lines) return std::unexpected(lines.error());
   std::string target = op.Kind == "convert" ? op.Format : Target;
   push();
-  Doc = std::move(copy);
+  if (copy) Doc = std::move(copy);
   Target = std::move(target);
   appendLog(*this, *lines);
   Dirty = true;

@@ -292,6 +292,39 @@ TEST(Apply, EveryFailureLeavesTheDocumentAsItWas) {
   }
 }
 
+// ApplyToScratch skips only Apply's safety copy: on every refusal it gives Apply's message,
+// and every success changes the document as Apply does.
+TEST(Apply, ScratchGivesWhatApplyGives) {
+  for (const auto& c : refusals()) {
+    SCOPED_TRACE(c.name);
+    model::Document doc = refusable();
+    auto got = ApplyToScratch(doc, c.op);
+    ASSERT_FALSE(got.has_value());
+    EXPECT_EQ(got.error().message, c.want);
+  }
+  Operation offset = kind("offset");
+  offset.Offset = 1500;
+  Operation fps = kind("fps");
+  fps.From = 23.976;
+  fps.To = 25;
+  Operation upper = kind("text");
+  upper.Tool = "upper";
+  Operation convert = kind("convert");
+  convert.Format = "ass";
+  Operation repair = kind("repair");
+  repair.Repair.Renumber = true;
+  for (const Operation& op : {offset, fps, upper, convert, repair}) {
+    SCOPED_TRACE(op.Kind);
+    model::Document viaApply = refusable(), viaScratch = refusable();
+    auto want = Apply(viaApply, op);
+    auto got = ApplyToScratch(viaScratch, op);
+    ASSERT_TRUE(want.has_value() && got.has_value());
+    EXPECT_EQ(*got, *want);
+    EXPECT_EQ(Bytes(viaScratch), Bytes(viaApply));
+    if (!ChangesDocument(op)) EXPECT_EQ(Bytes(viaApply), Bytes(refusable()));
+  }
+}
+
 TEST(Apply, WrapThatFailsLateKeepsEarlierEntries) {
   model::Document doc = refusable();
   Operation op = kind("text");

@@ -232,6 +232,14 @@ TEST(File, StepsShareDocumentsInsteadOfCopyingThem) {
   ASSERT_TRUE(f.Edit({cue(1, 0, 100, "only")}).has_value());
   EXPECT_EQ(f.Doc->Entries.size(), 1u);
   EXPECT_EQ(read->Entries.size(), 3u) << "an edit builds a new document";
+
+  DocPtr edited = f.Doc;
+  ASSERT_TRUE(f.Apply(convert("vtt")).has_value());
+  EXPECT_EQ(f.Doc, edited) << "a conversion only chooses the format: no new document";
+  EXPECT_EQ(f.Undo.back().Doc, edited);
+  ASSERT_FALSE(f.Apply(offset(-5000)).has_value());
+  EXPECT_EQ(f.Doc, edited) << "a failed change installs nothing";
+  EXPECT_EQ(f.Doc->Entries[0].Start, 0) << "and never reaches the current document";
 }
 
 }  // namespace
