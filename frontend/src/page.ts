@@ -7,7 +7,7 @@ import { Dialogs, type DialogKind } from './dialogs';
 import { button, h, isField, replaceChildren, show } from './dom';
 import { editRows, readRows, renumber, type LocalAction } from './edits';
 import { ISSUE_LIMIT, issueTitle, JobLog, resultsTitle } from './issues';
-import { hasNext, hasPrevious, locateEntry, pageLabel } from './paging';
+import { hasNext, hasPrevious, locateEntry, PAGE_SIZE, pageLabel } from './paging';
 import { baseName } from './paths';
 import { EntryTable } from './table';
 import { formatSeconds, formatTime, groupThousands } from './time';
@@ -224,7 +224,7 @@ export class Page {
     for (const type of ['dragover', 'drop'] as const) document.addEventListener(type, (ev) => ev.preventDefault(), { signal });
   }
 
-  /** Stops listening to the document (for pages built more than once, as in tests). */
+  /** Stops listening to the document and building rows ahead (for pages built more than once, as in tests). */
   dispose(): void {
     this.listeners.abort();
   }
@@ -241,6 +241,7 @@ export class Page {
     });
     await this.run(() => this.refreshQueue());
     this.setBusy(false);
+    this.table.prepare(PAGE_SIZE, this.listeners.signal);
   }
 
   // ---- Notices and the command wrapper --------------------------------------------------

@@ -3,6 +3,7 @@
 import type { Entry } from './api';
 import { h } from './dom';
 import type { RowText } from './edits';
+import { whileIdle } from './idle';
 import { formatSeconds, formatTime } from './time';
 
 interface Row {
@@ -102,6 +103,17 @@ export class EntryTable {
     row = { tr, check, index, start, end, duration, text };
     this.pool[i] = row;
     return row;
+  }
+
+  /**
+   * Builds the pool up to `rows` rows while the page is idle, so that the first page of a
+   * large file only fills rows, as paging does, instead of creating them all at once.
+   */
+  prepare(rows: number, signal?: AbortSignal): void {
+    whileIdle(() => {
+      if (this.pool.length < rows) this.rowAt(this.pool.length);
+      return this.pool.length < rows;
+    }, signal);
   }
 
   /** Shows the page's entries; rows in the selection are ticked and highlighted. */
