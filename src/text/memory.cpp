@@ -5,9 +5,6 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace lumora::text {
 
@@ -24,13 +21,6 @@ void PreferLargePages(const void* p, size_t n) {
 #else
   (void)p;
   (void)n;
-#endif
-}
-
-void TuneHeapForLargeDocuments() {
-#if defined(__GLIBC__)
-  (void)::mallopt(M_ARENA_MAX, 1);
-  (void)::mallopt(M_TOP_PAD, 16 << 20);
 #endif
 }
 

@@ -17,12 +17,6 @@ namespace lumora::text {
 
 void PreferLargePages(const void* p, size_t n);
 
-// For a process that reads and writes large documents on worker threads: with glibc, one
-// heap for every thread, grown in steps of 16 MiB. glibc's per-thread heaps otherwise grow
-// a page at a time with a system call each, which costs a million-cue read thousands of
-// calls. Call first thing in main, before any thread starts; a no-op elsewhere.
-void TuneHeapForLargeDocuments();
-
 // A vector of n value-initialised elements whose storage got the advice above before it
 // was first written; for work arrays of whole-document passes.
 template <class T>

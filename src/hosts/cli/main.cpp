@@ -9,7 +9,6 @@
 
 #include "hosts/cli/commands.h"
 #include "hosts/cli/rpc.h"
-#include "text/memory.h"
 
 namespace {
 
@@ -60,7 +59,6 @@ void usage(std::FILE* to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  lumora::text::TuneHeapForLargeDocuments();
   std::span<char* const> args(argv + 1, argc > 0 ? argc - 1 : 0);
   if (args.empty()) {
     usage(stderr);
