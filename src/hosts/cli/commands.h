@@ -28,6 +28,11 @@ text::Json Summaries(Session& s);
 void ComplainAll(Session& s, const std::vector<Failure>& failures);
 // A finite decimal number, or nothing.
 std::optional<double> ParseNumber(std::string_view s);
+// Ends the process with status once the command's work is done (no job running, every file
+// written, flushed and closed): standard output and error are flushed, and nothing is torn
+// down. Freeing the documents one by one would take a million-cue run tens of
+// milliseconds for memory the system takes back at once.
+[[noreturn]] void EndNow(int status);
 // A decimal integer, or nothing.
 std::optional<int64_t> ParseInteger(std::string_view s);
 // Applies the --max-chars, --max-lines and --cps options to the session's settings.

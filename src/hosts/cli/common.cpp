@@ -1,5 +1,8 @@
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 
 #include "hosts/cli/args.h"
 #include "hosts/cli/commands.h"
@@ -17,6 +20,13 @@ bool ImportAll(Session& s, const std::vector<std::string>& paths) {
   auto failures = s.TakeFailures();
   ComplainAll(s, failures);
   return failures.empty();
+}
+
+void EndNow(int status) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 text::Json Summaries(Session& s) {

@@ -251,7 +251,7 @@ int Fix(std::span<char* const> argv) {
   auto plan = readPlan(*args);
   if (!plan) return usage(errors, plan.error());
   Session s(true);
-  return run(s, *args, *plan);
+  EndNow(run(s, *args, *plan));
 }
 
 }  // namespace lumora::cli
