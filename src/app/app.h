@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -107,8 +108,16 @@ class App {
   void emit(const Progress& p);
   void launch(std::stop_source stop, std::function<void(std::stop_token)> body);
 
+  // A file of an import, read and scanned; installed in the queue by install.
+  struct Loaded {
+    std::string key;                   // the absolute path
+    std::optional<session::File> file;  // none: already queued, or unreadable
+    std::string error;                 // why it is unreadable
+  };
   void importJob(std::stop_token stop, std::vector<std::string> paths);
-  void importOne(const std::string& path, Progress& p);
+  Loaded load(const std::string& path, const settings::Settings& limits);
+  std::future<Loaded> loadAside(const std::string& path, const settings::Settings& limits);
+  void install(Loaded loaded, Progress& p);
   void batchJob(std::stop_token stop, const Batch& batch);
   void batchOne(std::stop_token stop, const Batch& batch, const std::string& path, Progress& p);
   Result<Written> writeDocument(std::stop_token stop, const std::string& target,

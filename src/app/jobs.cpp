@@ -1,7 +1,12 @@
 // The job machinery shared by imports and batches, and the import job.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <deque>
+#include <future>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "analyzer/analyzer.h"
@@ -129,44 +134,80 @@ void App::importJob(std::stop_token stop, std::vector<std::string> paths) {
   }
   p.Error.clear();
   p.Total = static_cast<int64_t>(list.size());
+  settings::Settings limits;
+  {
+    std::lock_guard lock(mu);
+    limits = prefs;
+  }
+  // Files are read and scanned a few at a time (as many as the machine has cores, at most
+  // four) while the queue takes them, and progress reports them, in list order. A cancel
+  // drops the files read ahead: the job stops before the next file, as one at a time would.
+  const size_t ahead = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+  std::deque<std::future<Loaded>> reading;
+  size_t next = 0;
   for (size_t i = 0; i < list.size(); ++i) {
     if (stop.stop_requested()) {
+      reading.clear();  // waits for the files in flight, which nothing will queue
       p.Cancelled = true;
       return finish(std::move(p));
+    }
+    for (; next < list.size() && reading.size() < ahead; ++next) {
+      reading.push_back(loadAside(list[next], limits));
     }
     p.Current = list[i];
     p.Done = static_cast<int64_t>(i);
     p.Error.clear();
-    importOne(list[i], p);
+    Loaded loaded = reading.front().get();
+    reading.pop_front();
+    install(std::move(loaded), p);
     p.Done = static_cast<int64_t>(i) + 1;
     emit(p);
   }
   finish(std::move(p));
 }
 
-// Reads, scans and queues one listed file unless it is queued already. Only the look-up
-// and the insertion hold the lock; settings cannot change while a job runs, so scanning
-// with a copy taken under the lock gives what a scan under the lock would.
-void App::importOne(const std::string& path, Progress& p) {
-  std::string key = output::absPath(path);
-  settings::Settings limits;
+std::future<App::Loaded> App::loadAside(const std::string& path,
+                                        const settings::Settings& limits) {
+  auto work = [this, path, limits] { return load(path, limits); };
+  try {
+    return std::async(std::launch::async, work);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, work);
+  }
+}
+
+// Reads and scans one listed file unless it is queued already. Settings cannot change while
+// a job runs, so scanning with limits taken at the start gives what a scan under the lock
+// would.
+App::Loaded App::load(const std::string& path, const settings::Settings& limits) {
+  Loaded out{output::absPath(path), std::nullopt, ""};
   {
     std::lock_guard lock(mu);
-    if (files.contains(key)) return;
-    limits = prefs;
+    if (files.contains(out.key)) return out;
   }
-  parser::Parsed parsed = parser::Open(key);
+  parser::Parsed parsed = parser::Open(out.key);
   if (!parsed.ok()) {
-    p.Error = parsed.error->message;
-    return;
+    out.error = parsed.error->message;
+    return out;
   }
   auto issues = analyzer::Scan(parsed.doc, limits.MaxChars, limits.CPS);
-  session::File file = session::NewFile(std::move(parsed.doc), std::move(issues));
-  file.ScannedChars = limits.MaxChars;
-  file.ScannedCPS = limits.CPS;
+  out.file = session::NewFile(std::move(parsed.doc), std::move(issues));
+  out.file->ScannedChars = limits.MaxChars;
+  out.file->ScannedCPS = limits.CPS;
+  return out;
+}
+
+// Queues a loaded file; one listed twice is queued once.
+void App::install(Loaded loaded, Progress& p) {
+  if (!loaded.error.empty()) {
+    p.Error = std::move(loaded.error);
+    return;
+  }
+  if (!loaded.file) return;
   std::lock_guard lock(mu);
-  files.emplace(key, std::move(file));
-  order.push_back(key);
+  if (files.contains(loaded.key)) return;
+  files.emplace(loaded.key, std::move(*loaded.file));
+  order.push_back(std::move(loaded.key));
 }
 
 }  // namespace lumora::app

@@ -55,6 +55,27 @@ TEST_F(AppTest, ImportsFilesInOrderWithOneEventEach) {
   EXPECT_FALSE(v.CanUndo);
 }
 
+// Files are read a few at a time, so a small file after a large one is ready first; the
+// queue and the progress events still follow the list.
+TEST_F(AppTest, FilesReadTogetherAreQueuedInListOrder) {
+  std::vector<std::string> paths, queued;
+  std::vector<Json> want;
+  const int n = 9;
+  for (int i = 0; i < n; ++i) {
+    std::string name = "f" + std::to_string(i);
+    bool unreadable = i % 4 == 2;
+    std::string path = unreadable ? File(name + ".srt", "no cues here\n")
+                                  : File(name + ".srt", Srt(i % 3 == 0 ? 40000 : 1));
+    paths.push_back(path);
+    if (!unreadable) queued.push_back(path);
+    want.push_back(step(path, i + 1, n,
+                        unreadable ? "no readable subtitle entries; 1 malformed blocks" : ""));
+  }
+  EXPECT_EQ(Import(paths), Final("import", n, n, false));
+  EXPECT_EQ(Steps(), want);
+  EXPECT_EQ(queuePaths(*app), queued);
+}
+
 TEST_F(AppTest, QueuePathsAreCleanAbsoluteAndCaseSensitive) {
   File("sub/Case.srt", Srt(1));
   File("sub/case.srt", Srt(2));
