@@ -211,12 +211,15 @@ struct Refusal {
   std::string want;
 };
 
+// An operation of kind k with set's fields.
+template <class Set>
+Operation with(std::string k, Set set) {
+  Operation op = kind(std::move(k));
+  set(op);
+  return op;
+}
+
 std::vector<Refusal> refusals() {
-  auto with = [](std::string k, auto set) {
-    Operation op = kind(std::move(k));
-    set(op);
-    return op;
-  };
   const std::string outside =
       "entry 1 would move outside 0\u20131,000,000,000 seconds; no changes applied";
   return {
@@ -302,18 +305,14 @@ TEST(Apply, ScratchGivesWhatApplyGives) {
     ASSERT_FALSE(got.has_value());
     EXPECT_EQ(got.error().message, c.want);
   }
-  Operation offset = kind("offset");
-  offset.Offset = 1500;
-  Operation fps = kind("fps");
-  fps.From = 23.976;
-  fps.To = 25;
-  Operation upper = kind("text");
-  upper.Tool = "upper";
-  Operation convert = kind("convert");
-  convert.Format = "ass";
-  Operation repair = kind("repair");
-  repair.Repair.Renumber = true;
-  for (const Operation& op : {offset, fps, upper, convert, repair}) {
+  const std::vector<Operation> successes = {
+      with("offset", [](Operation& o) { o.Offset = 1500; }),
+      with("fps", [](Operation& o) { o.From = 23.976, o.To = 25; }),
+      with("text", [](Operation& o) { o.Tool = "upper"; }),
+      with("convert", [](Operation& o) { o.Format = "ass"; }),
+      with("repair", [](Operation& o) { o.Repair.Renumber = true; }),
+  };
+  for (const Operation& op : successes) {
     SCOPED_TRACE(op.Kind);
     model::Document viaApply = refusable(), viaScratch = refusable();
     auto want = Apply(viaApply, op);
