@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <future>
 #include <limits>
-#include <system_error>
 #include <utility>
 
 #include <re2/re2.h>
@@ -14,6 +13,7 @@
 #include "markup/markup.h"
 #include "model/cue_key.h"
 #include "model/repeats.h"
+#include "text/aside.h"
 #include "text/memory.h"
 #include "text/unicode.h"
 
@@ -241,14 +241,7 @@ wholeFindings checkWhole(const model::Document& doc) {
 constexpr size_t kSplitAt = 20000;
 
 std::future<wholeFindings> checkWholeAside(const model::Document& doc) {
-  auto work = [&doc] { return checkWhole(doc); };
-  if (doc.Entries.size() >= kSplitAt) {
-    try {
-      return std::async(std::launch::async, work);
-    } catch (const std::system_error&) {
-    }
-  }
-  return std::async(std::launch::deferred, work);
+  return text::RunAside([&doc] { return checkWhole(doc); }, doc.Entries.size() >= kSplitAt);
 }
 
 // The parse issues, then each entry's findings in entry order, then the overlaps in order

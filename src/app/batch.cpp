@@ -1,6 +1,5 @@
 // Batch jobs: one operation over a list of queued files, optionally saving each result.
 #include <future>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "output/output.h"
 #include "parser/parser.h"
 #include "repair/apply.h"
+#include "text/aside.h"
 #include "text/sha256.h"
 
 namespace lumora::app {
@@ -31,14 +31,9 @@ struct Outcome {
 std::future<std::vector<model::Issue>> scanAside(const session::DocPtr& doc,
                                                  const settings::Settings& prefs) {
   if (!doc) return {};
-  auto scan = [doc, maxChars = prefs.MaxChars, cps = prefs.CPS] {
+  return text::RunAside([doc, maxChars = prefs.MaxChars, cps = prefs.CPS] {
     return analyzer::Scan(*doc, maxChars, cps);
-  };
-  try {
-    return std::async(std::launch::async, scan);
-  } catch (const std::system_error&) {
-    return std::async(std::launch::deferred, scan);
-  }
+  });
 }
 
 MessageDialog replaceQuestion() {

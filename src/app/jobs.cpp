@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <deque>
 #include <future>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -15,6 +14,7 @@
 #include "app/walk.h"
 #include "output/files.h"
 #include "parser/parser.h"
+#include "text/aside.h"
 
 namespace lumora::app {
 
@@ -168,12 +168,7 @@ void App::importJob(std::stop_token stop, std::vector<std::string> paths) {
 
 std::future<App::Loaded> App::loadAside(const std::string& path,
                                         const settings::Settings& limits) {
-  auto work = [this, path, limits] { return load(path, limits); };
-  try {
-    return std::async(std::launch::async, work);
-  } catch (const std::system_error&) {
-    return std::async(std::launch::deferred, work);
-  }
+  return text::RunAside([this, path, limits] { return load(path, limits); });
 }
 
 // Reads and scans one listed file unless it is queued already. Settings cannot change while

@@ -3,12 +3,12 @@
 #include <charconv>
 #include <future>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 #include "parser/issues.h"
 #include "parser/lines.h"
 #include "parser/parser.h"
+#include "text/aside.h"
 #include "text/memory.h"
 #include "text/unicode.h"
 
@@ -200,24 +200,18 @@ void append(model::Document& doc, model::Document&& later) {
 }
 
 // Reads the second half of text on another thread while this one reads the first; false
-// (nothing read) when no cut or no thread can be had.
+// (nothing read) when there is no cut.
 bool readHalves(model::Document& doc, std::string_view text) {
   size_t cut = middleCut(text);
   if (cut == std::string_view::npos) return false;
   model::Document later;
   later.Format = doc.Format;
   std::string_view second = text.substr(cut);
-  std::future<void> done;
-  try {
-    done = std::async(std::launch::async, [&later, second] {
-      later.Entries.reserve(countArrows(second));
-      text::PreferLargePages(later.Entries.data(),
-                             later.Entries.capacity() * sizeof(model::Entry));
-      readBlocks(later, second);
-    });
-  } catch (const std::system_error&) {
-    return false;
-  }
+  std::future<void> done = text::RunAside([&later, second] {
+    later.Entries.reserve(countArrows(second));
+    text::PreferLargePages(later.Entries.data(), later.Entries.capacity() * sizeof(model::Entry));
+    readBlocks(later, second);
+  });
   readBlocks(doc, text.substr(0, cut));
   done.get();
   append(doc, std::move(later));

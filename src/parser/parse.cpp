@@ -10,10 +10,10 @@
 #include <cstring>
 #include <future>
 #include <memory>
-#include <system_error>
 
 #include "parser/detect.h"
 #include "parser/parser.h"
+#include "text/aside.h"
 #include "text/codec.h"
 #include "text/format.h"
 #include "text/memory.h"
@@ -77,14 +77,7 @@ size_t countMalformed(const model::Document& doc) {
 // one (or when no thread can be had) when the digest is asked for. The bytes must outlive
 // the future.
 std::future<std::string> hashAside(std::string_view bytes) {
-  auto hash = [bytes] { return text::SHA256Hex(bytes); };
-  if (bytes.size() >= kHashAside) {
-    try {
-      return std::async(std::launch::async, hash);
-    } catch (const std::system_error&) {
-    }
-  }
-  return std::async(std::launch::deferred, hash);
+  return text::RunAside([bytes] { return text::SHA256Hex(bytes); }, bytes.size() >= kHashAside);
 }
 
 // Parse with the digest taken of hashed, the bytes as the caller received them.
