@@ -1,4 +1,4 @@
-// SHA-256 digest as 64 lower-case hexadecimal digits (OpenSSL EVP). Thread-safe.
+// SHA-256 digest as 64 lower-case hexadecimal digits (Nettle). Thread-safe.
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "hosts/devhost/access.h"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
 #include <array>
 
@@ -18,7 +18,7 @@ std::string_view trim(std::string_view s) {
 
 Result<std::string> NewToken() {
   std::array<unsigned char, 32> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+  if (getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
     return Fail("no random bytes for the access token");
   }
   static constexpr char kHex[] = "0123456789abcdef";
