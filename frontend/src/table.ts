@@ -32,6 +32,11 @@ export function textRows(text: string): number {
   return Math.min(5, Math.max(2, lines));
 }
 
+// The style sheet lays the table out as a grid of rows, which some engines take as the end of
+// its table semantics; the roles keep it a table for assistive technology.
+const CELL = { role: 'cell' };
+const HEAD = { role: 'columnheader' };
+
 export class EntryTable {
   readonly element: HTMLTableElement;
   readonly selectAll: HTMLInputElement;
@@ -43,10 +48,10 @@ export class EntryTable {
   constructor(events: TableEvents) {
     this.selectAll = h('input', { type: 'checkbox', aria: { label: 'Select visible entries' } });
     this.selectAll.addEventListener('change', () => events.toggledAll(this.selectAll.checked));
-    this.body = h('tbody');
+    this.body = h('tbody', { attrs: { role: 'rowgroup' } });
     this.element = h(
       'table',
-      { class: 'entries' },
+      { class: 'entries', attrs: { role: 'table' } },
       h(
         'colgroup',
         null,
@@ -59,16 +64,16 @@ export class EntryTable {
       ),
       h(
         'thead',
-        null,
+        { attrs: { role: 'rowgroup' } },
         h(
           'tr',
-          null,
-          h('th', { class: 'check' }, this.selectAll),
-          h('th', { text: '#' }),
-          h('th', { text: 'Start' }),
-          h('th', { text: 'End' }),
-          h('th', { text: 'Duration' }),
-          h('th', { text: 'Subtitle text' }),
+          { attrs: { role: 'row' } },
+          h('th', { class: 'check', attrs: HEAD }, this.selectAll),
+          h('th', { text: '#', attrs: HEAD }),
+          h('th', { text: 'Start', attrs: HEAD }),
+          h('th', { text: 'End', attrs: HEAD }),
+          h('th', { text: 'Duration', attrs: HEAD }),
+          h('th', { text: 'Subtitle text', attrs: HEAD }),
         ),
       ),
       this.body,
@@ -97,9 +102,18 @@ export class EntryTable {
     const start = h('input', { type: 'text', class: 'time', attrs: { spellcheck: 'false', autocomplete: 'off' } });
     const end = h('input', { type: 'text', class: 'time', attrs: { spellcheck: 'false', autocomplete: 'off' } });
     const text = h('textarea', { class: 'cue', attrs: { spellcheck: 'false' } });
-    const index = h('td', { class: 'index' });
-    const duration = h('td', { class: 'dur' });
-    const tr = h('tr', null, h('td', { class: 'check' }, check), index, h('td', null, start), h('td', null, end), duration, h('td', null, text));
+    const index = h('td', { class: 'index', attrs: CELL });
+    const duration = h('td', { class: 'dur', attrs: CELL });
+    const tr = h(
+      'tr',
+      { attrs: { role: 'row' } },
+      h('td', { class: 'check', attrs: CELL }, check),
+      index,
+      h('td', { attrs: CELL }, start),
+      h('td', { attrs: CELL }, end),
+      duration,
+      h('td', { attrs: CELL }, text),
+    );
     row = { tr, check, index, start, end, duration, text };
     this.pool[i] = row;
     return row;

@@ -1,7 +1,7 @@
 // Speed of the window on a file of 100,000 cues, measured in the page with performance.now()
 // around real clicks: selecting the file and paging, split into the service call (GetFile
 // through the bridge, up to its parsed reply) and the rendering (filling the 200 rows, then
-// style and layout, forced). The figures are printed, never asserted; only the outcomes are
+// style and layout, forced; rows outside the view are skipped by the browser). The figures are printed, never asserted; only the outcomes are
 // checked.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
