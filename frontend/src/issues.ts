@@ -11,6 +11,22 @@ export function issueTitle(issue: Issue): string {
   return issue.entry !== 0 ? `${code} · #${issue.entry}` : code;
 }
 
+/**
+ * Whether two issue lists show the same on the page: as many issues, and the same listed
+ * ones (the first ISSUE_LIMIT) in the same order. Paging through a file returns its report
+ * every time; an unchanged list is then left as it is instead of being built again.
+ */
+export function sameListing(a: readonly Issue[], b: readonly Issue[]): boolean {
+  if (a.length !== b.length) return false;
+  const n = Math.min(a.length, ISSUE_LIMIT);
+  for (let i = 0; i < n; i++) {
+    const x = a[i]!;
+    const y = b[i]!;
+    if (x.code !== y.code || x.entry !== y.entry || x.message !== y.message || x.severity !== y.severity) return false;
+  }
+  return true;
+}
+
 /** The error and success lines collected from one job's progress events. */
 export class JobLog {
   errors: string[] = [];

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Issue, Progress } from './api';
-import { issueTitle, JobLog, resultsTitle } from './issues';
+import { ISSUE_LIMIT, issueTitle, JobLog, resultsTitle, sameListing } from './issues';
 import { readNumber, type NumberField } from './numbers';
 import { hasNext, hasPrevious, locateEntry, pageCount, pageLabel, rowIndex } from './paging';
 import { baseName, splitImportPaths } from './paths';
@@ -92,6 +92,24 @@ describe('issues and job results', () => {
     [issue('too_many_lines', 250), 'TOO MANY LINES · #250'],
   ])('title of %j', (i, want) => {
     expect(issueTitle(i)).toBe(want);
+  });
+
+  describe('an unchanged listing', () => {
+    const many = (n: number, change?: { at: number; to: Partial<Issue> }) =>
+      Array.from({ length: n }, (_, i) => ({ ...issue('cps', i + 1), ...(change?.at === i ? change.to : {}) }));
+    it.each([
+      ['the same issues in new objects', many(3), many(3), true],
+      ['both empty', [], [], true],
+      ['one more issue', many(3), many(4), false],
+      ['another code', many(3), many(3, { at: 2, to: { code: 'long_line' } }), false],
+      ['another entry', many(3), many(3, { at: 0, to: { entry: 9 } }), false],
+      ['another message', many(3), many(3, { at: 1, to: { message: 'n' } }), false],
+      ['another severity', many(3), many(3, { at: 1, to: { severity: 'error' } }), false],
+      ['the last listed differs', many(ISSUE_LIMIT + 5), many(ISSUE_LIMIT + 5, { at: ISSUE_LIMIT - 1, to: { code: 'x' } }), false],
+      ['only an unlisted one differs', many(ISSUE_LIMIT + 5), many(ISSUE_LIMIT + 5, { at: ISSUE_LIMIT, to: { code: 'x' } }), true],
+    ])('%s', (_name, a, b, want) => {
+      expect(sameListing(a, b)).toBe(want);
+    });
   });
 
   const event = (p: Partial<Progress>): Progress => ({

@@ -6,7 +6,7 @@ import { DEFAULT_SETTINGS } from './api';
 import { Dialogs, type DialogKind } from './dialogs';
 import { button, h, isField, replaceChildren, show } from './dom';
 import { editRows, readRows, renumber, type LocalAction } from './edits';
-import { ISSUE_LIMIT, issueTitle, JobLog, resultsTitle } from './issues';
+import { ISSUE_LIMIT, issueTitle, JobLog, resultsTitle, sameListing } from './issues';
 import { hasNext, hasPrevious, locateEntry, PAGE_SIZE, pageLabel } from './paging';
 import { baseName } from './paths';
 import { EntryTable } from './table';
@@ -72,6 +72,9 @@ export class Page {
   readonly jobs = new JobLog();
   private tab: Tab = 'issues';
   private jobBlock: HTMLElement | null = null;
+  // What the issue list shows now (null when it shows something else), so that paging
+  // leaves an unchanged list alone.
+  private listed: { jobBlock: HTMLElement | null; issues: readonly Issue[] } | null = null;
   private finishedJobs = 0;
   private readonly listeners = new AbortController();
 
@@ -448,6 +451,10 @@ export class Page {
     const report = this.view?.report;
     const issues = report?.issues ?? [];
     this.el.issueBadge.textContent = String(issues.length);
+    const listing = report && this.tab === 'issues' ? { jobBlock: this.jobBlock, issues } : null;
+    const last = this.listed;
+    this.listed = listing;
+    if (listing && last && last.jobBlock === listing.jobBlock && sameListing(last.issues, issues)) return;
     const content: Node[] = [];
     if (this.jobBlock) content.push(this.jobBlock);
     if (!report) content.push(h('p', { class: 'muted', text: 'Scan results appear here.' }));
