@@ -21,6 +21,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -65,6 +66,10 @@ class App {
   Result<void> ImportPaths(std::vector<std::string> paths);
   std::vector<Summary> Queue();
   Result<View> GetFile(const std::string& path, int64_t page);
+  // GetFile's answer as JSON text, the same text as Dump(ToJSON(*GetFile(path, page))). The
+  // text of the last report written is kept while that report stays the same, so paging
+  // through a file with many issues writes only the page each time.
+  Result<std::string> GetFileText(const std::string& path, int64_t page);
   Result<void> Scan(const std::string& path);
   void Cancel();
 
@@ -136,6 +141,13 @@ class App {
   bool busy = false;
   std::condition_variable idle;  // notified when busy clears
   text::Json lastFinal;          // the last job's final event
+  // The last report GetFileText wrote and its text; used only while a file's report equals it.
+  struct ReportText {
+    std::string path;
+    model::Report report;
+    std::shared_ptr<const std::string> text;
+  };
+  ReportText reportText;
 
   std::mutex jobMu;     // guards worker; never held together with mu
   std::jthread worker;  // the current or last job's thread

@@ -122,11 +122,25 @@ Result<settings::Settings> settingsFromJSON(const Json& j) {
   return settings::FromJSON(j, settings::Zero());
 }
 
+using TextAnswer = std::expected<std::string, CallError>;
+
 struct Method {
   std::string_view name;
   std::vector<std::string_view> params;
   Answer (*call)(App&, const Args&);
+  // Writes the answer as JSON text itself, for a large answer whose text is partly kept.
+  TextAnswer (*text)(App&, const Args&) = nullptr;
 };
+
+TextAnswer getFileText(App& a, const Args& x) {
+  auto path = x.Str(0);
+  if (!path) return std::unexpected(CallError{CallError::Kind::kBadParams, path.error().message});
+  auto page = x.Int(1);
+  if (!page) return std::unexpected(CallError{CallError::Kind::kBadParams, page.error().message});
+  auto out = a.GetFileText(*path, *page);
+  if (!out) return std::unexpected(CallError{CallError::Kind::kService, out.error().message});
+  return std::move(*out);
+}
 
 const std::vector<Method>& table() {
   using std::string;
@@ -148,7 +162,8 @@ const std::vector<Method>& table() {
        [](App& a, const Args& x) {
          return with([&](string path, int64_t page) { return json(a.GetFile(path, page)); },
                      x.Str(0), x.Int(1));
-       }},
+       },
+       getFileText},
       {"Scan", {"path"},
        [](App& a, const Args& x) {
          return with([&](string path) { return done(a.Scan(path)); }, x.Str(0));
@@ -228,9 +243,8 @@ std::string countMessage(const Method& m, size_t got) {
   return msg + ", got " + std::to_string(got);
 }
 
-}  // namespace
-
-std::expected<Json, CallError> Call(App& app, std::string_view method, const Json& params) {
+// The method named, after checking that params is a list of as many arguments as it takes.
+std::expected<const Method*, CallError> lookUp(std::string_view method, const Json& params) {
   const Method* found = nullptr;
   for (const Method& m : table()) {
     if (m.name == method) found = &m;
@@ -239,21 +253,53 @@ std::expected<Json, CallError> Call(App& app, std::string_view method, const Jso
     return std::unexpected(
         CallError{CallError::Kind::kUnknownMethod, "unknown method " + std::string(method)});
   }
-  static const Json kNone = Json::array();
-  const Json& list = params.is_null() ? kNone : params;
-  if (!list.is_array()) {
+  if (!params.is_null() && !params.is_array()) {
     return std::unexpected(CallError{CallError::Kind::kBadParams,
                                      std::string(method) + ": params must be a list of arguments"});
   }
-  if (list.size() != found->params.size()) {
-    return std::unexpected(CallError{CallError::Kind::kBadParams, countMessage(*found, list.size())});
+  size_t count = params.is_null() ? 0 : params.size();
+  if (count != found->params.size()) {
+    return std::unexpected(CallError{CallError::Kind::kBadParams, countMessage(*found, count)});
   }
+  return found;
+}
+
+// Runs one checked call; nothing below is expected to throw, but a library failure still
+// settles the call.
+template <class R, class F>
+std::expected<R, CallError> run(F f) {
   try {
-    return found->call(app, Args(found->name, list, found->params));
+    return f();
   } catch (const std::exception& e) {
-    // Nothing below is expected to throw; a library failure still settles the call.
     return std::unexpected(CallError{CallError::Kind::kService, e.what()});
   }
+}
+
+}  // namespace
+
+std::expected<Json, CallError> Call(App& app, std::string_view method, const Json& params) {
+  auto found = lookUp(method, params);
+  if (!found) return std::unexpected(found.error());
+  static const Json kNone = Json::array();
+  const Json& list = params.is_null() ? kNone : params;
+  const Method& m = **found;
+  return run<Json>([&] { return m.call(app, Args(m.name, list, m.params)); });
+}
+
+std::expected<std::string, CallError> CallText(App& app, std::string_view method,
+                                               const Json& params) {
+  auto found = lookUp(method, params);
+  if (!found) return std::unexpected(found.error());
+  static const Json kNone = Json::array();
+  const Json& list = params.is_null() ? kNone : params;
+  const Method& m = **found;
+  return run<std::string>([&]() -> TextAnswer {
+    Args args(m.name, list, m.params);
+    if (m.text != nullptr) return m.text(app, args);
+    Answer out = m.call(app, args);
+    if (!out) return std::unexpected(out.error());
+    return text::Dump(*out);
+  });
 }
 
 const std::vector<std::string>& Methods() {

@@ -28,6 +28,12 @@ struct CallError {
 std::expected<text::Json, CallError> Call(App& app, std::string_view method,
                                           const text::Json& params);
 
+// The same answer as Call, written as JSON text: exactly text::Dump of Call's result.
+// GetFile writes it from kept text where it can (App::GetFileText), which is why hosts that
+// send text should call this.
+std::expected<std::string, CallError> CallText(App& app, std::string_view method,
+                                               const text::Json& params);
+
 // Every method name in the table, in the order of the page's interface.
 const std::vector<std::string>& Methods();
 

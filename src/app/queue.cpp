@@ -77,6 +77,35 @@ Result<View> App::GetFile(const std::string& path, int64_t pageNumber) {
               f.Target, !f.Undo.empty(), !f.Redo.empty(), count};
 }
 
+Result<std::string> App::GetFileText(const std::string& path, int64_t pageNumber) {
+  View v;
+  std::shared_ptr<const std::string> report;
+  {
+    std::lock_guard lock(mu);
+    auto it = files.find(path);
+    if (it == files.end()) return Fail("file is not in the queue");
+    const session::File& f = it->second;
+    auto count = static_cast<int64_t>(f.Doc->Entries.size());
+    int64_t start = pageStart(pageNumber, count).value_or(0);
+    int64_t end = std::min(start + kPageSize, count);
+    v = View{page(*f.Doc, static_cast<size_t>(start), static_cast<size_t>(end)), {},
+             f.Target, !f.Undo.empty(), !f.Redo.empty(), count};
+    if (reportText.text && reportText.path == path && reportText.report == f.Report) {
+      report = reportText.text;
+    } else {
+      v.Report = f.Report;
+    }
+  }
+  if (!report) {
+    // Written outside the lock; the stored pair is checked against the file on every use,
+    // so a later store of an older report can never be taken for a newer one.
+    report = std::make_shared<const std::string>(text::Dump(model::ToJSON(v.Report)));
+    std::lock_guard lock(mu);
+    reportText = ReportText{path, std::move(v.Report), report};
+  }
+  return ViewText(v, *report);
+}
+
 Result<void> App::Scan(const std::string& path) {
   std::lock_guard lock(mu);
   if (busy) return Fail(std::string(kWaitForJob));

@@ -29,6 +29,25 @@ text::Json ToJSON(const View& v) {
   return j;
 }
 
+std::string ViewText(const View& v, std::string_view reportText) {
+  text::Json rest = text::Json::object();
+  rest["target"] = v.Target;
+  rest["canUndo"] = v.CanUndo;
+  rest["canRedo"] = v.CanRedo;
+  rest["total"] = v.Total;
+  std::string tail = text::Dump(rest);  // {"target":…,"total":…}
+  std::string doc = text::Dump(model::ToJSON(v.Doc));
+  std::string out;
+  out.reserve(doc.size() + reportText.size() + tail.size() + 20);
+  out += "{\"doc\":";
+  out += doc;
+  out += ",\"report\":";
+  out += reportText;
+  out += ',';
+  out.append(tail, 1);
+  return out;
+}
+
 text::Json ToJSON(const Progress& p) {
   text::Json j = text::Json::object();
   j["kind"] = p.Kind;

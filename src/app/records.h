@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/model.h"
@@ -58,6 +59,9 @@ struct Preview {
 
 text::Json ToJSON(const Summary& s);
 text::Json ToJSON(const View& v);
+// The text of ToJSON(v) with reportText, the report already written as JSON, in place of
+// v.Report (which is not read).
+std::string ViewText(const View& v, std::string_view reportText);
 text::Json ToJSON(const Progress& p);
 text::Json ToJSON(const Preview& p);
 

@@ -10,6 +10,21 @@ std::string Dump(const Json& j, int indent) {
   return j.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
+std::string DumpWith(const Json& object, std::string_view key, std::string_view valueText) {
+  std::string head = Dump(object);
+  head.pop_back();  // the closing brace
+  std::string keyText = Dump(Json(key));
+  std::string out;
+  out.reserve(head.size() + keyText.size() + valueText.size() + 3);
+  out += head;
+  if (!object.empty()) out += ',';
+  out += keyText;
+  out += ':';
+  out += valueText;
+  out += '}';
+  return out;
+}
+
 Result<Json> ParseJSON(std::string_view text) {
   try {
     return Json::parse(text.begin(), text.end());

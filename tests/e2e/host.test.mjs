@@ -127,6 +127,21 @@ test('calls reach the service and every failure settles with a message', async (
   assert.equal(JSON.parse(notJson.body).error.code, -32600);
 });
 
+test('replies go out uncompressed, however much the browser accepts', async () => {
+  // Compressing a large view for the loopback took seconds a page.
+  const body = JSON.stringify({ jsonrpc: '2.0', id: 9, method: 'GetSettings', params: [] });
+  const reply = await raw(
+    'POST',
+    '/rpc',
+    { 'X-Lumora-Token': host.token, 'Content-Type': 'application/json', 'Accept-Encoding': 'gzip, deflate, br' },
+    body,
+  );
+  assert.equal(reply.status, 200);
+  assert.equal(reply.headers['content-encoding'], undefined);
+  assert.equal(reply.headers['content-type'], 'application/json; charset=utf-8');
+  assert.equal(JSON.parse(reply.body).result.suffix, '_fixed');
+});
+
 test('dialog answers are checked when queued and used in order', async () => {
   const bad = [
     { dialog: 'open', answer: '/a.srt' },

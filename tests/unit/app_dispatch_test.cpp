@@ -1,4 +1,6 @@
 // The call table: argument checking, results as JSON, and the settings calls behind it.
+#include <functional>
+
 #include "app_fixture.h"
 
 namespace lumora::app::testing {
@@ -65,7 +67,66 @@ TEST_F(AppTest, BadCallsAreRefusedWithAClearMessage) {
     ASSERT_FALSE(got.has_value()) << text::Dump(*got);
     EXPECT_EQ(got.error().kind, c.kind);
     EXPECT_EQ(got.error().message, c.want);
+    auto written = CallText(*app, c.method, Json::parse(c.params));
+    ASSERT_FALSE(written.has_value()) << *written;
+    EXPECT_EQ(written.error().kind, c.kind);
+    EXPECT_EQ(written.error().message, c.want);
   }
+}
+
+// GetFile's text reuses the text of the last report written; it must never serve a report
+// that has changed since, whichever file, page or change came between.
+TEST_F(AppTest, TextAnswersAreTheJSONAnswersWritten) {
+  // Every cue is too long and too fast to read; quotes, a backslash, a control character
+  // and a byte that is not UTF-8 test the escaping.
+  std::string a = File("a.srt", Srt(250, "say \"hi\" \\ \x01 \xff and then a line that runs past the limit"));
+  std::string b = File("b.srt", Srt(3, "a line long enough to pass the limit of forty-two"));
+  Import({a, b});
+  auto same = [&](const std::string& path, int64_t page) {
+    Json params = Json::array({path, page});
+    auto json = Call(*app, "GetFile", params);
+    auto text = CallText(*app, "GetFile", params);
+    ASSERT_TRUE(json.has_value() && text.has_value());
+    EXPECT_EQ(*text, text::Dump(*json));
+  };
+  struct Step {
+    std::string name;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"first view", [] {}},
+      {"the other file", [] {}},
+      {"a change that removes issues",
+       [&] {
+         ASSERT_TRUE(Call(*app, "Apply", Json::parse(R"([")" + a + R"(", {"kind": "replace",
+             "find": " and then a line that runs past the limit", "replace": ""}])")).has_value());
+       }},
+      {"undone", [&] { ASSERT_TRUE(Call(*app, "History", Json::array({a, false})).has_value()); }},
+      {"rescanned with other limits",
+       [&] {
+         auto s = app->GetSettings();
+         s.MaxChars = 80;
+         ASSERT_TRUE(app->SaveSettings(s).has_value());
+         ASSERT_TRUE(Call(*app, "Scan", Json::array({""})).has_value());
+       }},
+      {"saved, the output in the report",
+       [&] {
+         auto s = app->GetSettings();
+         s.OutputFolder = (dir / "out").string();
+         ASSERT_TRUE(app->SaveSettings(s).has_value());
+         Batch({a}, repair::Operation{.Kind = "convert", .Format = "vtt"}, true);
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    for (int64_t page : {0, 1, 2, -1}) same(a, page);
+    same(b, 0);
+    same(a, 0);
+  }
+  auto queue = CallText(*app, "Queue", nullptr);
+  ASSERT_TRUE(queue.has_value());
+  EXPECT_EQ(*queue, text::Dump(*Call(*app, "Queue", nullptr)));
 }
 
 TEST_F(AppTest, CallsAnswerWithTheRecordsAsJSON) {

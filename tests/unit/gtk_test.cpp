@@ -158,6 +158,11 @@ TEST(ReplyTo, ResultsAndEachKindOfError) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(text::Dump(ReplyTo(4, c.out)), c.want);
+    // The same reply around a result already written as text.
+    std::expected<std::string, app::CallError> written =
+        c.out ? std::expected<std::string, app::CallError>(text::Dump(*c.out))
+              : std::unexpected(c.out.error());
+    EXPECT_EQ(ReplyText(4, written), c.want);
   }
 }
 

@@ -11,6 +11,27 @@ TEST(JSON, DumpNeverThrowsOnInvalidUTF8) {
   EXPECT_EQ(Dump(Json::parse(R"({"a":[1,2]})"), 2), "{\n  \"a\": [\n    1,\n    2\n  ]\n}");
 }
 
+TEST(JSON, DumpWithAddsAMemberWrittenBefore) {
+  struct Case {
+    const char* name;
+    Json object;
+    std::string key;
+    Json value;
+  };
+  const Case cases[] = {
+      {"empty object", Json::object(), "result", Json{{"a", 1}}},
+      {"after members", Json{{"jsonrpc", "2.0"}, {"id", 4}}, "result", Json::array({1, "x"})},
+      {"null value", Json{{"id", "s"}}, "result", nullptr},
+      {"key to escape", Json{{"k", 1}}, "q\"uote", "v"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json whole = c.object;
+    whole[c.key] = c.value;
+    EXPECT_EQ(DumpWith(c.object, c.key, Dump(c.value)), Dump(whole));
+  }
+}
+
 TEST(JSON, ReaderMatchesKeysWithoutCaseAndChecksTypes) {
   Json j = Json::parse(R"({"KIND":"offset","offsetMs":-250,"Ratio":1.5,"skip":null,
                           "flag":true,"list":["a","b"],"big":1e3,"huge":18446744073709551615})");

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "app/dispatch.h"
@@ -15,7 +16,11 @@ namespace lumora::devhost {
 namespace {
 
 constexpr std::string_view kBridgePath = "/__lumora/bridge.js";
-constexpr std::string_view kJson = "application/json";
+// The charset is named on purpose: the HTTP library compresses a reply of exactly
+// "application/json" with Brotli at its slowest setting whenever the browser accepts it,
+// which took 8 s for the 4 MB view of a file with 40,000 issues. Loopback gains nothing
+// from compression.
+constexpr std::string_view kJson = "application/json; charset=utf-8";
 // The window's policy, except that the page may talk back to this host.
 constexpr std::string_view kPolicy =
     "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
@@ -87,6 +92,9 @@ struct Server::Impl {
   void routes() {
     http.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     http.set_payload_max_length(256u << 20);
+    // Replies go out at once: with Nagle's algorithm a reply written in two parts waited
+    // for the browser's delayed acknowledgement, about 20 ms on every call.
+    http.set_tcp_nodelay(true);
     http.set_default_headers({{"Cache-Control", "no-store"},
                               {"X-Content-Type-Options", "nosniff"},
                               {"Referrer-Policy", "no-referrer"}});
@@ -142,9 +150,15 @@ struct Server::Impl {
       params = *p;
     }
     try {
-      auto out = app::Call(app, method->get<std::string>(), params);
+      auto out = app::CallText(app, method->get<std::string>(), params);
       if (!out) return sendJson(res, rpcError(id, errorCode(out.error().kind), out.error().message));
-      sendJson(res, {{"jsonrpc", "2.0"}, {"id", id}, {"result", *out}});
+      // Sent from the reply itself: a view can be megabytes, and set_content would copy it.
+      auto body = std::make_shared<const std::string>(
+          text::DumpWith({{"jsonrpc", "2.0"}, {"id", id}}, "result", *out));
+      res.set_content_provider(body->size(), std::string(kJson),
+                               [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 return sink.write(body->data() + offset, length);
+                               });
     } catch (const std::exception& e) {
       sendJson(res, rpcError(id, -32603, std::string("internal error: ") + e.what()));
     }

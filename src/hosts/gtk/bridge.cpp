@@ -60,19 +60,19 @@ void Bridge::run(std::string message) {
   auto request = ParseRequest(message);
   if (!request) {
     if (!request.error().id.is_null()) {
-      reply(ErrorReply(request.error().id, kInvalidRequest, request.error().message));
+      reply(text::Dump(ErrorReply(request.error().id, kInvalidRequest, request.error().message)));
     }
     return;
   }
   bool queued = pool_.Submit([this, r = std::move(*request)] {
-    text::Json answer = ReplyTo(r.id, call_(r.method, r.params));
+    std::string answer = ReplyText(r.id, call_(r.method, r.params));
     main_.Post([this, answer = std::move(answer)] { reply(answer); });
   });
-  if (!queued) reply(ErrorReply(request->id, kInvalidRequest, "the window is closing"));
+  if (!queued) reply(text::Dump(ErrorReply(request->id, kInvalidRequest, "the window is closing")));
 }
 
-void Bridge::reply(const text::Json& reply) {
-  deliver("window.__lumoraHost.settle(m)", "", text::Dump(reply));
+void Bridge::reply(const std::string& replyText) {
+  deliver("window.__lumoraHost.settle(m)", "", replyText);
 }
 
 void Bridge::Event(const std::string& name, const text::Json& payload) {

@@ -24,8 +24,9 @@ namespace lumora::gtk {
 
 class Bridge {
  public:
+  // Answers one call with its result written as JSON text.
   using Caller =
-      std::function<std::expected<text::Json, app::CallError>(std::string_view, const text::Json&)>;
+      std::function<std::expected<std::string, app::CallError>(std::string_view, const text::Json&)>;
 
   // call runs on pool's workers and must be thread-safe.
   Bridge(MainQueue& main, WorkerPool& pool, Caller call);
@@ -47,7 +48,7 @@ class Bridge {
 
  private:
   void run(std::string message);
-  void reply(const text::Json& reply);
+  void reply(const std::string& replyText);
   // Runs call (a statement using the arguments n and m) in the page.
   void deliver(const char* call, const std::string& name, const std::string& json);
 

@@ -53,7 +53,7 @@ Host::Host(HostOptions options)
           [this](const std::string& name, const text::Json& payload) { bridge_.Event(name, payload); }),
       bridge_(main_, pool_,
               [this](std::string_view method, const text::Json& params) {
-                return app::Call(app_, method, params);
+                return app::CallText(app_, method, params);
               }),
       onDrop_([this](std::vector<std::string> paths) { bridge_.Drop(paths); }) {}
 

@@ -62,4 +62,12 @@ text::Json ReplyTo(const text::Json& id, const std::expected<text::Json, app::Ca
   return ErrorReply(id, ErrorCode(out.error().kind), out.error().message);
 }
 
+std::string ReplyText(const text::Json& id, const std::expected<std::string, app::CallError>& out) {
+  if (!out) return text::Dump(ErrorReply(id, ErrorCode(out.error().kind), out.error().message));
+  text::Json head = text::Json::object();
+  head["jsonrpc"] = "2.0";
+  head["id"] = id;
+  return text::DumpWith(head, "result", *out);
+}
+
 }  // namespace lumora::gtk

@@ -39,5 +39,7 @@ text::Json ResultReply(const text::Json& id, text::Json result);
 text::Json ErrorReply(const text::Json& id, int code, std::string_view message);
 // The reply to the outcome of one call.
 text::Json ReplyTo(const text::Json& id, const std::expected<text::Json, app::CallError>& out);
+// The same reply as Dump(ReplyTo(...)), for a result already written as JSON text.
+std::string ReplyText(const text::Json& id, const std::expected<std::string, app::CallError>& out);
 
 }  // namespace lumora::gtk
