@@ -11,7 +11,7 @@ import { rm, srt, tempDir, write } from './lib/fixtures.mjs';
 import { jobFinished, queueRow, rows, waitCount, waitText } from './lib/ui.mjs';
 
 const CUES = 100_000;
-let host, browser, page, dir, big;
+let host, browser, page, dir, big, busy;
 
 function report(what, ms) {
   console.log(`measure: ${what}: ${ms.toFixed(1)} ms`);
@@ -21,13 +21,15 @@ before(async () => {
   dir = await tempDir('measure');
   const small = await write(dir, 'small.srt', srt(3));
   big = await write(dir, 'big.srt', srt(CUES));
+  // One cue in five too long and too fast to read: 40,000 issues, all sent with every page.
+  busy = await write(dir, 'busy.srt', srt(CUES, { long: Array.from({ length: CUES / 5 }, (_, i) => 5 * i + 1) }));
   host = await Devhost.start();
   browser = await launch();
   ({ page } = await openPage(browser, host));
   const t0 = performance.now();
-  await host.drop([small, big]);
-  await jobFinished(page, 'Job finished · 2/2 · 0 errors');
-  report(`import of ${CUES} + 3 cues (drop to final notice, seen from the test)`, performance.now() - t0);
+  await host.drop([small, big, busy]);
+  await jobFinished(page, 'Job finished · 3/3 · 0 errors');
+  report(`import of 2 × ${CUES} + 3 cues (drop to final notice, seen from the test)`, performance.now() - t0);
   await waitText(page, '.ws-title', 'small.srt');
 
   // Notes when the reply of the last GetFile has been read and parsed.
@@ -109,4 +111,21 @@ test(`a file of ${CUES} cues: select, page, render`, async () => {
   report(`next page: GetFile through the bridge, mean of ${n}`, mean(steps.map((s) => s.call)));
   report(`next page: rendering 200 rows (fill, style, layout), mean of ${n}`, mean(steps.map((s) => s.render)));
   report(`next page: rendering 200 rows, slowest of ${n}`, Math.max(...steps.map((s) => s.render)));
+});
+
+test(`a file of ${CUES} cues with ${(2 * CUES) / 5} issues: select, page`, async () => {
+  await queueRow(page, 'busy.srt').evaluate((el) => el.setAttribute('data-measure', 'busy'));
+  const select = await timedClick('[data-measure="busy"]', 'Page 1 / 500 · 100,000 entries');
+  await waitText(page, '.ws-title', 'busy.srt');
+  assert.equal(await page.locator('.issue').count(), 600);
+  report('many issues: select the file: click to first page drawn', select.total);
+  report('many issues: select the file: GetFile through the bridge', select.call);
+  const steps = [];
+  for (let p = 2; p <= 6; p++) {
+    steps.push(await timedClick('[data-measure="next"]', `Page ${p} / 500 · 100,000 entries`));
+  }
+  const n = steps.length;
+  report(`many issues: next page: click to page drawn, mean of ${n}`, mean(steps.map((s) => s.total)));
+  report(`many issues: next page: GetFile through the bridge, mean of ${n}`, mean(steps.map((s) => s.call)));
+  report(`many issues: next page: rendering, mean of ${n}`, mean(steps.map((s) => s.render)));
 });
