@@ -26,7 +26,8 @@ struct Fault {
   std::string message;
 };
 
-using Outcome = std::expected<Json, Fault>;
+// A call's result as JSON text, or why it failed.
+using Outcome = std::expected<std::string, Fault>;
 
 struct Request {
   Json id;  // null when absent
@@ -41,15 +42,13 @@ Json envelope() {
   return j;
 }
 
-Json replyTo(const Json& id, const Outcome& outcome) {
+// The reply as text; a result already written is placed as it is, never parsed again.
+std::string replyTo(const Json& id, const Outcome& outcome) {
   Json j = envelope();
   j["id"] = id;
-  if (outcome) {
-    j["result"] = *outcome;
-  } else {
-    j["error"] = Json{{"code", outcome.error().code}, {"message", outcome.error().message}};
-  }
-  return j;
+  if (outcome) return text::DumpWith(j, "result", *outcome);
+  j["error"] = Json{{"code", outcome.error().code}, {"message", outcome.error().message}};
+  return text::Dump(j);
 }
 
 std::expected<Request, Fault> readRequest(const Json& j, Json& id) {
@@ -113,7 +112,7 @@ class Server {
   void Finish() { service_.Stop(); }
 
  private:
-  std::optional<Json> handle(const Json& request);
+  std::optional<std::string> handle(const Json& request);
   Outcome invoke(const Request& r);
   Outcome answer(const Json& params);
   Outcome wait(const Json& params);
@@ -134,27 +133,28 @@ void Server::Line(std::string_view line) {
   if (line.find_first_not_of(" \t\r") == std::string_view::npos) return;
   auto parsed = text::ParseJSON(line);
   if (!parsed) {
-    out_.Write(text::Dump(replyTo(nullptr, std::unexpected(Fault{kParseError,
-                                                                 parsed.error().message}))));
+    out_.Write(replyTo(nullptr, std::unexpected(Fault{kParseError, parsed.error().message})));
     return;
   }
   if (!parsed->is_array()) {
-    if (auto reply = handle(*parsed)) out_.Write(text::Dump(*reply));
+    if (auto reply = handle(*parsed)) out_.Write(*reply);
     return;
   }
   if (parsed->empty()) {
-    out_.Write(text::Dump(
-        replyTo(nullptr, std::unexpected(Fault{kInvalidRequest, "an empty batch"}))));
+    out_.Write(replyTo(nullptr, std::unexpected(Fault{kInvalidRequest, "an empty batch"})));
     return;
   }
-  Json replies = Json::array();
+  std::string replies;
   for (const auto& request : *parsed) {
-    if (auto reply = handle(request)) replies.push_back(std::move(*reply));
+    if (auto reply = handle(request)) {
+      replies += replies.empty() ? '[' : ',';
+      replies += *reply;
+    }
   }
-  if (!replies.empty()) out_.Write(text::Dump(replies));
+  if (!replies.empty()) out_.Write(replies + ']');
 }
 
-std::optional<Json> Server::handle(const Json& j) {
+std::optional<std::string> Server::handle(const Json& j) {
   Json id = nullptr;
   auto request = readRequest(j, id);
   if (!request) return replyTo(id, std::unexpected(request.error()));
@@ -166,7 +166,7 @@ std::optional<Json> Server::handle(const Json& j) {
 Outcome Server::invoke(const Request& r) {
   if (r.method == "host.answer") return answer(r.params);
   if (r.method == "host.wait") return wait(r.params);
-  auto result = service_.Call(r.method, r.params);
+  auto result = service_.CallText(r.method, r.params);
   if (!result) return std::unexpected(Fault{codeOf(result.error().kind), result.error().message});
   return std::move(*result);
 }
@@ -177,14 +177,14 @@ Outcome Server::answer(const Json& params) {
         kInvalidParams, "host.answer takes one argument: a button label, a path or a list of paths"});
   }
   shell_.Answer(params[0]);
-  return nullptr;
+  return std::string("null");
 }
 
 Outcome Server::wait(const Json& params) {
   if (!params.empty()) {
     return std::unexpected(Fault{kInvalidParams, "host.wait takes no arguments"});
   }
-  return service_.Wait();
+  return text::Dump(service_.Wait());
 }
 
 }  // namespace

@@ -13,6 +13,11 @@ std::expected<text::Json, app::CallError> Service::Call(std::string_view method,
   return app::Call(app_, method, params);
 }
 
+std::expected<std::string, app::CallError> Service::CallText(std::string_view method,
+                                                            const text::Json& params) {
+  return app::CallText(app_, method, params);
+}
+
 Result<text::Json> Service::Do(std::string_view method, const text::Json& params) {
   auto r = Call(method, params);
   if (!r) return Fail(r.error().message);

@@ -25,6 +25,9 @@ class Service {
   // One call of the dispatch table; params is the JSON array of positional arguments.
   std::expected<text::Json, app::CallError> Call(std::string_view method,
                                                  const text::Json& params);
+  // Call's answer written as JSON text (app::CallText): what a JSON-RPC reply carries.
+  std::expected<std::string, app::CallError> CallText(std::string_view method,
+                                                      const text::Json& params);
   // Like Call, with every kind of failure flattened into its message.
   Result<text::Json> Do(std::string_view method, const text::Json& params);
   // Makes settings (their JSON form, read like SaveSettings reads it) current for this
