@@ -39,6 +39,15 @@ model::Document page(const model::Document& d, size_t from, size_t to) {
   return out;
 }
 
+// One page of a file's view, without the report.
+View pageOf(const session::File& f, int64_t pageNumber) {
+  auto count = static_cast<int64_t>(f.Doc->Entries.size());
+  int64_t start = pageStart(pageNumber, count).value_or(0);
+  int64_t end = std::min(start + kPageSize, count);
+  return View{page(*f.Doc, static_cast<size_t>(start), static_cast<size_t>(end)), {}, f.Target,
+              !f.Undo.empty(), !f.Redo.empty(), count};
+}
+
 }  // namespace
 
 void rescan(session::File& f, const settings::Settings& prefs) {
@@ -69,12 +78,9 @@ Result<View> App::GetFile(const std::string& path, int64_t pageNumber) {
   std::lock_guard lock(mu);
   auto it = files.find(path);
   if (it == files.end()) return Fail("file is not in the queue");
-  const session::File& f = it->second;
-  auto count = static_cast<int64_t>(f.Doc->Entries.size());
-  int64_t start = pageStart(pageNumber, count).value_or(0);
-  int64_t end = std::min(start + kPageSize, count);
-  return View{page(*f.Doc, static_cast<size_t>(start), static_cast<size_t>(end)), f.Report,
-              f.Target, !f.Undo.empty(), !f.Redo.empty(), count};
+  View v = pageOf(it->second, pageNumber);
+  v.Report = it->second.Report;
+  return v;
 }
 
 Result<std::string> App::GetFileText(const std::string& path, int64_t pageNumber) {
@@ -85,11 +91,7 @@ Result<std::string> App::GetFileText(const std::string& path, int64_t pageNumber
     auto it = files.find(path);
     if (it == files.end()) return Fail("file is not in the queue");
     const session::File& f = it->second;
-    auto count = static_cast<int64_t>(f.Doc->Entries.size());
-    int64_t start = pageStart(pageNumber, count).value_or(0);
-    int64_t end = std::min(start + kPageSize, count);
-    v = View{page(*f.Doc, static_cast<size_t>(start), static_cast<size_t>(end)), {},
-             f.Target, !f.Undo.empty(), !f.Redo.empty(), count};
+    v = pageOf(f, pageNumber);
     if (reportText.text && reportText.path == path && reportText.report == f.Report) {
       report = reportText.text;
     } else {
