@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "app/app.h"
@@ -90,8 +91,13 @@ class Args {
   const std::vector<std::string_view>& names_;
 };
 
-Answer bad(const Error& e) { return std::unexpected(CallError{CallError::Kind::kBadParams, e.message}); }
-Answer failed(const Error& e) { return std::unexpected(CallError{CallError::Kind::kService, e.message}); }
+// Failures, for answers of any form (JSON or text).
+std::unexpected<CallError> bad(const Error& e) {
+  return std::unexpected(CallError{CallError::Kind::kBadParams, e.message});
+}
+std::unexpected<CallError> failed(const Error& e) {
+  return std::unexpected(CallError{CallError::Kind::kService, e.message});
+}
 
 Answer done(const Result<void>& r) { return r ? Answer(Json(nullptr)) : failed(r.error()); }
 
@@ -109,7 +115,7 @@ Answer json(const Result<T>& r) {
 
 // Calls f with the unwrapped arguments, or answers with the first bad argument.
 template <class F, class... T>
-Answer with(F f, Result<T>... args) {
+std::invoke_result_t<F&, T...> with(F f, Result<T>... args) {
   const Error* first = nullptr;
   for (const Error* e : {(args ? nullptr : &args.error())...}) {
     if (first == nullptr) first = e;
@@ -133,13 +139,13 @@ struct Method {
 };
 
 TextAnswer getFileText(App& a, const Args& x) {
-  auto path = x.Str(0);
-  if (!path) return std::unexpected(CallError{CallError::Kind::kBadParams, path.error().message});
-  auto page = x.Int(1);
-  if (!page) return std::unexpected(CallError{CallError::Kind::kBadParams, page.error().message});
-  auto out = a.GetFileText(*path, *page);
-  if (!out) return std::unexpected(CallError{CallError::Kind::kService, out.error().message});
-  return std::move(*out);
+  return with(
+      [&](std::string path, int64_t page) -> TextAnswer {
+        auto out = a.GetFileText(path, page);
+        if (!out) return failed(out.error());
+        return std::move(*out);
+      },
+      x.Str(0), x.Int(1));
 }
 
 const std::vector<Method>& table() {
@@ -264,6 +270,12 @@ std::expected<const Method*, CallError> lookUp(std::string_view method, const Js
   return found;
 }
 
+// The argument list of checked params: null counts as no arguments.
+const Json& argumentsOf(const Json& params) {
+  static const Json kNone = Json::array();
+  return params.is_null() ? kNone : params;
+}
+
 // Runs one checked call; nothing below is expected to throw, but a library failure still
 // settles the call.
 template <class R, class F>
@@ -280,21 +292,17 @@ std::expected<R, CallError> run(F f) {
 std::expected<Json, CallError> Call(App& app, std::string_view method, const Json& params) {
   auto found = lookUp(method, params);
   if (!found) return std::unexpected(found.error());
-  static const Json kNone = Json::array();
-  const Json& list = params.is_null() ? kNone : params;
   const Method& m = **found;
-  return run<Json>([&] { return m.call(app, Args(m.name, list, m.params)); });
+  return run<Json>([&] { return m.call(app, Args(m.name, argumentsOf(params), m.params)); });
 }
 
 std::expected<std::string, CallError> CallText(App& app, std::string_view method,
                                                const Json& params) {
   auto found = lookUp(method, params);
   if (!found) return std::unexpected(found.error());
-  static const Json kNone = Json::array();
-  const Json& list = params.is_null() ? kNone : params;
   const Method& m = **found;
   return run<std::string>([&]() -> TextAnswer {
-    Args args(m.name, list, m.params);
+    Args args(m.name, argumentsOf(params), m.params);
     if (m.text != nullptr) return m.text(app, args);
     Answer out = m.call(app, args);
     if (!out) return std::unexpected(out.error());
