@@ -30,8 +30,8 @@ Result<std::string> Encode(std::string_view target, std::string_view encoding,
 // Receives the bytes of a file in order, piece by piece; an error stops the writing.
 using Sink = std::function<Result<void>(std::string_view bytes)>;
 
-// Encode for large files: the same bytes, handed to sink in pieces of about 1 MiB, so the
-// whole file is never held in memory. The document is checked before the first piece; a
+// Encode for large files: the same bytes, handed to sink in pieces of about 64 KiB, so the
+// whole file is never held in memory and the one buffer stays in the cache. The document is checked before the first piece; a
 // later failure (a cue the target cannot hold, a character the encoding cannot) can come
 // after some pieces were handed on, so the receiver must discard what it got on error.
 Result<void> EncodeTo(std::string_view target, std::string_view encoding,

@@ -168,7 +168,8 @@ Result<std::string> Encode(std::string_view target, std::string_view encoding,
 Result<void> EncodeTo(std::string_view target, std::string_view encoding,
                       std::string_view lineEnding, bool bom, const model::Document& doc,
                       const Sink& sink) {
-  constexpr size_t kChunk = size_t{1} << 20;
+  // A small piece reuses the same warm buffer; a large one costs fresh pages to fill.
+  constexpr size_t kChunk = size_t{1} << 16;
   return build(target, doc, Bytes(encoding, lineEnding == "CRLF", bom, sink), kChunk,
                kChunk + kChunk / 4);
 }

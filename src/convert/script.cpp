@@ -98,11 +98,11 @@ Result<Frame> writeHeader(std::string& out, std::string_view target, const model
   return Frame{&doc.EventFormat, std::span(header).subspan(events + 1)};
 }
 
-// Appends the cue text converted for target; text already in script markup only needs its
-// line feeds turned into hard breaks.
+// Appends the cue text converted for target. Text already in script markup, or without a
+// tag to convert, only needs its line feeds turned into hard breaks.
 void appendText(std::string& out, std::string_view cue, std::string_view from,
                 std::string_view to) {
-  if (!isScript(from)) {
+  if (!isScript(from) && cue.find('<') != std::string_view::npos) {
     out += text(cue, from, to);
     return;
   }

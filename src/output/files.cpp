@@ -58,11 +58,16 @@ Result<void> writeSyncClose(int fd, const std::string& path, std::string_view by
 }
 
 Result<void> writeSyncClose(int fd, const std::string& path, const Producer& produce) {
-  off_t written = 0;
-  Result<void> first = produce([fd, &path, &written](std::string_view piece) -> Result<void> {
+  // Writeback is asked for a mebibyte at a time, however small the pieces.
+  constexpr off_t kWriteback = off_t{1} << 20;
+  off_t written = 0, started = 0;
+  Result<void> first = produce([&](std::string_view piece) -> Result<void> {
     if (auto ok = writeAll(fd, path, piece); !ok) return ok;
-    startWriteback(fd, written, piece.size());
     written += static_cast<off_t>(piece.size());
+    if (written - started >= kWriteback) {
+      startWriteback(fd, started, static_cast<size_t>(written - started));
+      started = written;
+    }
     return {};
   });
   if (first && ::fsync(fd) != 0) first = std::unexpected(sysError("sync", path, errno));

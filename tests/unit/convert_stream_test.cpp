@@ -114,7 +114,9 @@ TEST(EncodeToTest, StopsAtTheFirstFailure) {
     ASSERT_FALSE(ok.has_value());
     EXPECT_EQ(ok.error().message, c.want);
     EXPECT_EQ(calls > 0, c.piecesBefore);
-    if (c.refuseAt > 0) EXPECT_EQ(calls, c.refuseAt);
+    if (c.refuseAt > 0) {
+      EXPECT_EQ(calls, c.refuseAt);
+    }
   }
 }
 
