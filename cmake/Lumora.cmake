@@ -50,3 +50,20 @@ function(lumora_module name)
     endif()
   endif()
 endfunction()
+
+# lumora_archive_option(<imported target> <library name>)
+# A program that sets its LUMORA_STATIC_DEPS property links the library from its static
+# archive (lib<name>.a) instead of the shared one; every other program is left as it was.
+# Only where the archive exists and no sanitizer is on.
+function(lumora_archive_option target name)
+  if(LUMORA_SANITIZE OR LUMORA_TSAN OR LUMORA_FUZZ)
+    return()
+  endif()
+  find_library(LUMORA_${name}_ARCHIVE NAMES lib${name}.a)
+  if(NOT LUMORA_${name}_ARCHIVE)
+    return()
+  endif()
+  get_target_property(shared ${target} INTERFACE_LINK_LIBRARIES)
+  set_property(TARGET ${target} PROPERTY INTERFACE_LINK_LIBRARIES
+    "$<IF:$<BOOL:$<TARGET_PROPERTY:LUMORA_STATIC_DEPS>>,${LUMORA_${name}_ARCHIVE};Threads::Threads,${shared}>")
+endfunction()
