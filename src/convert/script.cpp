@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "convert/convert.h"
@@ -113,20 +114,54 @@ void appendText(std::string& out, std::string_view cue, std::string_view from,
   out.append(cue);
 }
 
+void writeSlot(std::string& out, Slot slot, std::string_view target, const model::Document& doc,
+               const model::Entry& e) {
+  switch (slot) {
+    case Slot::Raw: break;
+    case Slot::Start: appendTime(out, e.Start, target); break;
+    case Slot::End: appendTime(out, e.End, target); break;
+    case Slot::Text: appendText(out, e.Text, doc.Format, target); break;
+  }
+}
+
+// A Dialogue line of the document's own script: its raw values are its own.
 void writeDialogue(std::string& out, std::string_view target, const model::Document& doc,
                    const model::Entry& e, const model::Fields& values,
                    const std::vector<Slot>& slotList) {
   out += "Dialogue: ";
   for (size_t i = 0; i < values.size(); ++i) {
     if (i > 0) out += ',';
-    switch (slotList[i]) {
-      case Slot::Raw: out += values[i]; break;
-      case Slot::Start: appendTime(out, e.Start, target); break;
-      case Slot::End: appendTime(out, e.End, target); break;
-      case Slot::Text: appendText(out, e.Text, doc.Format, target); break;
+    if (slotList[i] == Slot::Raw) {
+      out += values[i];
+    } else {
+      writeSlot(out, slotList[i], target, doc, e);
     }
   }
   out += '\n';
+}
+
+// A Dialogue line whose raw values are the same on every line (a cue from another format),
+// as the literal text before each time or text slot, joined once for the whole document.
+// The last part's slot is Raw: the text that ends the line.
+struct Part {
+  std::string before;
+  Slot slot;
+};
+
+std::vector<Part> planLine(const model::Fields& values, const std::vector<Slot>& slotList) {
+  std::vector<Part> parts;
+  std::string literal = "Dialogue: ";
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) literal += ',';
+    if (slotList[i] == Slot::Raw) {
+      literal += values[i];
+    } else {
+      parts.push_back({std::exchange(literal, {}), slotList[i]});
+    }
+  }
+  literal += '\n';
+  parts.push_back({std::move(literal), Slot::Raw});
+  return parts;
 }
 
 }  // namespace
@@ -144,6 +179,7 @@ Result<void> writeScript(Chunks& chunks, std::string_view target, const model::D
   std::vector<Slot> slotList = slots(format);
   bool same = doc.Format == target;
   const model::Fields& defaults = target == "ssa" ? kSSAValues : kASSValues;
+  const std::vector<Part> plan = same ? std::vector<Part>{} : planLine(defaults, slotList);
   for (size_t i = 0; i < doc.Entries.size(); ++i) {
     const model::Entry& e = doc.Entries[i];
     const model::Fields& values = same ? e.Fields : defaults;
@@ -151,7 +187,14 @@ Result<void> writeScript(Chunks& chunks, std::string_view target, const model::D
       return Fail("entry " + text::Itoa(static_cast<int64_t>(i + 1)) +
                   " has mismatched ASS fields");
     }
-    writeDialogue(out, target, doc, e, values, slotList);
+    if (same) {
+      writeDialogue(out, target, doc, e, values, slotList);
+    } else {
+      for (const Part& part : plan) {
+        out += part.before;
+        writeSlot(out, part.slot, target, doc, e);
+      }
+    }
     if (auto ok = chunks.Cut(); !ok) return ok;
   }
   appendJoined(out, frame->tail, "\n");

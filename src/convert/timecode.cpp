@@ -5,13 +5,16 @@
 namespace lumora::convert {
 namespace {
 
-void two(std::string& out, int64_t v) {
-  out += static_cast<char>('0' + v / 10);
-  out += static_cast<char>('0' + v % 10);
+char* two(char* p, int64_t v) {
+  p[0] = static_cast<char>('0' + v / 10);
+  p[1] = static_cast<char>('0' + v % 10);
+  return p + 2;
 }
 
 }  // namespace
 
+// The time code is built in a local buffer and appended once: two per cue, so one
+// capacity check instead of a dozen.
 void appendTime(std::string& out, int64_t ms, std::string_view format) {
   if (ms < 0) ms = 0;
   int64_t hours = ms / 3'600'000;
@@ -19,22 +22,23 @@ void appendTime(std::string& out, int64_t ms, std::string_view format) {
   int64_t seconds = ms / 1000 % 60;
   int64_t millis = ms % 1000;
   bool script = format == "ass" || format == "ssa";
-  if (!script && hours < 10) out += '0';
-  char buf[24];
-  auto end = std::to_chars(buf, buf + sizeof buf, hours).ptr;
-  out.append(buf, end);
-  out += ':';
-  two(out, minutes);
-  out += ':';
-  two(out, seconds);
+  char buf[40];
+  char* p = buf;
+  if (!script && hours < 10) *p++ = '0';
+  p = std::to_chars(p, buf + 24, hours).ptr;
+  *p++ = ':';
+  p = two(p, minutes);
+  *p++ = ':';
+  p = two(p, seconds);
   if (script) {
-    out += '.';
-    two(out, millis / 10);
-    return;
+    *p++ = '.';
+    p = two(p, millis / 10);
+  } else {
+    *p++ = format == "vtt" ? '.' : ',';
+    *p++ = static_cast<char>('0' + millis / 100);
+    p = two(p, millis % 100);
   }
-  out += format == "vtt" ? '.' : ',';
-  out += static_cast<char>('0' + millis / 100);
-  two(out, millis % 100);
+  out.append(buf, p);
 }
 
 }  // namespace lumora::convert

@@ -85,7 +85,10 @@ Result<std::string> saveNew(std::string_view source, std::string_view folder,
 Result<std::string> writeBackup(const std::string& source, std::string_view old) {
   for (int k = 1; k <= kMaxNames; ++k) {
     std::string name = source + ".bak";
-    if (k >= 2) name += "." + text::Itoa(k);
+    if (k >= 2) {
+      name += '.';
+      name += text::Itoa(k);
+    }
     int fd = createExclusive(name, 0600);
     if (fd == -EEXIST) continue;
     if (fd < 0) return std::unexpected(sysError("open", name, -fd));
@@ -150,7 +153,8 @@ Result<std::string> replaceSource(const std::string& source, std::string_view fo
                                   const Producer& bytes, bool confirm) {
   if (!confirm) return Fail("replacing the original requires explicit confirmation");
   if (!knownFormat(format)) return Fail("unsupported output format");
-  if (!text::EqualFoldASCII(extension(source), "." + std::string(format))) {
+  std::string_view ext = extension(source);  // with its dot, or empty
+  if (ext.empty() || !text::EqualFoldASCII(ext.substr(1), format)) {
     return Fail("replace original requires the same file format");
   }
   auto target = resolve(source);
