@@ -31,9 +31,10 @@ Result<std::string> Encode(std::string_view target, std::string_view encoding,
 using Sink = std::function<Result<void>(std::string_view bytes)>;
 
 // Encode for large files: the same bytes, handed to sink in pieces of about 64 KiB, so the
-// whole file is never held in memory and the one buffer stays in the cache. The document is checked before the first piece; a
-// later failure (a cue the target cannot hold, a character the encoding cannot) can come
-// after some pieces were handed on, so the receiver must discard what it got on error.
+// whole file is never held in memory and the one buffer stays in the cache. The document
+// is checked before the first piece; a later failure (a cue the target cannot hold, a
+// character the encoding cannot) can come after some pieces were handed on, so the
+// receiver must discard what it got on error.
 Result<void> EncodeTo(std::string_view target, std::string_view encoding,
                       std::string_view lineEnding, bool bom, const model::Document& doc,
                       const Sink& sink);
