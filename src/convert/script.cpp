@@ -178,17 +178,17 @@ Result<void> writeScript(Chunks& chunks, std::string_view target, const model::D
   out += '\n';
   std::vector<Slot> slotList = slots(format);
   bool same = doc.Format == target;
+  // The default values match the default format they come with.
   const model::Fields& defaults = target == "ssa" ? kSSAValues : kASSValues;
   const std::vector<Part> plan = same ? std::vector<Part>{} : planLine(defaults, slotList);
   for (size_t i = 0; i < doc.Entries.size(); ++i) {
     const model::Entry& e = doc.Entries[i];
-    const model::Fields& values = same ? e.Fields : defaults;
-    if (values.size() != format.size()) {
-      return Fail("entry " + text::Itoa(static_cast<int64_t>(i + 1)) +
-                  " has mismatched ASS fields");
-    }
     if (same) {
-      writeDialogue(out, target, doc, e, values, slotList);
+      if (e.Fields.size() != format.size()) {
+        return Fail("entry " + text::Itoa(static_cast<int64_t>(i + 1)) +
+                    " has mismatched ASS fields");
+      }
+      writeDialogue(out, target, doc, e, e.Fields, slotList);
     } else {
       for (const Part& part : plan) {
         out += part.before;

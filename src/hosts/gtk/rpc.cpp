@@ -6,6 +6,14 @@ namespace {
 
 bool validId(const text::Json& id) { return id.is_number_integer() || id.is_string(); }
 
+// {"jsonrpc":"2.0","id":id}, the start of every reply.
+text::Json envelope(const text::Json& id) {
+  text::Json reply = text::Json::object();
+  reply["jsonrpc"] = "2.0";
+  reply["id"] = id;
+  return reply;
+}
+
 }  // namespace
 
 std::expected<Request, BadRequest> ParseRequest(std::string_view message) {
@@ -42,17 +50,13 @@ int ErrorCode(app::CallError::Kind kind) {
 }
 
 text::Json ResultReply(const text::Json& id, text::Json result) {
-  text::Json reply = text::Json::object();
-  reply["jsonrpc"] = "2.0";
-  reply["id"] = id;
+  text::Json reply = envelope(id);
   reply["result"] = std::move(result);
   return reply;
 }
 
 text::Json ErrorReply(const text::Json& id, int code, std::string_view message) {
-  text::Json reply = text::Json::object();
-  reply["jsonrpc"] = "2.0";
-  reply["id"] = id;
+  text::Json reply = envelope(id);
   reply["error"] = {{"code", code}, {"message", std::string(message)}};
   return reply;
 }
@@ -64,10 +68,7 @@ text::Json ReplyTo(const text::Json& id, const std::expected<text::Json, app::Ca
 
 std::string ReplyText(const text::Json& id, const std::expected<std::string, app::CallError>& out) {
   if (!out) return text::Dump(ErrorReply(id, ErrorCode(out.error().kind), out.error().message));
-  text::Json head = text::Json::object();
-  head["jsonrpc"] = "2.0";
-  head["id"] = id;
-  return text::DumpWith(head, "result", *out);
+  return text::DumpWith(envelope(id), "result", *out);
 }
 
 }  // namespace lumora::gtk
