@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "app_fixture.h"
+#include "operation_builders.h"
 
 namespace lumora::app::testing {
 namespace {
@@ -114,7 +115,7 @@ TEST_F(AppTest, TextAnswersAreTheJSONAnswersWritten) {
          auto s = app->GetSettings();
          s.OutputFolder = (dir / "out").string();
          ASSERT_TRUE(app->SaveSettings(s).has_value());
-         Batch({a}, repair::Operation{.Kind = "convert", .Format = "vtt"}, true);
+         Batch({a}, fixtures::convert("vtt"), true);
        }},
   };
   for (const Step& step : steps) {

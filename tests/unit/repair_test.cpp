@@ -320,7 +320,9 @@ TEST(Apply, ScratchGivesWhatApplyGives) {
     ASSERT_TRUE(want.has_value() && got.has_value());
     EXPECT_EQ(*got, *want);
     EXPECT_EQ(Bytes(viaScratch), Bytes(viaApply));
-    if (!ChangesDocument(op)) EXPECT_EQ(Bytes(viaApply), Bytes(refusable()));
+    if (!ChangesDocument(op)) {
+      EXPECT_EQ(Bytes(viaApply), Bytes(refusable()));
+    }
   }
 }
 

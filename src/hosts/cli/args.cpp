@@ -21,10 +21,11 @@ std::string wrap(std::string_view text, size_t indent, size_t width) {
     if (to == std::string_view::npos) to = text.size();
     std::string_view word = text.substr(from, to - from);
     if (!line.empty() && indent + line.size() + 1 + word.size() > width) {
-      out += line + "\n" + std::string(indent, ' ');
+      out.append(line).append("\n").append(indent, ' ');
       line.clear();
     }
-    line += (line.empty() ? "" : " ") + std::string(word);
+    if (!line.empty()) line += ' ';
+    line += word;
     from = to + 1;
   }
   return out + line;
@@ -93,10 +94,11 @@ std::string Help(std::string_view usage, std::string_view about,
   if (specs.empty()) return out;
   out += "\nOptions:\n";
   for (const auto& s : specs) {
-    std::string left = "  --" + std::string(s.name);
-    if (!s.value.empty()) left += " " + std::string(s.value);
+    std::string left = "  --";
+    left += s.name;
+    if (!s.value.empty()) left.append(" ").append(s.value);
     if (left.size() < kIndent) left.resize(kIndent, ' ');
-    else left += "\n" + std::string(kIndent, ' ');
+    else left.append("\n").append(kIndent, ' ');
     out += left + wrap(s.help, kIndent, kWidth) + "\n";
   }
   out += "  -h, --help              show this help and exit\n";
