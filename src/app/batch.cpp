@@ -99,10 +99,11 @@ void App::batchJob(std::stop_token stop, const Batch& batch) {
 // Takes the file's document under the lock, works without it (changing a copy only when
 // there is an operation), and settles the file under the lock again. A file that nothing
 // changed keeps its document and its issues: neither the settings nor the text differ from
-// its last scan, unless that scan used other limits.
+// its last scan, unless that scan used other limits or there was none.
 void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& path,
                    Progress& p) {
   Outcome out;
+  bool current = false;  // whether the file's issues are those of its document and limits
   {
     std::lock_guard lock(mu);
     auto it = files.find(path);
@@ -112,6 +113,7 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
     }
     out.doc = it->second.Doc;
     out.target = it->second.Target;
+    current = scannedWith(it->second, batch.prefs);
   }
   const session::DocPtr before = out.doc;
   if (!batch.op.Kind.empty()) {
@@ -126,9 +128,11 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
     if (work) out.doc = std::move(work);
     if (batch.op.Kind == "convert") out.target = batch.op.Format;
   }
-  // A changed document is scanned beside its save and outside the lock: it cannot change.
-  const session::DocPtr changedDoc = out.doc != before && !out.error ? out.doc : nullptr;
-  std::future<std::vector<model::Issue>> issues = scanAside(changedDoc, batch.prefs);
+  // The document the file will hold is scanned beside its save and outside the lock (it
+  // cannot change) when it needs a scan: it changed, or its issues are not current.
+  session::DocPtr scanDoc;
+  if (!out.error) scanDoc = out.doc != before ? out.doc : current ? nullptr : before;
+  std::future<std::vector<model::Issue>> issues = scanAside(scanDoc, batch.prefs);
   if (!out.error && batch.save) {
     auto written = writeDocument(stop, out.target, batch.encoding, batch.confirmed, out.doc,
                                  batch.prefs);
@@ -138,12 +142,16 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
   if (issues.valid()) issues.wait();
   std::lock_guard lock(mu);
   session::File& f = files.at(path);  // files are never removed from the queue
+  // A scan of the document the file keeps is used even when the rest is dropped.
+  auto keepScan = [&] {
+    if (issues.valid() && f.Doc == scanDoc) recordScan(f, issues.get(), batch.prefs);
+  };
   if (out.error) {
     f.Report.Error = out.error->message;
     p.Error = out.error->message;
-    return;
+    return keepScan();
   }
-  if (stop.stop_requested() && !out.written) return;  // dropped: the file stays as it was
+  if (stop.stop_requested() && !out.written) return keepScan();  // the file stays as it was
   if (out.written) out.doc = std::move(out.written->doc);
   bool changed = !batch.op.Kind.empty() || (out.written && batch.prefs.Overwrite);
   if (changed) f.Commit(std::move(out.doc), out.target, out.log);
@@ -151,9 +159,9 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
     f.Report.Output = out.written->path;
     f.Dirty = false;
   }
-  // The file's issues are those of before; only another document or other limits need new
-  // ones.
-  if (issues.valid() && f.Doc == changedDoc) {
+  // The file's issues are those of before; only another document, other limits or no scan
+  // at all need new ones.
+  if (issues.valid() && f.Doc == scanDoc) {
     recordScan(f, issues.get(), batch.prefs);
   } else if (f.Doc != before || !scannedWith(f, batch.prefs)) {
     rescan(f, batch.prefs);

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "app/app.h"
+#include "app/internal.h"
 #include "output/files.h"
 #include "report/report.h"
 
@@ -14,7 +15,11 @@ Result<std::string> App::ExportReport(const std::string& format) {
   {
     std::lock_guard lock(mu);
     reports.reserve(order.size());
-    for (const std::string& path : order) reports.push_back(files.at(path).Report);
+    for (const std::string& path : order) {
+      session::File& f = files.at(path);
+      ensureScanned(f, prefs);
+      reports.push_back(f.Report);
+    }
   }
   auto bytes = report::Encode(reports, format);
   if (!bytes) return std::unexpected(bytes.error());

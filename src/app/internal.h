@@ -33,5 +33,11 @@ void recordScan(session::File& f, std::vector<model::Issue> issues,
                 const settings::Settings& prefs);
 // Whether the file's issues came from a scan with the settings' limits.
 bool scannedWith(const session::File& f, const settings::Settings& prefs);
+// Whether the file's issues came from any scan at all; an import that defers scans
+// (Context::deferImportScans) queues files without one.
+inline bool scanned(const session::File& f) { return f.ScannedChars != 0; }
+// Scans a file that has never been scanned; every reader of a file's issues calls it first
+// (Queue only counts them, and counts none for such a file).
+void ensureScanned(session::File& f, const settings::Settings& prefs);
 
 }  // namespace lumora::app

@@ -185,6 +185,10 @@ App::Loaded App::load(const std::string& path, const settings::Settings& limits)
     out.error = parsed.error->message;
     return out;
   }
+  if (ctx.deferImportScans) {
+    out.file = session::NewFile(std::move(parsed.doc), {});  // no scan recorded yet
+    return out;
+  }
   auto issues = analyzer::Scan(parsed.doc, limits.MaxChars, limits.CPS);
   out.file = session::NewFile(std::move(parsed.doc), std::move(issues));
   out.file->ScannedChars = limits.MaxChars;

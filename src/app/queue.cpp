@@ -66,6 +66,10 @@ bool scannedWith(const session::File& f, const settings::Settings& prefs) {
   return f.ScannedChars == prefs.MaxChars && f.ScannedCPS == prefs.CPS;
 }
 
+void ensureScanned(session::File& f, const settings::Settings& prefs) {
+  if (!scanned(f)) rescan(f, prefs);
+}
+
 std::vector<Summary> App::Queue() {
   std::lock_guard lock(mu);
   std::vector<Summary> rows;
@@ -78,6 +82,7 @@ Result<View> App::GetFile(const std::string& path, int64_t pageNumber) {
   std::lock_guard lock(mu);
   auto it = files.find(path);
   if (it == files.end()) return Fail("file is not in the queue");
+  ensureScanned(it->second, prefs);
   View v = pageOf(it->second, pageNumber);
   v.Report = it->second.Report;
   return v;
@@ -90,7 +95,8 @@ Result<std::string> App::GetFileText(const std::string& path, int64_t pageNumber
     std::lock_guard lock(mu);
     auto it = files.find(path);
     if (it == files.end()) return Fail("file is not in the queue");
-    const session::File& f = it->second;
+    session::File& f = it->second;
+    ensureScanned(f, prefs);
     v = pageOf(f, pageNumber);
     if (reportText.text && reportText.path == path && reportText.report == f.Report) {
       report = reportText.text;

@@ -58,11 +58,16 @@ class Shell {
   virtual void Emit(std::string_view name, const text::Json& payload) = 0;
 };
 
-// What the host hands to the service at start-up: its shell, and the root of every job's
-// cancellation (stopping the root stops the running job).
+// What the host hands to the service at start-up: its shell, the root of every job's
+// cancellation (stopping the root stops the running job), and when files are scanned.
 struct Context {
   Shell* shell = nullptr;
   std::stop_token root;
+  // Imports leave each file's scan to the first batch that settles it (which scans beside
+  // the save) or the first call that reads its issues (GetFile, ExportReport, Apply); until
+  // then Queue counts no issues for it. For a host that imports only to change and save,
+  // so that a changed file is not scanned twice.
+  bool deferImportScans = false;
 };
 
 // Queries the web runtime the window needs; hosts provide the real one, tests a fake.

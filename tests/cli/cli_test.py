@@ -6,6 +6,7 @@
 Every test gets its own HOME and XDG_CONFIG_HOME, so the user's settings are never read
 or written, and a work folder holding copies of tests/fixtures/cli.
 """
+import csv
 import json
 import os
 import pty
@@ -445,10 +446,16 @@ class FixTest(Base):
         self.assertEqual(read(report).splitlines(), lines)
 
     def test_a_failing_operation_skips_the_file(self):
-        r = self.fix("--replace", "(", "--with", "x", "--regex", "clean.srt")
+        report = os.path.join(self.tmp, "r.csv")
+        r = self.fix("--replace", "(", "--with", "x", "--regex", "--report", report,
+                     "clean.srt", "overlap.srt")
         self.assertEqual(r.returncode, 2)
         self.assertIn(self.path("clean.srt") + ": ", r.stderr)
         self.assertFalse(os.path.exists(self.out) and os.listdir(self.out))
+        # The skipped files' rows still list the issues of the files as read.
+        rows = {row[0]: row[3] for row in csv.reader(read(report).splitlines()[1:])}
+        self.assertEqual(rows, {self.path("clean.srt"): "",
+                                self.path("overlap.srt"): "overlap[2]: Overlaps an earlier subtitle"})
 
     def test_usage(self):
         cases = [

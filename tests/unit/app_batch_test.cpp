@@ -222,6 +222,60 @@ TEST_F(BatchTest, ChangedFileHasTheIssuesOfItsNewText) {
   }
 }
 
+// With scans deferred (the command line's fix), an import does not scan; the batch that
+// settles a file scans the document it keeps, whether it changed, was only saved, or
+// failed to save, and a file no batch reached is scanned by the first call that reads its
+// issues. Either way the issues are those of the document the file holds.
+TEST_F(BatchTest, DeferredScansEndWithTheIssuesOfTheDocumentHeld) {
+  app = std::make_unique<App>();
+  app->startup(Context{&shell, root.get_token(), /*deferImportScans=*/true});
+  repair::Operation longer;
+  longer.Kind = "replace";
+  longer.Find = "line";
+  longer.Replace = std::string(60, 'x');
+  struct Case {
+    std::string name;
+    repair::Operation op;
+    bool save, folder;
+  };
+  const Case cases[] = {{"saved unchanged", {}, true, true},
+                        {"changed and saved", longer, true, true},
+                        {"changed in memory", longer, false, true},
+                        {"save fails", {}, true, false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string src = File("d" + std::to_string(n++) + ".srt", Srt(3, std::string(50, 'w')));
+    Import({src});
+    ASSERT_EQ(app->Queue().back().Issues, 0) << "the import scanned";
+    settings::Settings s = app->GetSettings();
+    s.OutputFolder = c.folder ? out : "";
+    ASSERT_TRUE(app->UseSettings(s).has_value());
+    Batch({src}, c.op, c.save);
+    ASSERT_EQ(Steps().size(), 1u);
+    EXPECT_EQ(Steps()[0]["error"], c.folder ? "" : "select an output folder first");
+    int64_t counted = app->Queue().back().Issues;  // before any call that reads issues
+    View v = Get(src);
+    auto want = analyzer::Scan(v.Doc, s.MaxChars, s.CPS);
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(counted, static_cast<int64_t>(want.size())) << "the batch left the file unscanned";
+    EXPECT_EQ(v.Report.Issues, want);
+  }
+
+  std::string untouched = File("untouched.srt", Srt(3, std::string(50, 'w')));
+  Import({untouched});
+  std::string target = (dir / "report.json").string();
+  shell.QueueSaveFile(target);
+  ASSERT_TRUE(app->ExportReport("json").has_value());
+  Json reports = Json::parse(ReadAll(target));
+  ASSERT_EQ(reports.back()["path"], untouched);
+  settings::Settings s = app->GetSettings();
+  View v = Get(untouched);
+  auto want = analyzer::Scan(v.Doc, s.MaxChars, s.CPS);
+  EXPECT_EQ(reports.back()["issues"].size(), want.size());
+  EXPECT_EQ(v.Report.Issues, want);
+}
+
 // A new file is written while it is encoded; when a cue late in the file cannot be written
 // (here: a character Windows-1252 lacks, after more than a megabyte of text), the half
 // written file is removed and the error is the file's.

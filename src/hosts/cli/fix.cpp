@@ -250,7 +250,10 @@ int Fix(std::span<char* const> argv) {
   if (!args) return usage(errors, args.error());
   auto plan = readPlan(*args);
   if (!plan) return usage(errors, plan.error());
-  Session s(true);
+  // A file is scanned once its steps are done, beside its save; a scan at import would be
+  // thrown away by the first change. A dry run scans only what its steps change, so it
+  // scans at import.
+  Session s(true, !plan->dryRun);
   EndNow(run(s, *args, *plan));
 }
 

@@ -4,7 +4,9 @@
 
 namespace lumora::cli {
 
-Service::Service(app::Shell& shell) { app_.startup(app::Context{&shell, root_.get_token()}); }
+Service::Service(app::Shell& shell, bool deferScans) {
+  app_.startup(app::Context{&shell, root_.get_token(), deferScans});
+}
 
 Service::~Service() { Stop(); }
 

@@ -17,7 +17,9 @@ namespace lumora::cli {
 
 class Service {
  public:
-  explicit Service(app::Shell& shell);
+  // deferScans: imports leave each file's scan to the batch that saves it
+  // (app::Context::deferImportScans).
+  explicit Service(app::Shell& shell, bool deferScans = false);
   ~Service();
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;

@@ -9,7 +9,7 @@ void Complain(LineWriter& errors, std::string_view message) {
   errors.Write("lumora-cli: " + std::string(message));
 }
 
-Session::Session(bool progress)
+Session::Session(bool progress, bool deferScans)
     : errors_(stderr),
       bar_(progress && isatty(fileno(stderr)) ? stderr : nullptr),
       shell_([this](std::string_view name,
@@ -17,7 +17,7 @@ Session::Session(bool progress)
              [this](const app::MessageDialog& d) {
                Complain(errors_, "warning: " + d.title + ": " + d.message);
              }),
-      service_(shell_),
+      service_(shell_, deferScans),
       interrupts_([this] { (void)service_.Call("Cancel", text::Json::array()); }) {}
 
 void Session::event(const text::Json& progress) {

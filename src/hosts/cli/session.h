@@ -32,7 +32,9 @@ struct Failure {
 class Session {
  public:
   // progress: draw the progress line on standard error (only when it is a terminal).
-  explicit Session(bool progress);
+  // deferScans: imports leave each file's scan to the batch that saves it, for a command
+  // that imports only to change and save.
+  explicit Session(bool progress, bool deferScans = false);
 
   // A call of the dispatch table; every failure flattened into its message.
   Result<text::Json> Do(std::string_view method, const text::Json& params);
