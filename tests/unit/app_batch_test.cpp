@@ -48,6 +48,14 @@ class BatchTest : public AppTest {
     j["finished"] = false;
     return j;
   }
+  // Replaces "line" (in every cue of Srt) with a word too long for one line.
+  static repair::Operation Lengthen() {
+    repair::Operation op;
+    op.Kind = "replace";
+    op.Find = "line";
+    op.Replace = std::string(60, 'x');
+    return op;
+  }
   std::string out;
 };
 
@@ -194,10 +202,7 @@ TEST_F(BatchTest, FailuresAreReportedPerFileAndTheBatchGoesOn) {
 // The issues of a changed file are those of its new text, whether it was kept in memory,
 // saved as a new file or saved over the source (which is read back).
 TEST_F(BatchTest, ChangedFileHasTheIssuesOfItsNewText) {
-  repair::Operation longer;
-  longer.Kind = "replace";
-  longer.Find = "line";
-  longer.Replace = std::string(60, 'x');
+  const repair::Operation longer = Lengthen();
   struct Case {
     std::string name;
     bool save, overwrite;
@@ -229,10 +234,7 @@ TEST_F(BatchTest, ChangedFileHasTheIssuesOfItsNewText) {
 TEST_F(BatchTest, DeferredScansEndWithTheIssuesOfTheDocumentHeld) {
   app = std::make_unique<App>();
   app->startup(Context{&shell, root.get_token(), /*deferImportScans=*/true});
-  repair::Operation longer;
-  longer.Kind = "replace";
-  longer.Find = "line";
-  longer.Replace = std::string(60, 'x');
+  const repair::Operation longer = Lengthen();
   struct Case {
     std::string name;
     repair::Operation op;

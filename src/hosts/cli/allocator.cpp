@@ -14,7 +14,7 @@
 // memory at page alignment, so the mappings it grows by (2.5 MiB, 3 MiB, ...) would mostly
 // fall back to 4 KiB pages. The arena's extent hooks are therefore the defaults with one
 // change: fresh mappings are asked for at 2 MiB alignment. A 10,000-cue shift then takes a
-// third of the page faults and about a quarter less time.
+// third of the page faults and about a fifth less time.
 #if LUMORA_JEMALLOC
 #include <jemalloc/jemalloc.h>
 
