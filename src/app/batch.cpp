@@ -142,16 +142,23 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
   if (issues.valid()) issues.wait();
   std::lock_guard lock(mu);
   session::File& f = files.at(path);  // files are never removed from the queue
-  // A scan of the document the file keeps is used even when the rest is dropped.
+  // Records the scan made beside the save when it is of the document the file now holds;
+  // used even when the rest is dropped.
   auto keepScan = [&] {
-    if (issues.valid() && f.Doc == scanDoc) recordScan(f, issues.get(), batch.prefs);
+    if (!issues.valid() || f.Doc != scanDoc) return false;
+    recordScan(f, issues.get(), batch.prefs);
+    return true;
   };
   if (out.error) {
     f.Report.Error = out.error->message;
     p.Error = out.error->message;
-    return keepScan();
+    keepScan();
+    return;
   }
-  if (stop.stop_requested() && !out.written) return keepScan();  // the file stays as it was
+  if (stop.stop_requested() && !out.written) {  // the file stays as it was
+    keepScan();
+    return;
+  }
   if (out.written) out.doc = std::move(out.written->doc);
   bool changed = !batch.op.Kind.empty() || (out.written && batch.prefs.Overwrite);
   if (changed) f.Commit(std::move(out.doc), out.target, out.log);
@@ -161,11 +168,7 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
   }
   // The file's issues are those of before; only another document, other limits or no scan
   // at all need new ones.
-  if (issues.valid() && f.Doc == scanDoc) {
-    recordScan(f, issues.get(), batch.prefs);
-  } else if (f.Doc != before || !scannedWith(f, batch.prefs)) {
-    rescan(f, batch.prefs);
-  }
+  if (!keepScan() && (f.Doc != before || !scannedWith(f, batch.prefs))) rescan(f, batch.prefs);
   f.Report.Error.clear();
 }
 
