@@ -1,5 +1,8 @@
 // Runs the real window with a probe script injected into the page, for tests/window/run.
 //   lumora-window-driver <probe.js> <results.json> <uri-list to drop> [screenshot.png]
+// or through the `lumora` program's own start-up (its command line, one window per
+// session), for tests/package/run:
+//   lumora-window-driver --program <probe.js> <results.json> <screenshot.png> [ARGUMENT...]
 // The probe talks to the driver over the "lumoraTest" channel:
 //   {"kind":"drop"}                 → the driver drops the uri-list on the window
 //   {"kind":"shot"}                 → the driver saves what the window shows as a PNG
@@ -11,11 +14,14 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <span>
 #include <sstream>
 #include <string_view>
 
 #include "hosts/gtk/host.h"
+#include "hosts/gtk/program.h"
 #include "text/json.h"
 
 namespace {
@@ -57,8 +63,8 @@ void cancelDialog(std::string title) {
       new Wait{std::move(title), 1200}, +[](gpointer data) { delete static_cast<Wait*>(data); });
 }
 
-// Saves the window titled "Lumora" as it is on the screen; complains on stderr otherwise.
-void saveShot(const std::string& path) {
+// The window titled "Lumora", or nullptr.
+GtkWidget* lumoraWindow() {
   GtkWidget* found = nullptr;
   GList* windows = gtk_window_list_toplevels();
   for (GList* it = windows; it != nullptr; it = it->next) {
@@ -66,6 +72,12 @@ void saveShot(const std::string& path) {
     if (t != nullptr && std::string_view(t) == "Lumora") found = GTK_WIDGET(it->data);
   }
   g_list_free(windows);
+  return found;
+}
+
+// Saves the window titled "Lumora" as it is on the screen; complains on stderr otherwise.
+void saveShot(const std::string& path) {
+  GtkWidget* found = lumoraWindow();
   GdkWindow* w = found != nullptr ? gtk_widget_get_window(found) : nullptr;
   int x = 0, y = 0;
   if (w != nullptr) gdk_window_get_origin(w, &x, &y);
@@ -82,9 +94,34 @@ void saveShot(const std::string& path) {
   if (shot != nullptr) g_object_unref(shot);
 }
 
+// Options that inject the probe and answer its messages; drop drops the uri-list.
+lumora::gtk::HostOptions probeOptions(const char* probePath, std::string resultsPath,
+                                      std::string shotPath, std::function<void()> drop) {
+  lumora::gtk::HostOptions options;
+  options.scripts.push_back(readFile(probePath));
+  options.channel = "lumoraTest";
+  options.onChannel = [=](std::string message) {
+    auto m = lumora::text::ParseJSON(message);
+    if (!m || !m->is_object()) return;
+    std::string kind = m->value("kind", "");
+    if (kind == "drop") drop();
+    if (kind == "shot" && !shotPath.empty()) saveShot(shotPath);
+    if (kind == "cancel-dialog") cancelDialog(m->value("title", ""));
+    if (kind == "done") {
+      std::ofstream(resultsPath, std::ios::binary) << lumora::text::Dump((*m)["results"], 2);
+      if (GtkWidget* w = lumoraWindow()) gtk_window_close(GTK_WINDOW(w));  // as a user would
+    }
+  };
+  return options;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 5 && std::string_view(argv[1]) == "--program") {
+    return lumora::gtk::RunProgram(std::span<const char* const>(argv + 5, argc - 5),
+                                   probeOptions(argv[2], argv[3], argv[4], [] {}));
+  }
   if (argc != 4 && argc != 5) {
     std::cerr << "usage: lumora-window-driver <probe.js> <results.json> <uri-list> [shot.png]\n";
     return 2;
@@ -93,27 +130,10 @@ int main(int argc, char** argv) {
     std::cerr << "lumora-window-driver: no display\n";
     return 2;
   }
-  std::string probe = readFile(argv[1]);
-  std::string resultsPath = argv[2];
   std::string uriList = argv[3];
-  std::string shotPath = argc == 5 ? argv[4] : "";
   lumora::gtk::Host* self = nullptr;
-  lumora::gtk::HostOptions options;
-  options.scripts.push_back(probe);
-  options.channel = "lumoraTest";
-  options.onChannel = [&](std::string message) {
-    auto m = lumora::text::ParseJSON(message);
-    if (!m || !m->is_object()) return;
-    std::string kind = m->value("kind", "");
-    if (kind == "drop") self->DropUriList(uriList);
-    if (kind == "shot" && !shotPath.empty()) saveShot(shotPath);
-    if (kind == "cancel-dialog") cancelDialog(m->value("title", ""));
-    if (kind == "done") {
-      std::ofstream(resultsPath, std::ios::binary) << lumora::text::Dump((*m)["results"], 2);
-      self->RequestClose();
-    }
-  };
-  lumora::gtk::Host host(std::move(options));
+  lumora::gtk::Host host(probeOptions(argv[1], argv[2], argc == 5 ? argv[4] : "",
+                                      [&] { self->DropUriList(uriList); }));
   self = &host;
   auto ran = host.Run();
   if (!ran) {

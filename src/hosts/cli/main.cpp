@@ -9,6 +9,7 @@
 
 #include "hosts/cli/commands.h"
 #include "hosts/cli/rpc.h"
+#include "lumora/version.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (name == "--version") {
-    std::puts("lumora-cli 0.1.0");
+    std::printf("lumora-cli %.*s\n", static_cast<int>(lumora::kVersion.size()), lumora::kVersion.data());
     return 0;
   }
   for (const auto& c : kCommands) {

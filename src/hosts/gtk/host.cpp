@@ -68,8 +68,11 @@ Result<void> Host::Run() {
   }
   if (auto built = build(); !built) return built;
   gtk_widget_show_all(window_);
-  starter_ = std::jthread([this] {
+  running_ = true;
+  starter_ = std::jthread([this, opening = std::move(opening_)] {
     app_.startup(app::Context{&shell_, stop_.get_token()});
+    started_.count_down();
+    if (!opening.empty()) importWhenIdle(opening);
     main_.Post([this] { bridge_.Open(); });
   });
   std::string uri(kPageUri);
@@ -133,6 +136,27 @@ void Host::RequestClose() {
 void Host::DropUriList(std::string_view list) {
   auto paths = PathsFromUriList(list);
   if (!paths.empty()) onDrop_(std::move(paths));
+}
+
+void Host::Open(std::vector<std::string> paths) {
+  if (paths.empty()) return;
+  if (!running_) {
+    opening_.insert(opening_.end(), paths.begin(), paths.end());
+    return;
+  }
+  pool_.Submit([this, paths = std::move(paths)] {
+    started_.wait();
+    importWhenIdle(paths);
+  });
+}
+
+// The service runs one job at a time: wait for the running one instead of losing the files.
+void Host::importWhenIdle(const std::vector<std::string>& paths) {
+  while (!stop_.stop_requested() && !app_.ImportPaths(paths)) app_.Wait();
+}
+
+void Host::Present() {
+  if (window_ != nullptr) gtk_window_present(GTK_WINDOW(window_));
 }
 
 // delete-event: true keeps the window. The service decides on its own thread, since it may

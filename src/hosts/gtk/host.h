@@ -8,12 +8,14 @@
 //
 //   gtk_init_check(nullptr, nullptr);
 //   lumora::gtk::Host host;
+//   host.Open({"/home/you/a.srt"}); // queued once the service has started
 //   auto ran = host.Run();   // returns when the window has closed
 //
 // Main thread only, one Host per process.
 #pragma once
 
 #include <functional>
+#include <latch>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -52,6 +54,12 @@ class Host {
   void RequestClose();
   // As if the files of a text/uri-list had been dropped on the window.
   void DropUriList(std::string_view list);
+  // Adds files and folders (absolute paths) to the queue through the service's import, as
+  // a drop does: once the service has started and, while another job runs, after it ends.
+  // Before Run or while it runs.
+  void Open(std::vector<std::string> paths);
+  // Brings the window to the front (another `lumora` was started).
+  void Present();
 
  private:
   Result<void> build();
@@ -59,6 +67,7 @@ class Host {
   bool decideClose();
   void finishClose(bool prevent);
   void destroyed();
+  void importWhenIdle(const std::vector<std::string>& paths);
 
   HostOptions options_;
   std::stop_source stop_;
@@ -72,6 +81,9 @@ class Host {
   GtkWidget* view_ = nullptr;
   bool closing_ = false;
   bool closeApproved_ = false;
+  bool running_ = false;                   // Run has started the service
+  std::vector<std::string> opening_;       // opened before Run
+  std::latch started_{1};                  // the service has started
   std::jthread starter_;
   std::jthread closer_;
 };
