@@ -68,11 +68,16 @@ Result<void> Host::Run() {
   }
   if (auto built = build(); !built) return built;
   gtk_widget_show_all(window_);
-  running_ = true;
-  starter_ = std::jthread([this, opening = std::move(opening_)] {
+  bool opened = false;
+  {
+    std::lock_guard lock(openMu_);
+    running_ = true;
+    opened = importing_ = !opening_.empty();
+  }
+  starter_ = std::jthread([this, opened] {
     app_.startup(app::Context{&shell_, stop_.get_token()});
     started_.count_down();
-    if (!opening.empty()) importWhenIdle(opening);
+    if (opened) importOpened();
     main_.Post([this] { bridge_.Open(); });
   });
   std::string uri(kPageUri);
@@ -140,19 +145,35 @@ void Host::DropUriList(std::string_view list) {
 
 void Host::Open(std::vector<std::string> paths) {
   if (paths.empty()) return;
-  if (!running_) {
-    opening_.insert(opening_.end(), paths.begin(), paths.end());
-    return;
-  }
-  pool_.Submit([this, paths = std::move(paths)] {
-    started_.wait();
-    importWhenIdle(paths);
-  });
+  std::lock_guard lock(openMu_);
+  opening_.insert(opening_.end(), paths.begin(), paths.end());
+  // Before Run the start-up imports them; while an import waits, it takes them too.
+  if (!running_ || importing_) return;
+  importing_ = true;
+  pool_.Submit([this] { importOpened(); });
 }
 
-// The service runs one job at a time: wait for the running one instead of losing the files.
-void Host::importWhenIdle(const std::vector<std::string>& paths) {
-  while (!stop_.stop_requested() && !app_.ImportPaths(paths)) app_.Wait();
+// One thread at a time (importing_). The service runs one job at a time: while another job
+// runs, wait for it instead of losing the files; what was opened meanwhile joins them.
+void Host::importOpened() {
+  started_.wait();
+  while (true) {
+    std::vector<std::string> paths;
+    {
+      std::lock_guard lock(openMu_);
+      if (opening_.empty() || stop_.stop_requested()) {
+        importing_ = false;
+        return;
+      }
+      paths.swap(opening_);
+    }
+    if (app_.ImportPaths(paths)) continue;
+    {
+      std::lock_guard lock(openMu_);
+      opening_.insert(opening_.begin(), paths.begin(), paths.end());
+    }
+    app_.Wait();
+  }
 }
 
 void Host::Present() {

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <latch>
+#include <mutex>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -67,7 +68,7 @@ class Host {
   bool decideClose();
   void finishClose(bool prevent);
   void destroyed();
-  void importWhenIdle(const std::vector<std::string>& paths);
+  void importOpened();
 
   HostOptions options_;
   std::stop_source stop_;
@@ -81,9 +82,11 @@ class Host {
   GtkWidget* view_ = nullptr;
   bool closing_ = false;
   bool closeApproved_ = false;
-  bool running_ = false;                   // Run has started the service
-  std::vector<std::string> opening_;       // opened before Run
-  std::latch started_{1};                  // the service has started
+  std::mutex openMu_;                   // guards the three below
+  bool running_ = false;                // Run has started the service
+  bool importing_ = false;              // a thread is importing opening_
+  std::vector<std::string> opening_;    // opened and not yet imported
+  std::latch started_{1};               // the service has started
   std::jthread starter_;
   std::jthread closer_;
 };
