@@ -13,8 +13,6 @@ namespace {
 
 using detail::Source;
 
-// Parts are only worth their second open and seek on files this long.
-constexpr int64_t kMinSplitMs = 120'000;
 // A part after the first starts this early, so its detector's noise floor is settled at
 // the part's first frame.
 constexpr int64_t kWarmupFrames = 300;
@@ -195,7 +193,7 @@ Result<Analysis> Analyze(const std::string& path, const Options& o, Timing* timi
   const detail::Probe info = (*probe)->Info();
   probe->reset();
   int64_t total = std::max<int64_t>(1, info.EstimatedMs / kFrameMs);
-  int parts = (o.Parts >= 2 && info.Seekable && info.DeclaredMs >= kMinSplitMs) ? 2 : 1;
+  int parts = (o.Parts >= 2 && info.Seekable && info.DeclaredMs >= o.SplitFromMs) ? 2 : 1;
   std::vector<Part> ps(static_cast<size_t>(parts));
   if (parts == 2) ps[0].Until = ps[1].First = info.DeclaredMs / kFrameMs / 2;
 

@@ -9,7 +9,8 @@
 // the container's start (what a player shows as 0:00). Speech[i] is the probability (0..1)
 // that frame i holds speech; Peaks levels bucket the same frames.
 //
-// Threads: with Options.Parts = 2 (the default) a long, seekable file is decoded as two halves
+// Threads: with Options.Parts = 2 (the default) a long, seekable file (a container that gives
+// its duration and seeks by timestamp: MKV, MP4, WebM, Ogg; not a bare MP3) is decoded as two halves
 // side by side, the second on a std::jthread that Analyze joins before it returns; Parts = 1
 // decodes on the calling thread only. Progress is always called on the calling thread. Analyze
 // is otherwise a pure function of the file; concurrent calls are independent. The first call
@@ -80,10 +81,11 @@ std::unique_ptr<SpeechDetector> MakeSpectralDetector();
 struct Options {
   int StreamIndex = -1;  // a container stream index; -1 picks the default or first audio stream
   int Parts = 2;         // halves decoded side by side, see Threads above
-  std::function<void(double)> Progress;  // fraction done, 0..1, rising; may be empty
-  std::stop_token Stop;                  // checked between packets
+  int64_t SplitFromMs = 120'000;  // only files at least this long are split
+  std::function<void(double)> Progress = {};  // fraction done, 0..1, rising; may be empty
+  std::stop_token Stop = {};  // checked between packets
   // Builds a detector per part; empty means MakeSpectralDetector.
-  std::function<std::unique_ptr<SpeechDetector>()> Detector;
+  std::function<std::unique_ptr<SpeechDetector>()> Detector = {};
 };
 
 // Time spent per step, summed over parts (for benchmarks).
