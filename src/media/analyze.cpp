@@ -36,25 +36,26 @@ class Framer {
       : part_(part), det_(d), from_(from), tick_(tick) {}
 
   bool Take(int64_t position, std::span<const float> samples) {
-    for (float s : samples) {
-      int64_t at = position++;
-      if (at < 0) continue;  // before media time 0 (encoder priming)
-      int64_t frame = at / kFrameSamples;
+    if (position < 0) {  // before media time 0 (encoder priming)
+      size_t skip = size_t(std::min<int64_t>(-position, int64_t(samples.size())));
+      samples = samples.subspan(skip);
+      position += int64_t(skip);
+    }
+    while (!samples.empty()) {
+      int64_t frame = position / kFrameSamples;
       if (current_ < 0) current_ = std::min(frame, from_);  // a late start: silence before
-      if (frame != current_) {
+      while (frame != current_) {  // frame current_ is complete; a gap is silence
         if (!close()) return false;
-        while (frame > current_ + 1) {  // a gap: silence
-          fill_ = kFrameSamples;
-          std::fill(buf_.begin(), buf_.end(), 0.f);
-          if (!close()) return false;
-        }
-        current_ = frame;
+        current_++;
         fill_ = 0;
         std::fill(buf_.begin(), buf_.end(), 0.f);
       }
-      int i = int(at - frame * kFrameSamples);
-      buf_[size_t(i)] = s;
-      fill_ = std::max(fill_, i + 1);
+      int at = int(position - frame * kFrameSamples);
+      size_t n = std::min(samples.size(), size_t(kFrameSamples - at));
+      std::copy_n(samples.begin(), n, buf_.begin() + at);
+      fill_ = std::max(fill_, at + int(n));
+      samples = samples.subspan(n);
+      position += int64_t(n);
     }
     return true;
   }

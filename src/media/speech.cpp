@@ -12,6 +12,8 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <array>
 #include <cmath>
 #include <deque>
@@ -34,6 +36,15 @@ constexpr int kSmooth = 5;    // frames each side of the centred mean
 constexpr int kClose = 15;    // frames each side of the closing
 constexpr int kStartFrames = 15;
 constexpr float kSilence = 1e-7f;  // mean band power below which nothing is speech (~ -70 dBFS)
+
+// log2 to about 0.01, from the float's exponent and a quadratic in its mantissa: the
+// detector takes a few hundred logarithms a frame and needs none of them exactly.
+inline float fastLog2(float x) {
+  uint32_t bits = std::bit_cast<uint32_t>(x);
+  float exponent = float(int((bits >> 23) & 255) - 127);
+  float m = std::bit_cast<float>((bits & 0x007FFFFFu) | 0x3F800000u);  // in [1, 2)
+  return exponent + (-0.34484843f * m + 2.02466578f) * m - 1.67487759f;
+}
 
 // FFTW's planner is not thread-safe; plans are made under this lock.
 std::mutex& plannerLock() {
@@ -87,26 +98,26 @@ class Spectral final : public SpeechDetector {
     for (int i = 0; i < kWindow; i++) in_[i] = signal_[i] * window_[i];
     fftwf_execute(plan_);
     std::array<float, kBands> power{};
-    double logSum = 0, linSum = 0;
+    float logSum = 0, linSum = 0;
     for (int k = kLowBin; k < kHighBin; k++) {
       float p = out_[k][0] * out_[k][0] + out_[k][1] * out_[k][1] + 1e-12f;
       power[(k - kLowBin) * kBands / (kHighBin - kLowBin)] += p;
-      logSum += std::log(p);
+      logSum += fastLog2(p);
       linSum += p;
     }
-    int bins = kHighBin - kLowBin;
-    double flatness = std::exp(logSum / bins) / (linSum / bins);
+    constexpr float bins = kHighBin - kLowBin;
+    float flatness = std::exp2(logSum / bins) / (linSum / bins);
     float db = 0;
     for (int b = 0; b < kBands; b++) {
       // The first frames (the window's zeros before the start, a decoder's priming, the
       // resampler's start) are not the scene's noise: kept out of the floor.
       smooth_[b] = frames_ < kStartFrames ? power[b] : 0.6f * smooth_[b] + 0.4f * power[b];
       float noise = frames_ < kStartFrames ? power[b] : trackFloor(b, smooth_[b]);
-      db += std::clamp(10.f * std::log10(power[b] / noise), 0.f, 30.f);
+      db += std::clamp(3.0103f * fastLog2(power[b] / noise), 0.f, 30.f);  // 10 log10
     }
     advanceBlock();
     if (linSum / bins < kSilence) return 0;
-    float s = db / kBands * float(1.0 - 0.8 * flatness);
+    float s = db / kBands * (1.f - 0.8f * flatness);
     return 1.f / (1.f + std::exp(-(s - 3.5f) / 0.8f));
   }
 
