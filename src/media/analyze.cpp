@@ -108,12 +108,15 @@ class Framer {
   std::array<float, kFrameSamples> buf_{};
 };
 
+// Decodes one part; src is the file already open, or null to open it here.
 Result<void> runPart(const std::string& path, const Options& o, Part& part, std::stop_token stop,
-                     Timing& timing, const std::function<void()>& tick) {
-  auto src = Source::Open(path, o.StreamIndex);
+                     Timing& timing, const std::function<void()>& tick,
+                     std::unique_ptr<Source> opened = nullptr) {
+  auto src = opened ? Result<std::unique_ptr<Source>>(std::move(opened)) : Source::Open(path, o.StreamIndex);
   if (!src) return std::unexpected(src.error());
   int64_t from = std::max<int64_t>(0, part.First - kWarmupFrames);
-  if (from > 0 && !(*src)->Seek(from * kFrameMs)) return Fail(path + ": unreadable: seek failed");
+  // A seek past the end (a truncated file) leaves the part empty; the length check says why.
+  if (from > 0 && !(*src)->Seek(from * kFrameMs)) return {};
   auto det = o.Detector ? o.Detector() : MakeSpectralDetector();
   Framer framer(part, *det, part.First, tick);
   bool cancelled = false;
@@ -192,7 +195,6 @@ Result<Analysis> Analyze(const std::string& path, const Options& o, Timing* timi
   auto probe = Source::Open(path, o.StreamIndex);
   if (!probe) return std::unexpected(probe.error());
   const detail::Probe info = (*probe)->Info();
-  probe->reset();
   int64_t total = std::max<int64_t>(1, info.EstimatedMs / kFrameMs);
   int parts = (o.Parts >= 2 && info.Seekable && info.DeclaredMs >= o.SplitFromMs) ? 2 : 1;
   std::vector<Part> ps(static_cast<size_t>(parts));
@@ -217,7 +219,7 @@ Result<Analysis> Analyze(const std::string& path, const Options& o, Timing* timi
     double f = std::min(1.0, double(ps[0].Done + (parts == 2 ? ps[1].Done.load() : 0)) / double(total));
     if (o.Progress && f >= last + 0.01) o.Progress(last = f);
   };
-  auto r0 = runPart(path, o, ps[0], inner.get_token(), t0, report);
+  auto r0 = runPart(path, o, ps[0], inner.get_token(), t0, report, std::move(*probe));
   if (!r0) inner.request_stop();
   if (helper) {
     follow(ps[1], report);

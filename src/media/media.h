@@ -9,12 +9,12 @@
 // the container's start (what a player shows as 0:00). Speech[i] is the probability (0..1)
 // that frame i holds speech; Peaks levels bucket the same frames.
 //
-// Threads: with Options.Parts = 2 (the default) a long, seekable file (a container that gives
-// its duration and seeks by timestamp: MKV, MP4, WebM, Ogg; not a bare MP3) is decoded as two halves
-// side by side, the second on a std::jthread that Analyze joins before it returns; Parts = 1
-// decodes on the calling thread only. Progress is always called on the calling thread. Analyze
-// is otherwise a pure function of the file; concurrent calls are independent. The first call
-// silences FFmpeg's own logging for the process (its errors come back as values instead).
+// Threads: with Options.Parts = 2 (the default) a long file whose container gives its duration
+// and seeks by timestamp (MKV, MP4, WebM, Ogg; not a bare MP3) is decoded as two halves side
+// by side, the second on a std::jthread that Analyze joins before it returns; Parts = 1
+// decodes on the calling thread only. Progress is always called on the calling thread.
+// Analyze is otherwise a pure function of the file; concurrent calls are independent. The
+// first call silences FFmpeg's own logging for the process (its errors come back as values).
 #pragma once
 
 #include <cstdint>
