@@ -217,7 +217,8 @@ Result<Analysis> Analyze(const std::string& path, const Options& o, Timing* timi
   double last = -1;
   std::function<void()> report = [&] {
     double f = std::min(1.0, double(ps[0].Done + (parts == 2 ? ps[1].Done.load() : 0)) / double(total));
-    if (o.Progress && f >= last + 0.01) o.Progress(last = f);
+    // Without a duration there is no fraction to tell until the end.
+    if (o.Progress && info.EstimatedMs > 0 && f >= last + 0.01) o.Progress(last = f);
   };
   auto r0 = runPart(path, o, ps[0], inner.get_token(), t0, report, std::move(*probe));
   if (!r0) inner.request_stop();
