@@ -75,7 +75,7 @@ class SpeechDetector {
 };
 
 // The default detector: speech-band energy against an adaptive per-band noise floor, with
-// spectral flatness and temporal smoothing (see speech.h).
+// spectral flatness and temporal smoothing (see speech.cpp).
 std::unique_ptr<SpeechDetector> MakeSpectralDetector();
 
 struct Options {
