@@ -1,0 +1,238 @@
+#include "media/decode.h"
+
+#include <chrono>
+#include <mutex>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace lumora::media::detail {
+namespace {
+
+std::string avError(int code) {
+  char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, buf, sizeof buf);
+  return buf;
+}
+
+struct FormatFree {
+  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
+struct CodecFree {
+  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct SwrFree {
+  void operator()(SwrContext* s) const { swr_free(&s); }
+};
+struct PacketFree {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameFree {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+
+using Clock = std::chrono::steady_clock;
+double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+StreamInfo infoOf(const AVStream* st) {
+  const AVCodecParameters* p = st->codecpar;
+  return {st->index, avcodec_get_name(p->codec_id), p->ch_layout.nb_channels, p->sample_rate};
+}
+
+// The stream asked for, or the container's default audio stream, or the first one.
+Result<int> pickStream(const AVFormatContext* f, int want, const std::string& path) {
+  int first = -1, byDefault = -1;
+  for (unsigned i = 0; i < f->nb_streams; i++) {
+    const AVStream* st = f->streams[i];
+    if (st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+    if (want >= 0 && st->index == want) return st->index;
+    if (first < 0) first = st->index;
+    if (byDefault < 0 && (st->disposition & AV_DISPOSITION_DEFAULT)) byDefault = st->index;
+  }
+  if (want >= 0) return Fail(path + ": no audio stream with index " + std::to_string(want));
+  if (first < 0) return Fail(path + ": no audio stream");
+  return byDefault >= 0 ? byDefault : first;
+}
+
+}  // namespace
+
+struct Source::State {
+  std::string path;
+  std::unique_ptr<AVFormatContext, FormatFree> fmt;
+  std::unique_ptr<AVCodecContext, CodecFree> dec;
+  std::unique_ptr<SwrContext, SwrFree> swr;
+  std::unique_ptr<AVPacket, PacketFree> pkt{av_packet_alloc()};
+  std::unique_ptr<AVFrame, FrameFree> frame{av_frame_alloc()};
+  AVStream* stream = nullptr;
+  Probe probe;
+  int64_t startPts = 0;     // the container's start, in the stream's time base
+  int64_t next = INT64_MIN;  // position of the next output sample; unknown after a seek
+  // What swr was set up for.
+  int swrFormat = -1, swrRate = 0;
+  AVChannelLayout swrLayout{};
+  std::vector<float> out;
+
+  Result<void> openCodec();
+  Result<void> setupResampler(AVFrame* f);  // swr_alloc_set_opts2 takes non-const layouts
+  Result<bool> emit(AVFrame* f, const Chunk& chunk, Timing& timing);
+  Result<bool> drain(const Chunk& chunk, Timing& timing);
+};
+
+Source::Source(std::unique_ptr<State> s) : s_(std::move(s)) {}
+Source::~Source() { av_channel_layout_uninit(&s_->swrLayout); }
+const Probe& Source::Info() const { return s_->probe; }
+
+Result<void> Source::State::openCodec() {
+  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  if (!codec) return Fail(path + ": unreadable: no decoder for " + probe.Audio.Codec + " audio");
+  dec.reset(avcodec_alloc_context3(codec));
+  avcodec_parameters_to_context(dec.get(), stream->codecpar);
+  dec->pkt_timebase = stream->time_base;
+  // Decoders that can downmix themselves (AC-3, E-AC-3, DTS) do it cheaper than swr.
+  AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+  av_opt_set_chlayout(dec.get(), "downmix", &mono, AV_OPT_SEARCH_CHILDREN);
+  if (int r = avcodec_open2(dec.get(), codec, nullptr); r < 0)
+    return Fail(path + ": unreadable: " + avError(r));
+  return {};
+}
+
+Result<std::unique_ptr<Source>> Source::Open(const std::string& path, int streamIndex) {
+  // FFmpeg logs to standard error by default; a library must not, and its errors come back
+  // as values here.
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+  auto s = std::make_unique<State>();
+  s->path = path;
+  AVFormatContext* raw = nullptr;
+  if (int r = avformat_open_input(&raw, path.c_str(), nullptr, nullptr); r < 0)
+    return Fail("open " + path + ": " + avError(r));
+  s->fmt.reset(raw);
+  if (int r = avformat_find_stream_info(raw, nullptr); r < 0)
+    return Fail(path + ": unreadable: " + avError(r));
+  for (unsigned i = 0; i < raw->nb_streams; i++) {
+    AVStream* st = raw->streams[i];
+    st->discard = AVDISCARD_ALL;  // demuxers skip what is discarded without reading it
+    if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) s->probe.AudioStreams.push_back(infoOf(st));
+    if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+        !(st->disposition & AV_DISPOSITION_ATTACHED_PIC))
+      s->probe.HasVideo = true;
+  }
+  auto index = pickStream(raw, streamIndex, path);
+  if (!index) return std::unexpected(index.error());
+  s->stream = raw->streams[*index];
+  s->stream->discard = AVDISCARD_DEFAULT;
+  s->probe.Audio = infoOf(s->stream);
+  if (auto r = s->openCodec(); !r) return std::unexpected(r.error());
+  if (raw->start_time != AV_NOPTS_VALUE)
+    s->startPts = av_rescale_q(raw->start_time, AV_TIME_BASE_Q, s->stream->time_base);
+  bool exact = raw->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
+  if (raw->duration > 0) s->probe.EstimatedMs = raw->duration / 1000;
+  if (exact) s->probe.DeclaredMs = s->probe.EstimatedMs;
+  s->probe.Seekable = exact && (raw->pb && (raw->pb->seekable & AVIO_SEEKABLE_NORMAL));
+  return std::unique_ptr<Source>(new Source(std::move(s)));
+}
+
+bool Source::Seek(int64_t ms) {
+  int64_t ts = s_->startPts + av_rescale_q(ms, {1, 1000}, s_->stream->time_base);
+  int r = avformat_seek_file(s_->fmt.get(), s_->stream->index, INT64_MIN, ts, ts, 0);
+  if (r < 0) return false;
+  avcodec_flush_buffers(s_->dec.get());
+  s_->swr.reset();
+  s_->next = INT64_MIN;
+  return true;
+}
+
+Result<void> Source::State::setupResampler(AVFrame* f) {
+  AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+  SwrContext* raw = nullptr;
+  int r = swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_FLT, kRate, &f->ch_layout,
+                              AVSampleFormat(f->format), f->sample_rate, 0, nullptr);
+  swr.reset(raw);
+  if (r >= 0) {
+    // A short filter: the detector looks at 300-3400 Hz, far from the 4 kHz edge.
+    av_opt_set_int(raw, "filter_size", 8, 0);
+    r = swr_init(raw);
+  }
+  if (r < 0) return Fail(path + ": unreadable: resampling: " + avError(r));
+  swrFormat = f->format;
+  swrRate = f->sample_rate;
+  av_channel_layout_uninit(&swrLayout);
+  av_channel_layout_copy(&swrLayout, &f->ch_layout);
+  return {};
+}
+
+// Resamples one decoded frame and hands it on; false when the chunk callback stopped.
+Result<bool> Source::State::emit(AVFrame* f, const Chunk& chunk, Timing& timing) {
+  auto t = Clock::now();
+  if (!swr || f->format != swrFormat || f->sample_rate != swrRate ||
+      av_channel_layout_compare(&f->ch_layout, &swrLayout) != 0) {
+    if (auto r = setupResampler(f); !r) return std::unexpected(r.error());
+  }
+  if (next == INT64_MIN) {
+    int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : startPts;
+    next = av_rescale_q(pts - startPts, stream->time_base, {1, kRate});
+  }
+  out.resize(swr_get_out_samples(swr.get(), f->nb_samples) + 16);
+  uint8_t* dst = reinterpret_cast<uint8_t*>(out.data());
+  int n = swr_convert(swr.get(), &dst, int(out.size()), const_cast<const uint8_t**>(f->extended_data),
+                      f->nb_samples);
+  timing.ResampleSeconds += since(t);
+  if (n < 0) return Fail(path + ": unreadable: resampling: " + avError(n));
+  int64_t at = next;
+  next += n;
+  return chunk(at, std::span<const float>(out.data(), size_t(n)));
+}
+
+// Hands on every frame the decoder has ready.
+Result<bool> Source::State::drain(const Chunk& chunk, Timing& timing) {
+  for (;;) {
+    auto t = Clock::now();
+    int r = avcodec_receive_frame(dec.get(), frame.get());
+    timing.DecodeSeconds += since(t);
+    if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
+    if (r < 0) return Fail(path + ": unreadable: " + avError(r));
+    auto more = emit(frame.get(), chunk, timing);
+    av_frame_unref(frame.get());
+    if (!more || !*more) return more;
+  }
+}
+
+Result<void> Source::Run(const Chunk& chunk, Timing& timing) {
+  State& s = *s_;
+  std::string readError;
+  for (;;) {
+    auto t = Clock::now();
+    int r = av_read_frame(s.fmt.get(), s.pkt.get());
+    timing.DemuxSeconds += since(t);
+    if (r < 0) {
+      if (r != AVERROR_EOF) readError = avError(r);
+      break;
+    }
+    if (s.pkt->stream_index != s.stream->index) {
+      av_packet_unref(s.pkt.get());
+      continue;
+    }
+    t = Clock::now();
+    r = avcodec_send_packet(s.dec.get(), s.pkt.get());
+    timing.DecodeSeconds += since(t);
+    av_packet_unref(s.pkt.get());
+    // A damaged packet is skipped, as players do; the truncation check catches real loss.
+    if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_INVALIDDATA)
+      return Fail(s.path + ": unreadable: " + avError(r));
+    auto more = s.drain(chunk, timing);
+    if (!more) return std::unexpected(more.error());
+    if (!*more) return {};
+  }
+  avcodec_send_packet(s.dec.get(), nullptr);
+  auto more = s.drain(chunk, timing);
+  if (!more) return std::unexpected(more.error());
+  if (!readError.empty() && s.next == INT64_MIN) return Fail(s.path + ": unreadable: " + readError);
+  return {};
+}
+
+}  // namespace lumora::media::detail

@@ -1,0 +1,158 @@
+// The spectral speech detector. Per 10 ms frame, on a 30 ms Hann window centred on the
+// frame (FFTW, 256 points at 8 kHz):
+//   - the power in 16 bands across 250-3500 Hz, smoothed over time;
+//   - each band's noise floor: the minimum of its smoothed power over the last 1.5 s
+//     (minimum statistics), so steady noise and held music notes sink into the floor while
+//     speech, whose energy moves between bands syllable by syllable, stays above it;
+//   - the frame's score: the mean over bands of the band's level above its floor (0..30 dB),
+//     lowered when the spectrum is flat (noise-like) and zero below an absolute level;
+//   - a logistic map of the score to 0..1, a centred 110 ms mean, then a closing that fills
+//     gaps shorter than 150 ms (between words, unvoiced sounds) and leaves the edges where
+//     they are.
+#include <fftw3.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <array>
+#include <cmath>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "media/media.h"
+
+namespace lumora::media {
+namespace {
+
+constexpr int kFft = 256;
+constexpr int kWindow = 3 * kFrameSamples;  // frames n-1, n, n+1
+constexpr int kBands = 16;
+constexpr int kLowBin = 8;    // 250 Hz
+constexpr int kHighBin = 112; // 3500 Hz
+constexpr int kSubBlock = 50; // frames per minimum-statistics sub-block (0.5 s)
+constexpr int kSubBlocks = 3;
+constexpr int kSmooth = 5;    // frames each side of the centred mean
+constexpr int kClose = 15;    // frames each side of the closing
+constexpr int kStartFrames = 15;
+constexpr float kSilence = 1e-7f;  // mean band power below which nothing is speech (~ -70 dBFS)
+
+// log2 to about 0.01, from the float's exponent and a quadratic in its mantissa: the
+// detector takes a few hundred logarithms a frame and needs none of them exactly.
+inline float fastLog2(float x) {
+  uint32_t bits = std::bit_cast<uint32_t>(x);
+  float exponent = float(int((bits >> 23) & 255) - 127);
+  float m = std::bit_cast<float>((bits & 0x007FFFFFu) | 0x3F800000u);  // in [1, 2)
+  return exponent + (-0.34484843f * m + 2.02466578f) * m - 1.67487759f;
+}
+
+// FFTW's planner is not thread-safe; plans are made under this lock.
+std::mutex& plannerLock() {
+  static std::mutex m;
+  return m;
+}
+
+class Spectral final : public SpeechDetector {
+ public:
+  Spectral() {
+    in_ = fftwf_alloc_real(kFft);
+    out_ = fftwf_alloc_complex(kFft / 2 + 1);
+    {
+      std::lock_guard lock(plannerLock());
+      plan_ = fftwf_plan_dft_r2c_1d(kFft, in_, out_, FFTW_ESTIMATE);
+    }
+    for (int i = 0; i < kWindow; i++)
+      window_[i] = float(0.5 - 0.5 * std::cos(2 * M_PI * (i + 0.5) / kWindow));
+    std::fill(in_, in_ + kFft, 0.f);
+    for (auto& b : floor_) b.fill(INFINITY);
+    blockMin_.fill(INFINITY);
+  }
+  ~Spectral() override {
+    std::lock_guard lock(plannerLock());
+    fftwf_destroy_plan(plan_);
+    fftwf_free(in_);
+    fftwf_free(out_);
+  }
+
+  int Delay() const override { return 1 + kSmooth + kClose; }
+
+  float Push(std::span<const float> frame) override {
+    std::copy(signal_.begin() + kFrameSamples, signal_.end(), signal_.begin());
+    std::copy(frame.begin(), frame.end(), signal_.end() - kFrameSamples);
+    raw_.push_back(score());
+    if (raw_.size() > 2 * kSmooth + 1) raw_.pop_front();
+    float sum = 0;
+    for (float v : raw_) sum += v;
+    mean_.push_back(sum / float(2 * kSmooth + 1));
+    if (mean_.size() > 2 * kClose + 1) mean_.pop_front();
+    if (mean_.size() < 2 * kClose + 1) return 0;
+    // The centre, raised to the lower of the highest values before and after it.
+    float before = *std::max_element(mean_.begin(), mean_.begin() + kClose);
+    float after = *std::max_element(mean_.begin() + kClose + 1, mean_.end());
+    return std::max(mean_[kClose], std::min(before, after));
+  }
+
+ private:
+  // The probability of the frame in the middle of signal_.
+  float score() {
+    for (int i = 0; i < kWindow; i++) in_[i] = signal_[i] * window_[i];
+    fftwf_execute(plan_);
+    std::array<float, kBands> power{};
+    float logSum = 0, linSum = 0;
+    for (int k = kLowBin; k < kHighBin; k++) {
+      float p = out_[k][0] * out_[k][0] + out_[k][1] * out_[k][1] + 1e-12f;
+      power[(k - kLowBin) * kBands / (kHighBin - kLowBin)] += p;
+      logSum += fastLog2(p);
+      linSum += p;
+    }
+    constexpr float bins = kHighBin - kLowBin;
+    float flatness = std::exp2(logSum / bins) / (linSum / bins);
+    float db = 0;
+    for (int b = 0; b < kBands; b++) {
+      // The first frames (the window's zeros before the start, a decoder's priming, the
+      // resampler's start) are not the scene's noise: kept out of the floor.
+      smooth_[b] = frames_ < kStartFrames ? power[b] : 0.6f * smooth_[b] + 0.4f * power[b];
+      float noise = frames_ < kStartFrames ? power[b] : trackFloor(b, smooth_[b]);
+      db += std::clamp(3.0103f * fastLog2(power[b] / noise), 0.f, 30.f);  // 10 log10
+    }
+    advanceBlock();
+    if (linSum / bins < kSilence) return 0;
+    float s = db / kBands * (1.f - 0.8f * flatness);
+    return 1.f / (1.f + std::exp(-(s - 3.5f) / 0.8f));
+  }
+
+  // Minimum statistics: the floor is the smallest smoothed power over the current and the
+  // last kSubBlocks - 1 sub-blocks, raised by 1.5 to offset taking a minimum.
+  float trackFloor(int b, float v) {
+    blockMin_[b] = std::min(blockMin_[b], v);
+    float m = blockMin_[b];
+    for (float old : floor_[b]) m = std::min(m, old);
+    return std::max(m * 1.5f, 1e-12f);
+  }
+  void advanceBlock() {
+    if (++frames_ % kSubBlock != 0) return;
+    for (int b = 0; b < kBands; b++) {
+      auto& f = floor_[b];
+      std::rotate(f.begin(), f.begin() + 1, f.end());
+      f.back() = blockMin_[b];
+      blockMin_[b] = INFINITY;
+    }
+  }
+
+  float* in_;
+  fftwf_complex* out_;
+  fftwf_plan plan_;
+  std::array<float, kWindow> window_{};
+  std::array<float, kWindow> signal_{};
+  std::array<float, kBands> smooth_{};
+  std::array<std::array<float, kSubBlocks - 1>, kBands> floor_{};
+  std::array<float, kBands> blockMin_{};
+  std::deque<float> raw_, mean_;
+  int64_t frames_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<SpeechDetector> MakeSpectralDetector() { return std::make_unique<Spectral>(); }
+
+}  // namespace lumora::media
