@@ -116,7 +116,7 @@ void parse(benchmark::State& state, const std::string& format, int cues) {
 
 // Open on a generated file in the temporary folder: the disk read (from the page cache)
 // and the parse together.
-void open(benchmark::State& state, const std::string& format, int cues) {
+void openFile(benchmark::State& state, const std::string& format, int cues) {
   std::string bytes = generate(format, cues);
   std::string path = (std::filesystem::temp_directory_path() /
                       ("lumora-bench-open-" + std::to_string(cues) + "." + format)).string();
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     }
   }
-  benchmark::RegisterBenchmark("Open/srt/100000", open, std::string("srt"), 100000)
+  benchmark::RegisterBenchmark("Open/srt/100000", openFile, std::string("srt"), 100000)
       ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
