@@ -1,4 +1,5 @@
-// Reading speed: Parse on generated files of 10,000 and 100,000 cues in each format.
+// Reading speed: Parse on generated files of 10,000 and 100,000 cues in each format, and
+// Open (reading from disk, then parsing) on the SRT file of 100,000 cues.
 // Also a driver for measuring peak memory of Open (by itself or with /usr/bin/time -v):
 //   bench_parser --generate FORMAT CUES FILE   writes a generated file
 //   bench_parser --open FILE                   reads it once and prints the cue count and the
@@ -113,6 +114,25 @@ void parse(benchmark::State& state, const std::string& format, int cues) {
                           static_cast<int64_t>(bytes.size()));
 }
 
+// Open on a generated file in the temporary folder: the disk read (from the page cache)
+// and the parse together.
+void openFile(benchmark::State& state, const std::string& format, int cues) {
+  std::string bytes = generate(format, cues);
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("lumora-bench-open-" + std::to_string(cues) + "." + format)).string();
+  std::ofstream(path, std::ios::binary) << bytes;
+  for (auto _ : state) {
+    lumora::parser::Parsed p = lumora::parser::Open(path);
+    benchmark::DoNotOptimize(p);
+    if (!p.ok() || p.doc.Entries.size() != static_cast<size_t>(cues)) {
+      state.SkipWithError("generated file did not read back");
+    }
+  }
+  std::filesystem::remove(path);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(bytes.size()));
+}
+
 int driver(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--generate") == 0) {
     std::ofstream(argv[4], std::ios::binary) << generate(argv[2], std::atoi(argv[3]));
@@ -147,6 +167,8 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     }
   }
+  benchmark::RegisterBenchmark("Open/srt/100000", openFile, std::string("srt"), 100000)
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

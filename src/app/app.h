@@ -32,6 +32,7 @@
 #include "app/records.h"
 #include "app/runtime.h"
 #include "app/shell.h"
+#include "app/walk.h"
 #include "model/model.h"
 #include "repair/operation.h"
 #include "session/session.h"
@@ -118,10 +119,13 @@ class App {
     std::string key;                   // the absolute path
     std::optional<session::File> file;  // none: already queued, or unreadable
     std::string error;                 // why it is unreadable
+    bool stopped = false;              // the reading was ended by a stop request
   };
   void importJob(std::stop_token stop, std::vector<std::string> paths);
-  Loaded load(const std::string& path, const settings::Settings& limits);
-  std::future<Loaded> loadAside(const std::string& path, const settings::Settings& limits);
+  Loaded load(const std::string& path, const settings::Settings& limits, std::stop_token stop);
+  Loaded loadOne(const Listed& listed, const settings::Settings& limits, std::stop_token stop);
+  std::future<Loaded> loadAside(const Listed& listed, const settings::Settings& limits,
+                                std::stop_token stop);
   void install(Loaded loaded, Progress& p);
   void batchJob(std::stop_token stop, const Batch& batch);
   void batchOne(std::stop_token stop, const Batch& batch, const std::string& path, Progress& p);

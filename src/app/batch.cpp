@@ -1,5 +1,6 @@
 // Batch jobs: one operation over a list of queued files, optionally saving each result.
 #include <future>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,11 @@ std::future<std::vector<model::Issue>> scanAside(const session::DocPtr& doc,
     return analyzer::Scan(*doc, maxChars, cps);
   });
 }
+
+// Why a file that a folder import reached through a link out of the folder is not replaced.
+constexpr std::string_view kLinkedOut =
+    "not replaced: the file was reached through a link that leads outside the imported "
+    "folder; save it as a new file instead";
 
 MessageDialog replaceQuestion() {
   return MessageDialog{
@@ -85,7 +91,13 @@ void App::batchJob(std::stop_token stop, const Batch& batch) {
     p.Current = batch.paths[i];
     p.Done = static_cast<int64_t>(i);
     p.Error.clear();
-    batchOne(stop, batch, batch.paths[i], p);
+    try {
+      batchOne(stop, batch, batch.paths[i], p);
+    } catch (const std::bad_alloc&) {  // fails this file only; what was built is freed
+      p.Error = std::string(kOutOfMemory);
+      std::lock_guard lock(mu);
+      if (auto it = files.find(batch.paths[i]); it != files.end()) it->second.Report.Error = p.Error;
+    }
     p.Done = static_cast<int64_t>(i) + 1;
     emit(p);
     if (stop.stop_requested()) {
@@ -104,6 +116,7 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
                    Progress& p) {
   Outcome out;
   bool current = false;  // whether the file's issues are those of its document and limits
+  bool linkedOut = false;
   {
     std::lock_guard lock(mu);
     auto it = files.find(path);
@@ -114,6 +127,7 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
     out.doc = it->second.Doc;
     out.target = it->second.Target;
     current = scannedWith(it->second, batch.prefs);
+    linkedOut = it->second.LinkedOut;
   }
   const session::DocPtr before = out.doc;
   if (!batch.op.Kind.empty()) {
@@ -133,7 +147,9 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
   session::DocPtr scanDoc;
   if (!out.error) scanDoc = out.doc != before ? out.doc : current ? nullptr : before;
   std::future<std::vector<model::Issue>> issues = scanAside(scanDoc, batch.prefs);
-  if (!out.error && batch.save) {
+  if (!out.error && batch.save && batch.prefs.Overwrite && linkedOut) {
+    out.error = Error{std::string(kLinkedOut)};
+  } else if (!out.error && batch.save) {
     auto written = writeDocument(stop, out.target, batch.encoding, batch.confirmed, out.doc,
                                  batch.prefs);
     if (written) out.written = std::move(*written);

@@ -17,6 +17,8 @@ inline constexpr std::string_view kAnotherJob = "another job is running";
 inline constexpr std::string_view kWaitForJob = "wait for current job";
 inline constexpr std::string_view kSelectFile = "select a file";
 inline constexpr std::string_view kCanceled = "context canceled";
+// A file whose reading or changing ran out of memory fails with this; the job goes on.
+inline constexpr std::string_view kOutOfMemory = "not enough memory for this file";
 
 // The first position of page n of a document of count entries, or none when that start
 // would be negative or beyond count. Computed without overflow for any page number.

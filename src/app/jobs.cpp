@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <deque>
 #include <future>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -110,7 +111,7 @@ Result<void> App::AddFolder() {
 void App::importJob(std::stop_token stop, std::vector<std::string> paths) {
   Progress p;
   p.Kind = "import";
-  std::vector<std::string> list;
+  std::vector<Listed> list;
   auto problem = [this](const std::string& path, const std::string& error) {
     Progress fresh;
     fresh.Kind = "import";
@@ -130,7 +131,7 @@ void App::importJob(std::stop_token stop, std::vector<std::string> paths) {
       continue;
     }
     if (S_ISDIR(st.st_mode)) walk(path, stop, list, problem);
-    else list.push_back(path);
+    else list.push_back({path, false});
   }
   p.Error.clear();
   p.Total = static_cast<int64_t>(list.size());
@@ -152,13 +153,18 @@ void App::importJob(std::stop_token stop, std::vector<std::string> paths) {
       return finish(std::move(p));
     }
     for (; next < list.size() && reading.size() < ahead; ++next) {
-      reading.push_back(loadAside(list[next], limits));
+      reading.push_back(loadAside(list[next], limits, stop));
     }
-    p.Current = list[i];
+    p.Current = list[i].path;
     p.Done = static_cast<int64_t>(i);
     p.Error.clear();
     Loaded loaded = reading.front().get();
     reading.pop_front();
+    if (loaded.stopped) {  // the read was waiting on a pipe when the job was cancelled
+      reading.clear();
+      p.Cancelled = true;
+      return finish(std::move(p));
+    }
     install(std::move(loaded), p);
     p.Done = static_cast<int64_t>(i) + 1;
     emit(p);
@@ -166,22 +172,36 @@ void App::importJob(std::stop_token stop, std::vector<std::string> paths) {
   finish(std::move(p));
 }
 
-std::future<App::Loaded> App::loadAside(const std::string& path,
-                                        const settings::Settings& limits) {
-  return text::RunAside([this, path, limits] { return load(path, limits); });
+std::future<App::Loaded> App::loadAside(const Listed& listed, const settings::Settings& limits,
+                                        std::stop_token stop) {
+  return text::RunAside([this, listed, limits, stop] { return loadOne(listed, limits, stop); });
+}
+
+// load for one file of the list, where running out of memory fails that file only.
+App::Loaded App::loadOne(const Listed& listed, const settings::Settings& limits,
+                         std::stop_token stop) {
+  try {
+    Loaded out = load(listed.path, limits, stop);
+    if (out.file) out.file->LinkedOut = listed.linkedOut;
+    return out;
+  } catch (const std::bad_alloc&) {
+    return Loaded{output::absPath(listed.path), std::nullopt, std::string(kOutOfMemory)};
+  }
 }
 
 // Reads and scans one listed file unless it is queued already. Settings cannot change while
 // a job runs, so scanning with limits taken at the start gives what a scan under the lock
 // would.
-App::Loaded App::load(const std::string& path, const settings::Settings& limits) {
+App::Loaded App::load(const std::string& path, const settings::Settings& limits,
+                      std::stop_token stop) {
   Loaded out{output::absPath(path), std::nullopt, ""};
   {
     std::lock_guard lock(mu);
     if (files.contains(out.key)) return out;
   }
-  parser::Parsed parsed = parser::Open(out.key);
+  parser::Parsed parsed = parser::Open(out.key, stop);
   if (!parsed.ok()) {
+    out.stopped = stop.stop_requested() && parsed.error->message == kCanceled;
     out.error = parsed.error->message;
     return out;
   }

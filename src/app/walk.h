@@ -15,10 +15,19 @@ namespace lumora::app {
 // or .vtt (the extension starts at the last "." after the last "/" or "\").
 bool supported(std::string_view path);
 
-// Appends to found every file under folder (not a folder itself) that passes supported.
-// A folder that cannot be listed is reported through problem (its path, the error text)
-// and the walk goes on. A stop request ends the walk at once.
-void walk(const std::string& folder, std::stop_token stop, std::vector<std::string>& found,
+// A file to import, and whether a folder walk reached it through a link whose target lies
+// outside the walked folder (such a file may be saved as a new file, never replaced).
+struct Listed {
+  std::string path;
+  bool linkedOut = false;
+};
+
+// Appends to found every file under folder (not a folder itself) that passes supported and
+// is a regular file or a link to one (links whose target cannot be found are taken too, so
+// that reading them reports why). A folder that cannot be listed, or a supported name that
+// is a named pipe, a device or a socket, is reported through problem (its path, the error
+// text) and the walk goes on. A stop request ends the walk at once.
+void walk(const std::string& folder, std::stop_token stop, std::vector<Listed>& found,
           const std::function<void(const std::string& path, const std::string& error)>& problem);
 
 }  // namespace lumora::app

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "parser/read.h"
+
 namespace lumora::output {
 
 Error sysError(std::string_view op, std::string_view path, int err) {
@@ -77,33 +79,18 @@ Result<void> writeSyncClose(int fd, const std::string& path, const Producer& pro
 }
 
 Result<std::string> readFile(const std::string& path, struct stat* info) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return std::unexpected(sysError("open", path, errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    int err = errno;
-    ::close(fd);
-    return std::unexpected(sysError("stat", path, err));
-  }
-  if (info != nullptr) *info = st;
+  auto src = parser::Source::Open(path);
+  if (!src) return std::unexpected(src.error());
+  if (info != nullptr) *info = src->Info();
   std::string out;
-  if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  if (src->Info().st_size > 0) out.reserve(static_cast<size_t>(src->Info().st_size));
   char buf[1 << 16];
   while (true) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      return std::unexpected(sysError("read", path, err));
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
+    auto n = src->Read(buf, sizeof buf);
+    if (!n) return std::unexpected(n.error());
+    if (*n == 0) break;
+    out.append(buf, *n);
   }
-  ::close(fd);
   return out;
 }
 

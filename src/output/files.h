@@ -28,7 +28,8 @@ Result<void> writeSyncClose(int fd, const std::string& path, std::string_view by
 // failure is returned unchanged.
 Result<void> writeSyncClose(int fd, const std::string& path, const Producer& produce);
 
-// The whole content of a file; info, when given, receives the file's status (mode, owner).
+// The whole content of a file, read as parser::Source reads (no devices, a bounded size);
+// info, when given, receives the file's status (mode, owner).
 Result<std::string> readFile(const std::string& path, struct stat* info = nullptr);
 
 // Creates path and its missing parents with mode; existing folders are fine.

@@ -1,18 +1,16 @@
 // Entry points of reading: Open (from disk), Parse (bytes in memory) and ParseEncoded
 // (bytes whose encoding is known).
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <future>
 #include <memory>
 
 #include "parser/detect.h"
 #include "parser/parser.h"
+#include "parser/read.h"
 #include "text/aside.h"
 #include "text/codec.h"
 #include "text/format.h"
@@ -26,11 +24,6 @@ namespace {
 constexpr std::array<std::string_view, 4> kFormats = {"srt", "vtt", "ass", "ssa"};
 constexpr size_t kHashAside = 4 << 20;  // bytes from which hashing runs beside the reading
 
-Error systemError(std::string_view op, const std::string& path, int err) {
-  return Error{std::string(op) + " " + path + ": " +
-               std::error_code(err, std::generic_category()).message()};
-}
-
 // The whole content of a file, read straight into one buffer.
 struct Bytes {
   std::unique_ptr<char[]> data;
@@ -39,32 +32,28 @@ struct Bytes {
 };
 
 // Reads the whole file; errors carry the operation, the path and the system's text. The
-// buffer is sized from fstat and grows if the file turns out longer.
-Result<Bytes> readFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(systemError("open", path, errno));
-  struct stat st {};
-  size_t capacity = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 1 << 16;
+// buffer is sized from the file's status and grows if the file turns out longer, never
+// past what Source accepts.
+Result<Bytes> readFile(const std::string& path, std::stop_token stop) {
+  auto src = Source::Open(path, std::move(stop));
+  if (!src) return std::unexpected(src.error());
+  constexpr size_t kMost = static_cast<size_t>(kMaxFileBytes) + 1;  // one more shows the excess
+  const struct stat& st = src->Info();
+  size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 1 << 16;
   Bytes b{std::make_unique_for_overwrite<char[]>(capacity), 0};
   text::PreferLargePages(b.data.get(), capacity);
   for (;;) {
     if (b.size == capacity) {
-      capacity *= 2;
+      capacity = std::min(capacity * 2, kMost);
       auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
       std::memcpy(bigger.get(), b.data.get(), b.size);
       b.data = std::move(bigger);
     }
-    ssize_t n = ::read(fd, b.data.get() + b.size, capacity - b.size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      return std::unexpected(systemError("read", path, err));
-    }
-    if (n == 0) break;
-    b.size += static_cast<size_t>(n);
+    auto n = src->Read(b.data.get() + b.size, capacity - b.size);
+    if (!n) return std::unexpected(n.error());
+    if (*n == 0) break;
+    b.size += *n;
   }
-  ::close(fd);
   return b;
 }
 
@@ -119,8 +108,8 @@ std::string Extension(std::string_view path) {
   return text::ToLower(path.substr(dot + 1));
 }
 
-Parsed Open(const std::string& path) {
-  Result<Bytes> bytes = readFile(path);
+Parsed Open(const std::string& path, std::stop_token stop) {
+  Result<Bytes> bytes = readFile(path, std::move(stop));
   if (!bytes) return Parsed{{}, bytes.error()};
   return Parse(path, bytes->view());
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <optional>
+#include <stop_token>
 #include <utility>
 
 #include "model/model.h"
@@ -28,9 +29,10 @@ struct Parsed {
   bool ok() const { return !error.has_value(); }
 };
 
-// Reads the whole file and parses it. A read failure is the file system's error
-// ("open PATH: No such file or directory") with an empty document.
-Parsed Open(const std::string& path);
+// Reads the whole file (see read.h for what can be read) and parses it. A read failure is
+// the file system's error ("open PATH: No such file or directory") or Source's own, with an
+// empty document. A stop request ends a wait for a named pipe's writer.
+Parsed Open(const std::string& path, std::stop_token stop = {});
 // Detects format and encoding, normalises line endings, and runs the format's reader.
 Parsed Parse(const std::string& path, std::string_view bytes);
 // Re-reads bytes whose encoding is known: "Windows-1252", "UTF-8" or "UTF-16LE".

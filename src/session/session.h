@@ -53,6 +53,9 @@ struct File {
   // The limits of the scan that set Report.Issues, recorded by whoever scanned.
   int64_t ScannedChars = 0;
   double ScannedCPS = 0;
+  // Set when a folder import reached the file through a link whose target lies outside that
+  // folder: a batch may save it as a new file but never replace it in place.
+  bool LinkedOut = false;
 
   // Snapshots the current state onto Undo, drops the oldest steps beyond the depth bound
   // and empties Redo.

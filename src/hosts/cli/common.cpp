@@ -19,6 +19,12 @@ bool ImportAll(Session& s, const std::vector<std::string>& paths) {
   }
   auto failures = s.TakeFailures();
   ComplainAll(s, failures);
+  if (done->is_object() && done->value("cancelled", false)) {
+    // A signal during the import (it may have been waiting on a pipe) ends the command
+    // before anything is changed.
+    Complain(s.Errors(), "cancelled");
+    EndNow(kTrouble);
+  }
   return failures.empty();
 }
 
