@@ -17,7 +17,7 @@ constexpr double kMinSpeech = 0.01;    // share of speech frames below which a t
 constexpr size_t kPeaksTried = 3;      // coarse peaks refined on exact scores
 constexpr double kRefineMs = 60;       // either way of a coarse peak (more than a bin)
 constexpr size_t kWindowCues = 32;     // cues per window proposing piecewise offsets
-constexpr int kSpreadSamples = 1000;   // offsets sampled for the spread of scores
+constexpr int kSpreadSamples = 600;    // offsets sampled for the spread of scores
 constexpr double kPeakClearMs = 2000;  // sampled offsets this close to the map's are skipped
 
 // The exact frame-rate ratios tried by the linear search: 1 and every pair of the common
@@ -77,7 +77,7 @@ Map exactMap(const Profile& p, std::span<const float> speech, std::span<const In
 
 // The maps to settle: the exact one, and in linear and auto modes the fine search near it.
 // Linear keeps the better; auto tries both with splits (breaks can make a slightly wrong
-// scale look better without them).
+// scale look better without them), the exact one first.
 std::vector<Map> startingMaps(const Profile& p, std::span<const float> speech,
                               std::span<const Interval> cues, const Options& o) {
   Map exact = exactMap(p, speech, cues, o);
@@ -111,20 +111,24 @@ Spread spreadOf(const Profile& p, std::span<const Interval> cues, const Map& map
   return s;
 }
 
-Alignment judge(const Profile& p, std::span<const Interval> cues, const Map& map,
-                const Spread& spread, const Options& o) {
+// An alignment with the score it was chosen by: speech under the cues less the splits' cost.
+struct Settled {
+  Alignment alignment;
+  double score = 0;
+};
+
+Settled judge(const Profile& p, std::span<const Interval> cues, const Map& map,
+              const Spread& spread, const Options& o) {
   Alignment a;
   a.map = map;
   Fit f = Evaluate(p, cues, map);
+  double splits = o.splitPenalty * static_cast<double>(map.splits.size());
   a.matched = f.matched;
   a.chance = spread.chance;
-  if (spread.sd > 0) {
-    a.confidence = (f.score - spread.mean) / spread.sd -
-                   o.splitPenalty * static_cast<double>(map.splits.size());
-  }
+  if (spread.sd > 0) a.confidence = (f.score - spread.mean) / spread.sd - splits;
   a.reliable = a.confidence >= o.minConfidence && a.matched >= o.minMatched &&
                a.matched - a.chance >= o.minLift;
-  return a;
+  return {a, f.score - splits * spread.sd};
 }
 
 }  // namespace
@@ -132,9 +136,8 @@ Alignment judge(const Profile& p, std::span<const Interval> cues, const Map& map
 namespace {
 
 // The final map from a starting one (splits added in auto mode) and its verdict.
-Alignment settle(const Profile& p, std::span<const float> speech, std::span<const Interval> cues,
-                 const Map& start, const Options& o) {
-  Spread spread = spreadOf(p, cues, start, o.maxOffset);
+Settled settle(const Profile& p, std::span<const float> speech, std::span<const Interval> cues,
+               const Map& start, const Spread& spread, const Options& o) {
   Map map = start;
   if (o.mode == Mode::Auto && spread.sd > 0) {
     std::vector<double> offsets = WindowOffsets(speech, cues, map.scale, o.maxOffset, kWindowCues);
@@ -150,12 +153,17 @@ Result<Alignment> Align(std::span<const Interval> cues, std::span<const float> s
   std::vector<Interval> sorted = prepared(cues);
   Profile p(speech);
   if (auto ok = validate(sorted, p, options); !ok) return std::unexpected(ok.error());
-  std::optional<Alignment> best;
-  for (const Map& start : startingMaps(p, speech, sorted, options)) {
-    Alignment a = settle(p, speech, sorted, start, options);
-    if (!best || a.confidence > best->confidence) best = a;
+  std::vector<Map> starts = startingMaps(p, speech, sorted, options);
+  // One spread for all: the starting maps' scales differ by under 0.1%, and their scores
+  // must be compared at one cost per split.
+  Spread spread = spreadOf(p, sorted, starts.front(), options.maxOffset);
+  std::optional<Settled> best;
+  for (const Map& start : starts) {
+    Settled s = settle(p, speech, sorted, start, spread, options);
+    // A scale off the exact ratios must win clearly, as in FineScale.
+    if (!best || (best->score > 0 && s.score > best->score * kScaleGain)) best = s;
   }
-  return *best;
+  return best->alignment;
 }
 
 Result<Alignment> AlignToCues(std::span<const Interval> cues, std::span<const Interval> reference,

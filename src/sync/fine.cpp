@@ -1,25 +1,25 @@
 // The fine steps of the search: exact scores on the interpolated track.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "sync/search.h"
 
 namespace lumora::sync {
 namespace {
 
-constexpr double kFinestStepMs = 0.5;
-constexpr double kScaleGain = 1.005;  // a non-exact scale must beat the exact one by 0.5%
 constexpr int kScaleSteps = 8;        // scales tried either way at each level
-constexpr double kAnchorSlackMs = 100;
+constexpr double kAnchorSlackMs[] = {90, 30, 30};  // offset search at each level
+constexpr double kScaleFinestMs = 1;
 
 }  // namespace
 
 double RefineOffset(const Profile& p, std::span<const Interval> cues, Map& map,
-                    double halfWidth) {
+                    double halfWidth, double finest) {
   Map m{map.scale, map.offset, {}};
   double bestScore = Evaluate(p, cues, m).score;
   double best = m.offset;
-  // A grid of 31 offsets, then finer grids of 9 around the best until 0.5 ms.
+  // A grid of 31 offsets, then finer grids of 9 around the best down to `finest`.
   int reach = 15;
   for (double step = halfWidth / reach;; step /= 4, reach = 4) {
     double center = best;
@@ -28,7 +28,7 @@ double RefineOffset(const Profile& p, std::span<const Interval> cues, Map& map,
       double s = Evaluate(p, cues, m).score;
       if (s > bestScore) bestScore = s, best = m.offset;
     }
-    if (step <= kFinestStepMs) break;
+    if (step <= finest) break;
   }
   map = Map{map.scale, best, {}};
   return bestScore;
@@ -40,14 +40,16 @@ Map FineScale(const Profile& p, std::span<const Interval> cues, const Map& map) 
   const double middle = static_cast<double>(cues.front().start + cues.back().end) / 2;
   Map best = map;
   double bestScore = exact;
-  for (double step : {1e-4, 1e-5, 1e-6}) {
+  const double steps[] = {1e-4, 1e-5, 1e-6};
+  for (size_t level = 0; level < std::size(steps); ++level) {
+    const double step = steps[level];
     Map center = best;
     double anchor = MapTime(center, middle);
     for (int i = -kScaleSteps; i <= kScaleSteps; ++i) {
       if (i == 0) continue;
       Map m{center.scale * (1 + i * step), 0, {}};
       m.offset = anchor - m.scale * middle;
-      double s = RefineOffset(p, cues, m, kAnchorSlackMs);
+      double s = RefineOffset(p, cues, m, kAnchorSlackMs[level], kScaleFinestMs);
       if (s > bestScore) bestScore = s, best = m;
     }
   }

@@ -16,6 +16,8 @@
 namespace lumora::sync {
 
 inline constexpr int64_t kBinMs = 40;
+// A scale off the exact frame-rate ratios must beat the exact one's score by 0.5%.
+inline constexpr double kScaleGain = 1.005;
 
 struct Peak {
   double scale = 1;
@@ -33,10 +35,10 @@ std::vector<Peak> CoarsePeaks(std::span<const float> speech, std::span<const Int
 std::vector<double> WindowOffsets(std::span<const float> speech, std::span<const Interval> cues,
                                   double scale, int64_t maxOffset, size_t window);
 
-// Moves map.offset (splits ignored) to the best score within ±halfWidth ms; returns the
-// score.
+// Moves map.offset (splits ignored) to the best score within ±halfWidth ms, to within
+// `finest` ms; returns the score.
 double RefineOffset(const Profile& p, std::span<const Interval> cues, Map& map,
-                    double halfWidth);
+                    double halfWidth, double finest = 0.5);
 
 // Searches scales near map.scale (within ±0.1%), keeping the cues' middle in place, and
 // returns the better map; a non-exact scale must gain at least 0.5% of the score.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "sync/align.h"
@@ -118,6 +119,44 @@ inline Episode Make(uint64_t seed, int64_t lengthMs, const Distortion& d, const 
   int64_t end = std::max(lengthMs, e.media.back().end + 10'000);
   e.speech = speechOf(rng, e.media, end, n);
   return e;
+}
+
+struct Case {
+  std::string name;
+  Distortion distortion;  // offset, scale, breaks (share of cues before, jump)
+  Noise noise;
+  Mode mode;
+};
+
+// The distortions every alignment must undo, each on a 45-minute episode.
+inline std::vector<Case> Cases() {
+  constexpr double kPal = 25.0, kNtscFilm = 24000.0 / 1001, kNtsc = 30000.0 / 1001;
+  //                 missed extra jitter soft
+  const Noise clean{0, 0, 0, false};
+  const Noise noisy{0.05, 0.1, 200, false};
+  const Noise soft{0.05, 0.1, 200, true};
+  const Mode kAuto = Mode::Auto;
+  return {
+      {"clean", {0, 1, {}}, clean, kAuto},
+      {"clean noisy", {0, 1, {}}, noisy, kAuto},
+      {"clean soft", {0, 1, {}}, soft, kAuto},
+      {"offset +2 s", {2000, 1, {}}, noisy, kAuto},
+      {"offset -2 s", {-2000, 1, {}}, noisy, kAuto},
+      {"offset +60 s", {60'000, 1, {}}, noisy, kAuto},
+      {"offset -60 s", {-60'000, 1, {}}, soft, kAuto},
+      {"offset -37.21 s, offset mode", {-37'210, 1, {}}, noisy, Mode::Offset},
+      {"offset +12.345 s, linear mode", {12'345, 1, {}}, noisy, Mode::Linear},
+      {"25 to 23.976", {0, kPal / kNtscFilm, {}}, noisy, kAuto},
+      {"23.976 to 25", {0, kNtscFilm / kPal, {}}, noisy, kAuto},
+      {"29.97 to 24 and +8 s", {8000, kNtsc / 24, {}}, noisy, kAuto},
+      {"24 to 25 and -45 s, linear mode", {-45'000, 24 / kPal, {}}, soft, Mode::Linear},
+      {"one break inserted", {0, 1, {{0.4, 20'000}}}, noisy, kAuto},
+      {"one break removed", {3000, 1, {{0.6, -15'000}}}, noisy, kAuto},
+      {"two breaks", {-5000, 1, {{0.3, 30'000}, {0.7, -12'000}}}, noisy, kAuto},
+      {"23.976 to 25, offset and a break", {4000, kNtscFilm / kPal, {{0.5, 9000}}}, noisy, kAuto},
+      {"25 to 29.97 with two breaks, soft track",
+       {-20'000, kPal / kNtsc, {{0.35, 6000}, {0.65, 40'000}}}, soft, kAuto},
+  };
 }
 
 struct Accuracy {

@@ -15,11 +15,10 @@ using synth::Distortion;
 using synth::Noise;
 
 constexpr int64_t kEpisodeMs = 45 * 60'000;
-constexpr double kPal = 25.0, kNtscFilm = 24000.0 / 1001, kNtsc = 30000.0 / 1001;
+constexpr double kPal = 25.0, kNtscFilm = 24000.0 / 1001;
 //                 missed extra jitter soft
 const Noise kClean{0, 0, 0, false};
 const Noise kNoisy{0.05, 0.1, 200, false};
-const Noise kSoft{0.05, 0.1, 200, true};
 
 Options optionsFor(Mode mode) {
   Options o;
@@ -27,12 +26,7 @@ Options optionsFor(Mode mode) {
   return o;
 }
 
-struct Case {
-  std::string name;
-  Distortion distortion;  // offset, scale, breaks (share of cues before, jump)
-  Noise noise;
-  Mode mode;
-};
+using synth::Case;
 
 // A matched pair must come out reliable, with the true shape of map and cue starts in place.
 void expectMatched(const Case& c, uint64_t seed) {
@@ -50,30 +44,7 @@ void expectMatched(const Case& c, uint64_t seed) {
 }
 
 TEST(Align, FindsEveryDistortion) {
-  const Mode kAuto = Mode::Auto;
-  const std::vector<Case> cases = {
-      {"clean", {0, 1, {}}, kClean, kAuto},
-      {"clean noisy", {0, 1, {}}, kNoisy, kAuto},
-      {"clean soft", {0, 1, {}}, kSoft, kAuto},
-      {"offset +2 s", {2000, 1, {}}, kNoisy, kAuto},
-      {"offset -2 s", {-2000, 1, {}}, kNoisy, kAuto},
-      {"offset +60 s", {60'000, 1, {}}, kNoisy, kAuto},
-      {"offset -60 s", {-60'000, 1, {}}, kSoft, kAuto},
-      {"offset -37.21 s, offset mode", {-37'210, 1, {}}, kNoisy, Mode::Offset},
-      {"offset +12.345 s, linear mode", {12'345, 1, {}}, kNoisy, Mode::Linear},
-      {"25 to 23.976", {0, kPal / kNtscFilm, {}}, kNoisy, kAuto},
-      {"23.976 to 25", {0, kNtscFilm / kPal, {}}, kNoisy, kAuto},
-      {"29.97 to 24 and +8 s", {8000, kNtsc / 24, {}}, kNoisy, kAuto},
-      {"24 to 25 and -45 s, linear mode", {-45'000, 24 / kPal, {}}, kSoft, Mode::Linear},
-      {"one break inserted", {0, 1, {{0.4, 20'000}}}, kNoisy, kAuto},
-      {"one break removed", {3000, 1, {{0.6, -15'000}}}, kNoisy, kAuto},
-      {"two breaks", {-5000, 1, {{0.3, 30'000}, {0.7, -12'000}}}, kNoisy, kAuto},
-      {"23.976 to 25, offset and a break", {4000, kNtscFilm / kPal, {{0.5, 9000}}}, kNoisy,
-       kAuto},
-      {"25 to 29.97 with two breaks, soft track",
-       {-20'000, kPal / kNtsc, {{0.35, 6000}, {0.65, 40'000}}}, kSoft, kAuto},
-  };
-  for (const Case& c : cases) expectMatched(c, 7);
+  for (const Case& c : synth::Cases()) expectMatched(c, 7);
 }
 
 TEST(Align, FindsBreaksAcrossSeeds) {
