@@ -122,6 +122,7 @@ export class Dialogs {
       h('div', { class: 'dlg-actions' }, this.hint, h('span', { class: 'spacer' }), this.previewButton, this.applyButton),
     );
     this.frame.addEventListener('close', () => replaceChildren(this.body));
+    this.frame.addEventListener('keydown', (ev) => this.onKey(ev));
     this.previewButton.addEventListener('click', () => void this.guard(() => this.preview()));
     this.applyButton.addEventListener('click', () => void this.guard(() => this.apply()));
     const changed = () => {
@@ -145,6 +146,15 @@ export class Dialogs {
       this.importError,
       h('div', { class: 'dlg-actions' }, h('span', { class: 'spacer' }), cancel, doImport),
     );
+    this.importFrame.addEventListener('keydown', (ev) => {
+      if (ev.key === 'Escape') {
+        ev.preventDefault();
+        this.importFrame.close();
+      } else if (ev.key === 'Enter' && ev.ctrlKey) {
+        ev.preventDefault();
+        void this.importPaths();
+      }
+    });
     document.body.append(this.frame, this.importFrame);
   }
 
@@ -170,6 +180,31 @@ export class Dialogs {
 
   close(): void {
     if (this.frame.open) this.frame.close();
+  }
+
+  /**
+   * Escape closes; Enter in a field runs the dialog's main safe action: Preview in the
+   * operation dialogs, Save settings in Settings. Save writes files, so it waits for its
+   * button. Enter in a text area, or on a button, keeps its own meaning.
+   */
+  private onKey(ev: KeyboardEvent): void {
+    if (ev.key === 'Escape') {
+      ev.preventDefault();
+      this.close();
+      return;
+    }
+    if (ev.key !== 'Enter' || ev.ctrlKey || ev.altKey || ev.metaKey || ev.shiftKey) return;
+    const t = ev.target;
+    if (!(t instanceof HTMLInputElement || t instanceof HTMLSelectElement)) return;
+    const action = this.kind === 'settings' ? this.applyButton : this.kind === 'save' ? null : this.previewButton;
+    ev.preventDefault();
+    if (action && !action.disabled && !action.hidden) action.click();
+  }
+
+  /** Puts the focus in the dialog's first field (the Find field in Find / Replace). */
+  focusFirst(): void {
+    const first = this.body.querySelector<HTMLElement>('input, select, textarea') ?? this.applyButton;
+    first.focus();
   }
 
   // ---- Opening --------------------------------------------------------------------------
@@ -211,6 +246,7 @@ export class Dialogs {
     }
     if (typeof this.frame.showModal === 'function') this.frame.showModal();
     else this.frame.setAttribute('open', '');
+    this.focusFirst();
   }
 
   private scopeAll: HTMLInputElement | null = null;

@@ -1,14 +1,15 @@
 // The main window: regions, page state and the commands behind every button. The page keeps
 // only view state; everything about subtitles comes from the service through `api`.
 import { api, errorText, onFileDrop, onProgress } from './api';
-import type { Issue, Progress, Settings, Summary, View } from './api';
+import type { Issue, IssueRun, Progress, Settings, Summary, View } from './api';
 import { DEFAULT_SETTINGS } from './api';
 import { Dialogs, type DialogKind } from './dialogs';
 import { button, h, isField, replaceChildren, show } from './dom';
-import { editRows, readRows, renumber, type LocalAction } from './edits';
+import { editRows, readRows, renumber, RowError, type LocalAction } from './edits';
 import { ISSUE_LIMIT, issueTitle, JobLog, resultsTitle, sameListing } from './issues';
-import { hasNext, hasPrevious, locateEntry, PAGE_SIZE, pageLabel } from './paging';
+import { hasNext, hasPrevious, locateEntry, PAGE_SIZE, pageCount, pageLabel, parseGoTo } from './paging';
 import { baseName } from './paths';
+import { QueueMenu } from './menu';
 import { EntryTable } from './table';
 import { formatSeconds, formatTime, groupThousands } from './time';
 
@@ -70,17 +71,26 @@ export class Page {
   pending = false;
   selection = new Set<number>();
   readonly jobs = new JobLog();
+  /** Which issues the list shows: a run of those matching a code and a severity ("" for any). */
+  issueQuery = { offset: 0, code: '', severity: '' };
+  /** The issues of the whole report, those matching the query, and the codes present. */
+  issueTotal = 0;
+  private matching = 0;
+  private codes: IssueRun['codes'] = [];
+  // The stamp of the report whose issues are held, and its file.
+  private stamp = { path: '', value: -1 };
   private tab: Tab = 'issues';
   private jobBlock: HTMLElement | null = null;
   // What the issue list shows now (null when it shows something else), so that paging
   // leaves an unchanged list alone.
-  private listed: { jobBlock: HTMLElement | null; issues: readonly Issue[] } | null = null;
+  private listed: { jobBlock: HTMLElement | null; issues: readonly Issue[]; key: string } | null = null;
   private finishedJobs = 0;
   private readonly listeners = new AbortController();
 
   readonly buttons: Buttons = makeButtons();
   readonly table: EntryTable;
   readonly dialogs: Dialogs;
+  readonly queueMenu: QueueMenu;
   private readonly el;
 
   constructor(private readonly root: HTMLElement) {
@@ -91,6 +101,10 @@ export class Page {
     });
     this.el = this.build();
     this.dialogs = new Dialogs(this);
+    this.queueMenu = new QueueMenu({
+      remove: (path) => void this.run(() => this.removeFile(path)),
+      reload: (path) => void this.run(() => this.reloadFile(path)),
+    });
     this.wire();
   }
 
@@ -123,6 +137,12 @@ export class Page {
       tableWrap: h('div', { class: 'table-wrap' }),
       pageLabel: h('span', { class: 'page-label', text: '0 entries' }),
       editState: h('span', { class: 'edit-state', text: TEXT.clean }),
+      goto: h('input', {
+        type: 'text',
+        class: 'goto',
+        title: 'Go to (Ctrl+G): entry number, time or page',
+        attrs: { placeholder: 'Go to… #, 0:01:30, p12', 'aria-label': 'Go to entry, time or page', 'aria-keyshortcuts': 'Control+G', spellcheck: 'false', autocomplete: 'off' },
+      }),
       issueBadge: h('span', { class: 'badge', text: '0' }),
       tabIssues: h('button', { type: 'button', class: 'tab active', text: 'Issues', attrs: { role: 'tab', 'aria-selected': 'true' } }),
       tabReport: h('button', { type: 'button', class: 'tab', text: 'Report', attrs: { role: 'tab', 'aria-selected': 'false' } }),
@@ -176,7 +196,7 @@ export class Page {
           ),
           h('div', { class: 'editbar' }, b.find, b.textTools, b.insert, b.duplicate, b.delete, b.merge, b.split, b.up, b.down, h('span', { class: 'spacer' }), b.commit),
           el.tableWrap,
-          h('div', { class: 'pager' }, b.prev, el.pageLabel, b.next, h('span', { class: 'spacer' }), el.editState),
+          h('div', { class: 'pager' }, b.prev, el.pageLabel, b.next, el.goto, h('span', { class: 'spacer' }), el.editState),
         ),
         h(
           'aside',
@@ -219,6 +239,11 @@ export class Page {
     on(b.reportJson, () => this.run(() => this.exportReport('json')));
     on(b.reportCsv, () => this.run(() => this.exportReport('csv')));
     on(b.cancel, () => this.run(() => this.cancelJob()));
+    this.el.goto.addEventListener('keydown', (ev) => {
+      if (ev.key !== 'Enter') return;
+      ev.preventDefault();
+      void this.run(() => this.goTo(this.el.goto.value));
+    });
     on(this.el.tabIssues, () => this.showTab('issues'));
     on(this.el.tabReport, () => this.showTab('report'));
     const signal = this.listeners.signal;
@@ -254,17 +279,27 @@ export class Page {
     this.el.notice.classList.toggle('error', error);
   }
 
-  /** Runs a command; a failure shows "Error: " and its message in the notice and status. */
+  /**
+   * Runs a command; a failure shows "Error: " and its message in the notice and status.
+   * The status line and its dot follow the latest result: a success clears a shown error.
+   */
   async run(fn: () => unknown): Promise<boolean> {
     try {
       await fn();
+      if (this.el.dot.classList.contains('error')) this.status('Ready', false);
       return true;
     } catch (err) {
       const text = `Error: ${errorText(err)}`;
       this.notice(text, true);
-      this.el.status.textContent = text;
+      this.status(text, true);
       return false;
     }
+  }
+
+  /** Sets the status line; an error turns its dot red until the next result. */
+  private status(text: string, error: boolean): void {
+    this.el.status.textContent = text;
+    this.el.dot.classList.toggle('error', error);
   }
 
   // ---- Busy state and jobs --------------------------------------------------------------
@@ -303,6 +338,7 @@ export class Page {
     await this.run(() => this.refresh());
     const { text, error } = this.jobs.finishNotice(p);
     this.notice(text, error);
+    this.status(text, error);
     if (!this.dialogs.isOpen()) {
       this.jobBlock = this.resultsBlock(p);
       this.renderList();
@@ -375,9 +411,77 @@ export class Page {
         h('span', { class: 'file-issues' + (f.issues ? ' warn' : ''), text: String(f.issues) }),
       );
       row.addEventListener('click', () => void this.run(() => this.selectFile(f.path)));
+      row.addEventListener('contextmenu', (ev) => {
+        ev.preventDefault();
+        this.queueMenu.open(f.path, row, ev.clientX, ev.clientY);
+      });
+      row.addEventListener('keydown', (ev) => this.onQueueKey(ev, f.path, row));
       return row;
     });
     replaceChildren(this.el.queueList, ...rows);
+  }
+
+  // Delete removes the focused queue row's file, F5 reloads it, the menu key or Shift+F10
+  // opens its menu.
+  private onQueueKey(ev: KeyboardEvent, path: string, row: HTMLElement): void {
+    if (ev.ctrlKey || ev.altKey || ev.metaKey) return;
+    let act: (() => void) | null = null;
+    if (ev.key === 'Delete' && !ev.shiftKey) act = () => void this.run(() => this.removeFile(path));
+    else if (ev.key === 'F5' && !ev.shiftKey) act = () => void this.run(() => this.reloadFile(path));
+    else if (ev.key === 'ContextMenu' || (ev.key === 'F10' && ev.shiftKey)) act = () => this.queueMenu.open(path, row);
+    if (!act) return;
+    ev.preventDefault();
+    ev.stopPropagation(); // not the table's Delete
+    act();
+  }
+
+  /** Whether typed edits of the shown file may be dropped for a change of that file. */
+  private mayDropEdits(path: string): boolean {
+    return path !== this.selected || !this.pending || window.confirm('Discard unapplied table edits?');
+  }
+
+  /** Removes a file from the queue; the service asks first when it has unsaved changes. */
+  async removeFile(path: string): Promise<void> {
+    if (this.busy || !this.mayDropEdits(path)) return;
+    if (!(await api.remove(path))) return;
+    if (path === this.selected) {
+      this.selected = '';
+      this.setPending(false);
+      this.clearView();
+    }
+    await this.refreshQueue();
+    this.notice(`Removed from queue: ${baseName(path)}`);
+  }
+
+  /** Reads a file again from disk in its place; the service asks first when it has unsaved changes. */
+  async reloadFile(path: string): Promise<void> {
+    if (this.busy || !this.mayDropEdits(path)) return;
+    if (!(await api.reload(path))) return;
+    if (path === this.selected) {
+      this.setPending(false);
+      this.page = 0;
+    }
+    await this.refresh();
+    this.notice(`Reloaded from disk: ${baseName(path)}`);
+  }
+
+  /** The workspace as it is with no file selected. */
+  private clearView(): void {
+    this.view = null;
+    this.page = 0;
+    this.issueTotal = 0;
+    this.stamp = { path: '', value: -1 };
+    this.selection.clear();
+    show(this.el.empty, true);
+    this.el.title.textContent = TEXT.title;
+    this.el.detail.textContent = TEXT.detail;
+    this.el.formatBadge.textContent = TEXT.noFile;
+    for (const v of Object.values(this.el.stats)) v.textContent = '—';
+    this.table.render([], this.selection);
+    this.el.pageLabel.textContent = '0 entries';
+    this.renderList();
+    this.updatePager();
+    this.updateHistoryButtons();
   }
 
   async selectFile(path: string): Promise<void> {
@@ -385,26 +489,61 @@ export class Page {
     if (this.pending && !window.confirm('Discard unapplied table edits?')) return;
     this.selected = path;
     this.page = 0;
-    this.pending = false;
+    this.setPending(false);
     this.selection.clear();
     this.renderQueue(); // the row is marked at once, before the view arrives
     await this.loadView();
     await this.refreshQueue();
   }
 
+  /**
+   * Shows the current page of the selected file. The report's issues are asked for only
+   * when the report changed since they were last read, a run at a time.
+   */
   async loadView(): Promise<void> {
     if (!this.selected) return;
-    const view = await api.getFile(this.selected, this.page);
-    this.view = view;
+    const path = this.selected;
+    const got = await api.getPage(path, this.page);
+    let report = this.view?.report;
+    if (!report || this.stamp.path !== path || this.stamp.value !== got.stamp) {
+      if (this.stamp.path !== path) this.issueQuery = { offset: 0, code: '', severity: '' };
+      report = (await this.readIssues(path)).report;
+    }
+    this.view = { doc: got.doc, report, target: got.target, canUndo: got.canUndo, canRedo: got.canRedo, total: got.total };
+    this.issueTotal = got.issues;
     this.selection.clear();
-    this.pending = false;
+    this.setPending(false);
     this.jobBlock = null;
     this.renderView();
     this.updateHistoryButtons();
   }
 
+  /** Reads the run of issues the query asks for; a run past the end falls back to the last one. */
+  private async readIssues(path: string): Promise<IssueRun> {
+    const q = this.issueQuery;
+    let run = await api.getIssues(path, q.offset, ISSUE_LIMIT, q.code, q.severity);
+    if (q.offset > 0 && q.offset >= run.matching) {
+      q.offset = Math.max(0, Math.floor((run.matching - 1) / ISSUE_LIMIT) * ISSUE_LIMIT);
+      run = await api.getIssues(path, q.offset, ISSUE_LIMIT, q.code, q.severity);
+    }
+    this.stamp = { path, value: run.stamp };
+    this.matching = run.matching;
+    this.codes = run.codes;
+    return run;
+  }
+
+  /** Shows another run of issues, or the issues of another code or severity. */
+  async showIssues(change: Partial<Page['issueQuery']>): Promise<void> {
+    if (!this.view || !this.selected) return;
+    Object.assign(this.issueQuery, change);
+    if (change.code !== undefined || change.severity !== undefined) this.issueQuery.offset = change.offset ?? 0;
+    this.view.report = (await this.readIssues(this.selected)).report;
+    this.renderList();
+  }
+
   private updateHistoryButtons(): void {
-    this.buttons.undo.disabled = this.busy || !this.view?.canUndo;
+    // Undo also discards typed edits, so it is there whenever edits are pending.
+    this.buttons.undo.disabled = this.busy || !(this.view?.canUndo || this.pending);
     this.buttons.redo.disabled = this.busy || !this.view?.canRedo;
   }
 
@@ -430,6 +569,7 @@ export class Page {
     s.duration.textContent = formatSeconds(row?.duration ?? 0);
     this.table.selectAll.checked = false;
     this.table.render(view.doc.entries, this.selection);
+    this.el.tableWrap.scrollTop = 0; // every page and file starts at the top
     this.renderList();
     this.el.pageLabel.textContent = pageLabel(this.page, view.total);
     this.updatePager();
@@ -450,11 +590,13 @@ export class Page {
   private renderList(): void {
     const report = this.view?.report;
     const issues = report?.issues ?? [];
-    this.el.issueBadge.textContent = String(issues.length);
-    const listing = report && this.tab === 'issues' ? { jobBlock: this.jobBlock, issues } : null;
+    this.el.issueBadge.textContent = String(this.issueTotal);
+    const q = this.issueQuery;
+    const key = `${this.issueTotal}:${this.matching}:${q.offset}:${q.code}:${q.severity}`;
+    const listing = report && this.tab === 'issues' ? { jobBlock: this.jobBlock, issues, key } : null;
     const last = this.listed;
     this.listed = listing;
-    if (listing && last && last.jobBlock === listing.jobBlock && sameListing(last.issues, issues)) return;
+    if (listing && last && last.jobBlock === listing.jobBlock && last.key === key && sameListing(last.issues, issues)) return;
     const content: Node[] = [];
     if (this.jobBlock) content.push(this.jobBlock);
     if (!report) content.push(h('p', { class: 'muted', text: 'Scan results appear here.' }));
@@ -463,7 +605,49 @@ export class Page {
     replaceChildren(this.el.list, ...content);
   }
 
+  /** The code and severity filters, shown once a report has issues. */
+  private issueFilters(): Node {
+    const q = this.issueQuery;
+    const code = h('select', { class: 'issue-filter', aria: { label: 'Issue code' } });
+    const options: [string, string][] = [['', `All codes (${groupThousands(this.issueTotal)})`]];
+    for (const c of this.codes) options.push([c.code, `${issueTitle({ code: c.code, entry: 0, message: '', severity: '' })} (${groupThousands(c.count)})`]);
+    for (const [value, label] of options) code.append(h('option', { text: label, attrs: { value } }));
+    code.value = q.code;
+    const severity = h('select', { class: 'issue-filter', aria: { label: 'Issue severity' } });
+    for (const [value, label] of [['', 'All severities'], ['error', 'Errors'], ['warning', 'Warnings']] as const) {
+      severity.append(h('option', { text: label, attrs: { value } }));
+    }
+    severity.value = q.severity;
+    code.addEventListener('change', () => void this.run(() => this.showIssues({ code: code.value })));
+    severity.addEventListener('change', () => void this.run(() => this.showIssues({ severity: severity.value })));
+    return h('div', { class: 'issue-filters' }, code, severity);
+  }
+
+  /** Where the shown run lies among the matching issues, with buttons to the runs around it. */
+  private issuePager(): Node[] {
+    const q = this.issueQuery;
+    const filtered = q.code !== '' || q.severity !== '';
+    if (this.matching <= ISSUE_LIMIT && q.offset === 0) return [];
+    const nodes: Node[] = [];
+    if (q.offset === 0 && !filtered) {
+      nodes.push(h('p', { class: 'more', text: `Showing first ${ISSUE_LIMIT} issues. Export the full report.` }));
+    }
+    const prev = button(`← Previous ${ISSUE_LIMIT}`, { class: 'small' });
+    const next = button(`Next ${ISSUE_LIMIT} →`, { class: 'small' });
+    prev.disabled = q.offset === 0;
+    next.disabled = q.offset + ISSUE_LIMIT >= this.matching;
+    prev.addEventListener('click', () => void this.run(() => this.showIssues({ offset: Math.max(0, q.offset - ISSUE_LIMIT) })));
+    next.addEventListener('click', () => void this.run(() => this.showIssues({ offset: q.offset + ISSUE_LIMIT })));
+    const last = Math.min(this.matching, q.offset + ISSUE_LIMIT);
+    const label = `Issues ${groupThousands(q.offset + 1)}–${groupThousands(last)} of ${groupThousands(this.matching)}`;
+    nodes.push(h('div', { class: 'issue-pager' }, prev, h('span', { class: 'issue-range', text: label }), next));
+    return nodes;
+  }
+
   private issueNodes(issues: readonly Issue[]): Node[] {
+    const filtered = this.issueQuery.code !== '' || this.issueQuery.severity !== '';
+    const head: Node[] = this.issueTotal > 0 ? [this.issueFilters()] : [];
+    if (!issues.length && filtered) return [...head, h('p', { class: 'muted', text: 'No issues match these filters.' })];
     if (!issues.length) {
       return [
         h(
@@ -486,9 +670,7 @@ export class Page {
       btn.addEventListener('click', () => void this.run(() => this.openIssue(issue)));
       frag.appendChild(btn);
     }
-    const nodes: Node[] = [frag];
-    if (issues.length > ISSUE_LIMIT) nodes.push(h('p', { class: 'more', text: `Showing first ${ISSUE_LIMIT} issues. Export the full report.` }));
-    return nodes;
+    return [...head, frag, ...this.issuePager()];
   }
 
   private reportNodes(): Node[] {
@@ -516,6 +698,31 @@ export class Page {
     const { page, row } = locateEntry(issue.entry);
     this.page = page;
     await this.loadView();
+    this.table.reveal(row);
+  }
+
+  /** Goes to an entry, the entry on screen at a time, or a page, as typed into Go to. */
+  async goTo(typed: string): Promise<void> {
+    if (this.busy || !this.view) return;
+    const target = parseGoTo(typed);
+    const total = this.view.total;
+    let entry = 0;
+    if (target.kind === 'page') {
+      if (target.page < 1 || target.page > pageCount(total)) throw new Error(`No page ${target.page}; the file has ${pageCount(total)}.`);
+      if (this.pending) await this.applyEdits();
+      this.page = target.page - 1;
+      await this.loadView();
+      return;
+    }
+    if (target.kind === 'entry') entry = target.entry;
+    else entry = await api.entryAt(this.selected, target.ms);
+    if (entry < 1 || entry > total) throw new Error(total ? `No entry ${entry}; the file has ${groupThousands(total)}.` : 'The file has no entries.');
+    if (this.pending) await this.applyEdits();
+    const { page, row } = locateEntry(entry);
+    if (page !== this.page) {
+      this.page = page;
+      await this.loadView();
+    }
     this.table.reveal(row);
   }
 
@@ -558,37 +765,58 @@ export class Page {
   // ---- Table edits ----------------------------------------------------------------------
 
   private markPending(): void {
-    this.pending = true;
+    this.setPending(true);
     this.el.editState.textContent = TEXT.dirty;
   }
 
-  /** Writes the typed rows into the view's entries; fails on the first bad row. */
+  /** Records whether typed edits wait for Apply; the window asks about them on close. */
+  private setPending(on: boolean): void {
+    if (this.pending === on) return;
+    this.pending = on;
+    void api.pendingEdits(on).catch(() => undefined); // a host without the call closes as before
+    this.updateHistoryButtons();
+  }
+
+  /**
+   * Writes the typed rows into the view's entries; fails on the first bad row, which is
+   * scrolled to the middle, marked, and given the focus in its bad field.
+   */
   readTable(): void {
     if (!this.view) throw new Error('Select a file');
-    readRows(this.view.doc.entries, this.table.values());
+    try {
+      readRows(this.view.doc.entries, this.table.values());
+    } catch (err) {
+      if (err instanceof RowError) this.table.reveal(err.row, err.field);
+      throw err;
+    }
   }
 
   async applyEdits(): Promise<void> {
     this.readTable();
-    await api.editPage(this.selected, this.page, this.view!.doc.entries);
-    this.pending = false;
+    try {
+      await api.editPage(this.selected, this.page, this.view!.doc.entries);
+    } catch (err) {
+      this.revealRefused(err);
+      throw err;
+    }
+    this.setPending(false);
     await this.refresh();
     this.notice('Entry edits applied. Undo is available.');
   }
 
+  /** When the service refuses an entry of the shown page by number, shows that row. */
+  private revealRefused(err: unknown): void {
+    const m = /^entry (\d+) needs nonnegative start/.exec(errorText(err));
+    if (!m) return;
+    const { page, row } = locateEntry(Number(m[1]));
+    if (page === this.page) this.table.reveal(row, 'end');
+  }
+
+  // Ticking every row changes no typed text, so nothing is read back here.
   private selectAll(on: boolean): void {
     this.selection.clear();
     if (on) for (let i = 0; i < this.table.rowCount; i++) this.selection.add(i);
-    void this.run(() => {
-      try {
-        this.readTable();
-      } catch (err) {
-        this.table.syncSelection(this.selection);
-        throw err;
-      }
-      this.table.render(this.view!.doc.entries, this.selection);
-      this.table.selectAll.checked = on;
-    });
+    this.table.syncSelection(this.selection);
   }
 
   /** One of the editor toolbar's edit actions; the result waits for "Apply Edits". */
@@ -619,7 +847,22 @@ export class Page {
     const focus = document.activeElement;
     let target: HTMLButtonElement | null = null;
     if (ev.ctrlKey && !ev.altKey && !ev.metaKey) {
-      if (this.dialogs.isOpen()) return; // the window behind a modal dialog takes no commands
+      if (this.dialogs.isOpen()) {
+        // The window behind a modal dialog takes no commands, and the browser's own
+        // meaning of these keys (open, save page, find in page) never applies. Ctrl+F in
+        // Find / Replace goes to its Find field.
+        if (key === 'o' || key === 's' || key === 'f' || key === 'g') {
+          ev.preventDefault();
+          if (key === 'f' && this.dialogs.kind === 'find' && this.dialogs.frame.open) this.dialogs.focusFirst();
+        }
+        return;
+      }
+      if (key === 'g') {
+        ev.preventDefault();
+        this.el.goto.focus();
+        this.el.goto.select();
+        return;
+      }
       if (key === 'o') target = b.add;
       else if (key === 's') target = b.save;
       else if (key === 'f') target = b.find;

@@ -177,18 +177,28 @@ export class EntryTable {
     return this.shown;
   }
 
-  /** Scrolls a row to the middle of the table and highlights it (not a selection). */
-  reveal(row: number): void {
+  /**
+   * Scrolls a row to the middle of the table and highlights it (not a selection); with a
+   * field, marks the row as failing and puts the focus in that field.
+   */
+  reveal(row: number, field?: 'start' | 'end'): void {
     this.clearMark();
     const r = this.pool[row];
     if (!r || row >= this.shown) return;
     r.tr.classList.add('target');
     this.marked = r.tr;
     r.tr.scrollIntoView?.({ block: 'center' });
+    if (!field) return;
+    r.tr.classList.add('failing');
+    r[field].setAttribute('aria-invalid', 'true');
+    r[field].focus({ preventScroll: true });
   }
 
   private clearMark(): void {
-    this.marked?.classList.remove('target');
+    const tr = this.marked;
     this.marked = null;
+    if (!tr) return;
+    tr.classList.remove('target', 'failing');
+    for (const input of tr.querySelectorAll('[aria-invalid]')) input.removeAttribute('aria-invalid');
   }
 }
