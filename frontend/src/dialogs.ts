@@ -38,7 +38,7 @@ export const PATH_PLACEHOLDER = '/home/you/Videos/episode01.srt';
 // ---- Field helpers ----------------------------------------------------------------------
 
 function textField(label: string, value: string) {
-  const input = h('input', { type: 'text', attrs: { spellcheck: 'false' } });
+  const input = h('input', { type: 'text', attrs: { spellcheck: 'false', dir: 'auto' } });
   input.value = value;
   return { input, el: h('label', { class: 'field' }, h('span', { text: label }), input) };
 }
@@ -92,7 +92,7 @@ const TITLES: Record<DialogKind, string> = {
 export class Dialogs {
   readonly frame: HTMLDialogElement;
   readonly importFrame: HTMLDialogElement;
-  private readonly title = h('h2', { class: 'dlg-title' });
+  private readonly title = h('h2', { class: 'dlg-title', id: 'dlg-title' });
   private readonly body = h('div', { class: 'dlg-body' });
   private readonly previewArea = h('div', { class: 'preview' });
   private readonly error = h('p', { class: 'dlg-error', attrs: { role: 'alert' } });
@@ -114,7 +114,7 @@ export class Dialogs {
     close.addEventListener('click', () => this.close());
     this.frame = h(
       'dialog',
-      { class: 'modal' },
+      { class: 'modal', aria: { labelledby: 'dlg-title' } },
       h('div', { class: 'dlg-head' }, this.title, close),
       this.body,
       this.previewArea,
@@ -140,8 +140,8 @@ export class Dialogs {
     doImport.addEventListener('click', () => void this.importPaths());
     this.importFrame = h(
       'dialog',
-      { class: 'modal small' },
-      h('div', { class: 'dlg-head' }, h('h2', { class: 'dlg-title', text: 'Import paths' })),
+      { class: 'modal small', aria: { labelledby: 'import-title' } },
+      h('div', { class: 'dlg-head' }, h('h2', { class: 'dlg-title', id: 'import-title', text: 'Import paths' })),
       h('div', { class: 'dlg-body' }, h('p', { text: 'One subtitle file or folder per line. Folder import is recursive.' }), importLabel),
       this.importError,
       h('div', { class: 'dlg-actions' }, h('span', { class: 'spacer' }), cancel, doImport),
@@ -499,6 +499,7 @@ export class Dialogs {
       });
       await api.saveSettings(record);
       page.settings = record;
+      page.table.setLimits({ maxChars: record.maxChars, cps: record.cps });
       await api.scan('');
       await page.refresh();
       page.notice('Settings saved locally.');

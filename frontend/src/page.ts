@@ -13,6 +13,25 @@ import { QueueMenu } from './menu';
 import { EntryTable } from './table';
 import { formatSeconds, formatTime, groupThousands } from './time';
 
+// The row density is the page's own preference, kept in the page's storage.
+const DENSITY_KEY = 'lumora.compactRows';
+
+function readCompact(): boolean {
+  try {
+    return window.localStorage?.getItem(DENSITY_KEY) === '1';
+  } catch {
+    return false; // storage refused: comfortable rows
+  }
+}
+
+function saveCompact(on: boolean): void {
+  try {
+    window.localStorage?.setItem(DENSITY_KEY, on ? '1' : '0');
+  } catch {
+    // storage refused: the choice lasts for this run only
+  }
+}
+
 export const TEXT = {
   ready: 'Ready. Add subtitles or drop files anywhere in this window.',
   title: 'Your subtitles, in good shape.',
@@ -46,9 +65,10 @@ function makeButtons() {
     delete: button('Delete', { title: 'Delete' }),
     merge: button('Merge', { title: 'Merge' }),
     split: button('Split', { title: 'Split' }),
-    up: button('↑', { title: '↑' }),
-    down: button('↓', { title: '↓' }),
+    up: button('↑', { title: '↑', label: 'Move entry up' }),
+    down: button('↓', { title: '↓', label: 'Move entry down' }),
     commit: button('Apply Edits', { title: 'Apply Edits', class: 'accent' }),
+    density: button('Compact rows', { title: 'One line per cue until its text is edited' }),
     prev: button('← Previous'),
     next: button('Next →'),
     reportJson: button('JSON report', { title: 'JSON report' }),
@@ -144,12 +164,16 @@ export class Page {
         attrs: { placeholder: 'Go to… #, 0:01:30, p12', 'aria-label': 'Go to entry, time or page', 'aria-keyshortcuts': 'Control+G', spellcheck: 'false', autocomplete: 'off' },
       }),
       issueBadge: h('span', { class: 'badge', text: '0' }),
-      tabIssues: h('button', { type: 'button', class: 'tab active', text: 'Issues', attrs: { role: 'tab', 'aria-selected': 'true' } }),
-      tabReport: h('button', { type: 'button', class: 'tab', text: 'Report', attrs: { role: 'tab', 'aria-selected': 'false' } }),
-      list: h('div', { class: 'inspect-list' }, h('p', { class: 'muted', text: 'Scan results appear here.' })),
+      tabIssues: h('button', { type: 'button', class: 'tab active', id: 'tab-issues', text: 'Issues', attrs: { role: 'tab', 'aria-selected': 'true', 'aria-controls': 'inspect-panel' } }),
+      tabReport: h('button', { type: 'button', class: 'tab', id: 'tab-report', text: 'Report', attrs: { role: 'tab', 'aria-selected': 'false', 'aria-controls': 'inspect-panel', tabindex: '-1' } }),
+      list: h(
+        'div',
+        { class: 'inspect-list', id: 'inspect-panel', attrs: { role: 'tabpanel', 'aria-labelledby': 'tab-issues' } },
+        h('p', { class: 'muted', text: 'Scan results appear here.' }),
+      ),
       dot: h('span', { class: 'status-dot' }),
       status: h('span', { class: 'status-text', text: 'Ready' }),
-      progress: h('progress', { attrs: { max: '100', value: '0' } }),
+      progress: h('progress', { attrs: { max: '100', value: '0', 'aria-label': 'Job progress' } }),
       progressLabel: h('span', { class: 'progress-label' }),
     };
     const stat = (label: string, value: HTMLElement) => h('div', { class: 'stat' }, h('span', { class: 'stat-label', text: label }), value);
@@ -158,6 +182,7 @@ export class Page {
 
     replaceChildren(
       this.root,
+      h('a', { class: 'skip-link', text: 'Skip to inspection', attrs: { href: '#inspect' } }),
       h(
         'header',
         { class: 'header' },
@@ -196,11 +221,11 @@ export class Page {
           ),
           h('div', { class: 'editbar' }, b.find, b.textTools, b.insert, b.duplicate, b.delete, b.merge, b.split, b.up, b.down, h('span', { class: 'spacer' }), b.commit),
           el.tableWrap,
-          h('div', { class: 'pager' }, b.prev, el.pageLabel, b.next, el.goto, h('span', { class: 'spacer' }), el.editState),
+          h('div', { class: 'pager' }, b.prev, el.pageLabel, b.next, el.goto, h('span', { class: 'spacer' }), el.editState, b.density),
         ),
         h(
           'aside',
-          { class: 'inspect' },
+          { class: 'inspect', id: 'inspect', attrs: { tabindex: '-1', 'aria-label': 'Inspection' } },
           h('div', { class: 'col-head' }, h('h2', { text: 'INSPECTION' }), el.issueBadge),
           h('div', { class: 'tabs', attrs: { role: 'tablist' } }, el.tabIssues, el.tabReport),
           el.list,
@@ -234,6 +259,8 @@ export class Page {
       on(b[action], () => this.tableAction(action));
     }
     on(b.commit, () => this.run(() => this.applyEdits()));
+    on(b.density, () => this.setCompact(!this.table.element.classList.contains('compact'), true));
+    this.setCompact(readCompact(), false);
     on(b.prev, () => this.run(() => this.changePage(-1)));
     on(b.next, () => this.run(() => this.changePage(1)));
     on(b.reportJson, () => this.run(() => this.exportReport('json')));
@@ -244,6 +271,17 @@ export class Page {
       ev.preventDefault();
       void this.run(() => this.goTo(this.el.goto.value));
     });
+    // Arrow keys move between the tabs, as in every tab list.
+    for (const tab of [this.el.tabIssues, this.el.tabReport]) {
+      tab.addEventListener('keydown', (ev) => {
+        if (!['ArrowLeft', 'ArrowRight', 'Home', 'End'].includes(ev.key)) return;
+        ev.preventDefault();
+        const next = this.tab === 'issues' ? 'report' : 'issues';
+        const to = ev.key === 'Home' ? 'issues' : ev.key === 'End' ? 'report' : next;
+        this.showTab(to);
+        (to === 'issues' ? this.el.tabIssues : this.el.tabReport).focus();
+      });
+    }
     on(this.el.tabIssues, () => this.showTab('issues'));
     on(this.el.tabReport, () => this.showTab('report'));
     const signal = this.listeners.signal;
@@ -266,6 +304,7 @@ export class Page {
     if (!wired) return;
     await this.run(async () => {
       this.settings = await api.getSettings();
+      this.table.setLimits({ maxChars: this.settings.maxChars, cps: this.settings.cps });
     });
     await this.run(() => this.refreshQueue());
     this.setBusy(false);
@@ -400,7 +439,13 @@ export class Page {
     const rows = this.queue.map((f) => {
       const row = h(
         'button',
-        { type: 'button', class: 'file' + (f.path === this.selected ? ' selected' : ''), title: f.path },
+        {
+          type: 'button',
+          class: 'file' + (f.path === this.selected ? ' selected' : ''),
+          title: f.path,
+          // Delete removes the file, F5 reloads it, the menu key opens the row's menu.
+          attrs: { 'aria-keyshortcuts': 'Delete F5 ContextMenu', ...(f.path === this.selected ? { 'aria-current': 'true' } : {}) },
+        },
         h('span', { class: 'fmt', text: f.format.toUpperCase() }),
         h(
           'span',
@@ -584,6 +629,9 @@ export class Page {
     this.el.tabReport.classList.toggle('active', tab === 'report');
     this.el.tabIssues.setAttribute('aria-selected', String(tab === 'issues'));
     this.el.tabReport.setAttribute('aria-selected', String(tab === 'report'));
+    this.el.tabIssues.tabIndex = tab === 'issues' ? 0 : -1;
+    this.el.tabReport.tabIndex = tab === 'report' ? 0 : -1;
+    this.el.list.setAttribute('aria-labelledby', tab === 'issues' ? 'tab-issues' : 'tab-report');
     this.renderList();
   }
 
@@ -724,6 +772,13 @@ export class Page {
       await this.loadView();
     }
     this.table.reveal(row);
+  }
+
+  /** Shows the table in compact or comfortable rows; a choice of the user is remembered. */
+  setCompact(on: boolean, remember: boolean): void {
+    this.table.element.classList.toggle('compact', on);
+    this.buttons.density.setAttribute('aria-pressed', String(on));
+    if (remember) saveCompact(on);
   }
 
   // ---- Commands -------------------------------------------------------------------------
