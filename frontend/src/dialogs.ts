@@ -414,6 +414,7 @@ export class Dialogs {
       throw err;
     }
     this.previewed = op;
+    if (op.kind === 'replace') page.showMatches(op); // the table behind shows what was found
     this.renderPreview(op, result);
     this.applyButton.disabled = false;
     this.error.textContent = '';

@@ -9,7 +9,9 @@ import { editRows, readRows, renumber, RowError, type LocalAction } from './edit
 import { ISSUE_LIMIT, issueTitle, JobLog, resultsTitle, sameListing } from './issues';
 import { hasNext, hasPrevious, locateEntry, PAGE_SIZE, pageCount, pageLabel, parseGoTo } from './paging';
 import { baseName } from './paths';
+import { finderOf, type Finder } from './find';
 import { QueueMenu } from './menu';
+import type { Operation } from './api';
 import { EntryTable } from './table';
 import { formatSeconds, formatTime, groupThousands } from './time';
 
@@ -99,6 +101,9 @@ export class Page {
   private codes: IssueRun['codes'] = [];
   // The stamp of the report whose issues are held, and its file.
   private stamp = { path: '', value: -1 };
+  // The search whose matches the table shows, and the row of the match shown last.
+  private finder: Finder | null = null;
+  private findRow = -1;
   private tab: Tab = 'issues';
   private jobBlock: HTMLElement | null = null;
   // What the issue list shows now (null when it shows something else), so that paging
@@ -157,6 +162,10 @@ export class Page {
       tableWrap: h('div', { class: 'table-wrap' }),
       pageLabel: h('span', { class: 'page-label', text: '0 entries' }),
       editState: h('span', { class: 'edit-state', text: TEXT.clean }),
+      findLabel: h('span', { class: 'find-label', attrs: { role: 'status' } }),
+      findPrev: button('◀ Previous match', { title: 'Shift+F3' }),
+      findNext: button('Next match ▶', { title: 'F3' }),
+      findClear: button('×', { class: 'close', label: 'Stop showing matches' }),
       goto: h('input', {
         type: 'text',
         class: 'goto',
@@ -220,6 +229,7 @@ export class Page {
             stat('DURATION', el.stats.duration),
           ),
           h('div', { class: 'editbar' }, b.find, b.textTools, b.insert, b.duplicate, b.delete, b.merge, b.split, b.up, b.down, h('span', { class: 'spacer' }), b.commit),
+          h('div', { class: 'findbar', attrs: { hidden: '' } }, el.findLabel, h('span', { class: 'spacer' }), el.findPrev, el.findNext, el.findClear),
           el.tableWrap,
           h('div', { class: 'pager' }, b.prev, el.pageLabel, b.next, el.goto, h('span', { class: 'spacer' }), el.editState, b.density),
         ),
@@ -259,6 +269,9 @@ export class Page {
       on(b[action], () => this.tableAction(action));
     }
     on(b.commit, () => this.run(() => this.applyEdits()));
+    on(this.el.findPrev, () => this.run(() => this.findStep(-1)));
+    on(this.el.findNext, () => this.run(() => this.findStep(1)));
+    on(this.el.findClear, () => this.showMatches(null));
     on(b.density, () => this.setCompact(!this.table.element.classList.contains('compact'), true));
     this.setCompact(readCompact(), false);
     on(b.prev, () => this.run(() => this.changePage(-1)));
@@ -614,6 +627,8 @@ export class Page {
     s.duration.textContent = formatSeconds(row?.duration ?? 0);
     this.table.selectAll.checked = false;
     this.table.render(view.doc.entries, this.selection);
+    this.findRow = -1;
+    this.markMatches();
     this.el.tableWrap.scrollTop = 0; // every page and file starts at the top
     this.renderList();
     this.el.pageLabel.textContent = pageLabel(this.page, view.total);
@@ -774,6 +789,52 @@ export class Page {
     this.table.reveal(row);
   }
 
+  /** Shows the matches of a Find / Replace search in the table (none: stops showing them). */
+  showMatches(op: Operation | null): void {
+    this.finder = op ? finderOf(op) : null;
+    this.findRow = -1;
+    this.markMatches();
+  }
+
+  private markMatches(): void {
+    const f = this.finder;
+    const bar = this.el.findLabel.parentElement!;
+    bar.hidden = !f;
+    const n = this.table.markMatches(f ? (text) => f.first(text) !== null : null);
+    if (f) this.el.findLabel.textContent = `Matches of “${f.label}”: ${n} on this page`;
+  }
+
+  /** Shows the next (1) or previous (-1) match, on this page or the pages after or before it. */
+  async findStep(dir: 1 | -1): Promise<void> {
+    const f = this.finder;
+    if (!f || !this.view || this.busy) return;
+    const typed = this.table.values();
+    for (let i = this.findRow + dir; i >= 0 && i < typed.length; i += dir) {
+      if (f.first(typed[i]!.text)) return this.showMatch(i);
+    }
+    const pages = pageCount(this.view.total);
+    for (let p = this.page + dir; p >= 0 && p < pages; p += dir) {
+      const { entries } = (await api.getPage(this.selected, p)).doc;
+      const order = dir > 0 ? entries.keys() : [...entries.keys()].reverse();
+      for (const i of order) {
+        if (!f.first(entries[i]!.text)) continue;
+        if (this.pending) await this.applyEdits();
+        this.page = p;
+        await this.loadView();
+        return this.showMatch(i);
+      }
+    }
+    this.notice(dir > 0 ? `No more matches of “${f.label}” after this one.` : `No matches of “${f.label}” before this one.`);
+  }
+
+  private showMatch(row: number): void {
+    this.findRow = row;
+    this.table.reveal(row);
+    const text = this.table.values()[row]!.text;
+    const [from, to] = this.finder!.first(text)!;
+    this.table.selectText(row, from, to);
+  }
+
   /** Shows the table in compact or comfortable rows; a choice of the user is remembered. */
   setCompact(on: boolean, remember: boolean): void {
     this.table.element.classList.toggle('compact', on);
@@ -923,6 +984,11 @@ export class Page {
       else if (key === 'f') target = b.find;
       else if (key === 'z' && !isField(focus)) target = b.undo;
       else if (key === 'y' && !isField(focus)) target = b.redo;
+    } else if (ev.key === 'F3' && !ev.ctrlKey && !ev.altKey && !ev.metaKey) {
+      if (this.dialogs.isOpen() || !this.finder) return;
+      ev.preventDefault();
+      void this.run(() => this.findStep(ev.shiftKey ? -1 : 1));
+      return;
     } else if (ev.key === 'Delete' && !ev.ctrlKey && !ev.altKey && !ev.metaKey) {
       if (isField(focus) || this.dialogs.isOpen()) return;
       ev.preventDefault();

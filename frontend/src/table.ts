@@ -196,6 +196,26 @@ export class EntryTable {
     row.speed.classList.toggle('over', c.tooFast);
   }
 
+  /** Marks the rows whose typed text a search matches; returns how many. */
+  markMatches(matches: ((text: string) => boolean) | null): number {
+    let n = 0;
+    for (let i = 0; i < this.shown; i++) {
+      const row = this.pool[i]!;
+      const on = !!matches && matches(row.text.value);
+      row.tr.classList.toggle('match', on);
+      if (on) n++;
+    }
+    return n;
+  }
+
+  /** Puts the focus in a row's text with [from, to) selected, as a found match is shown. */
+  selectText(row: number, from: number, to: number): void {
+    const r = this.pool[row];
+    if (!r || row >= this.shown) return;
+    r.text.focus({ preventScroll: true });
+    r.text.setSelectionRange(from, to);
+  }
+
   /** Judges every shown row against new limits. */
   setLimits(limits: Limits): void {
     this.limits = limits;

@@ -241,6 +241,50 @@ describe('large reports and moving around', () => {
   });
 });
 
+describe('find in the table', () => {
+  it('marks the matches of a Find preview and steps through them across pages', async () => {
+    // Entries 3 (page 1), 250 and 399 (page 2) say "needle".
+    const base = oneFile(401);
+    const fake = await openPage({
+      ...base,
+      GetFile: (p: string, n: number) => {
+        const v = base.GetFile!(p, n) as View;
+        for (const e of v.doc.entries) if ([3, 250, 399].includes(e.index)) e.text = `a Needle ${e.index}`;
+        return v;
+      },
+      Preview: () => ({ changed: 3, matches: 3, examples: [], warnings: [] }),
+    });
+    await click(btn('Find / Replace'));
+    const find = document.activeElement as HTMLInputElement;
+    find.value = 'needle';
+    find.dispatchEvent(new Event('input', { bubbles: true }));
+    press(find, 'Enter');
+    await settled();
+    press(find, 'Escape');
+    expect($('.find-label').textContent).toBe('Matches of “needle”: 1 on this page');
+    expect(rows()[2]!.classList.contains('match')).toBe(true);
+    await click(btn('Next match ▶'));
+    expect(rows()[2]!.classList.contains('target')).toBe(true);
+    const text = field(2, 'text') as HTMLTextAreaElement;
+    expect(text.value.slice(text.selectionStart, text.selectionEnd)).toBe('Needle');
+    press(document.body, 'F3');
+    await settled();
+    expect($('.page-label').textContent).toBe('Page 2 / 3 · 401 entries');
+    expect(rows()[49]!.classList.contains('target')).toBe(true);
+    await click(btn('Next match ▶'));
+    expect(rows()[198]!.classList.contains('target')).toBe(true);
+    await click(btn('Next match ▶'));
+    expect(notice()).toBe('No more matches of “needle” after this one.');
+    press(document.body, 'F3', { shiftKey: true });
+    await settled();
+    expect(rows()[49]!.classList.contains('target')).toBe(true);
+    expect(fake.argsOf('GetPage').map((a) => a[1])).toEqual([0, 1, 1, 2]);
+    await click($('.findbar .close'));
+    expect($<HTMLElement>('.findbar').hidden).toBe(true);
+    expect($$('tr.match')).toHaveLength(0);
+  });
+});
+
 describe('dialog keys', () => {
   it('focuses the first field; Enter previews, Escape closes; Ctrl+O/S/F never reach the browser', async () => {
     const fake = await openPage({ ...oneFile(2), Preview: () => ({ changed: 1, matches: 2, examples: [], warnings: [] }) });
