@@ -85,7 +85,7 @@ export class EntryTable {
           h('th', { text: 'End', attrs: HEAD }),
           h('th', { text: 'Duration', attrs: HEAD }),
           h('th', { text: 'Subtitle text', attrs: HEAD }),
-          h('th', { text: 'Line · speed', title: 'Characters of the longest line and reading speed, against the limits in Settings', attrs: HEAD }),
+          h('th', { text: 'Chars · CPS', title: 'Characters of the longest line and reading speed, against the limits in Settings', attrs: HEAD }),
         ),
       ),
       this.body,

@@ -20,11 +20,12 @@ before(async () => {
   // bad.srt: cue 2 ends before it starts, as read.
   files.bad = await write(dir, 'bad.srt', srt(3).replace('00:00:03,000 --> 00:00:05,000', '00:00:03,000 --> 00:00:02,000'));
   files.spare = await write(dir, 'spare.srt', srt(4));
+  files.long = await write(dir, 'The Long Voyage Home - Season 01 Episode 07 - A Title Much Longer Than The Header Has Room For (Director’s Cut).srt', srt(2));
   host = await Devhost.start();
   browser = await launch();
   ({ page, problems } = await openPage(browser, host));
-  await host.drop([files.big, files.bad, files.spare]);
-  await jobFinished(page, 'Job finished · 3/3 · 0 errors');
+  await host.drop([files.big, files.bad, files.spare, files.long]);
+  await jobFinished(page, 'Job finished · 4/4 · 0 errors');
   await waitText(page, '.ws-title', 'big.srt');
 });
 
@@ -207,7 +208,7 @@ test('a queued file is reloaded from disk in its place, and removed; both ask ab
   await page.keyboard.press('F5');
   await notice(page, 'Reloaded from disk: spare.srt');
   await waitText(page, '.page-label', 'Page 1 / 1 · 6 entries');
-  assert.deepEqual(await queueRows(page).locator('.file-name').allTextContents(), ['big.srt', 'bad.srt', 'spare.srt'], 'same place');
+  assert.deepEqual((await queueRows(page).locator('.file-name').allTextContents()).slice(0, 3), ['big.srt', 'bad.srt', 'spare.srt'], 'same place');
 
   await unlink(files.spare);
   await queueRow(page, 'spare.srt').focus();
@@ -218,7 +219,30 @@ test('a queued file is reloaded from disk in its place, and removed; both ask ab
   await queueRow(page, 'spare.srt').focus();
   await page.keyboard.press('Delete');
   await notice(page, 'Removed from queue: spare.srt');
-  assert.deepEqual(await queueRows(page).locator('.file-name').allTextContents(), ['big.srt', 'bad.srt']);
+  assert.equal(await queueRow(page, 'spare.srt').count(), 0);
   await waitText(page, '.ws-title', 'big.srt');
   assert.deepEqual(problems, []);
+});
+
+test('the header fits from the full window down to its minimum size, with a long file title', async () => {
+  await queueRow(page, 'The Long Voyage Home').click();
+  await waitText(page, '.page-label', 'Page 1 / 1 · 2 entries');
+  const sizes = [
+    { width: 1440, height: 900 },
+    { width: 1200, height: 800 },
+    { width: 1040, height: 640 },
+  ];
+  for (const size of sizes) {
+    await page.setViewportSize(size);
+    const layout = await page.evaluate(() => {
+      const ws = document.querySelector('.workspace').getBoundingClientRect();
+      const badge = document.querySelector('.badge.format').getBoundingClientRect();
+      const cut = [...document.querySelectorAll('.stat-value')].filter((v) => v.scrollWidth > v.clientWidth).map((v) => v.textContent);
+      const bars = [...document.querySelectorAll('.editbar, .pager, .toolbar')].filter((b) => b.scrollWidth > b.clientWidth + 1).map((b) => b.className);
+      return { badgeInside: badge.right <= ws.right && badge.left >= ws.left, cut, bars };
+    });
+    assert.deepEqual(layout, { badgeInside: true, cut: [], bars: [] }, `${size.width} × ${size.height}`);
+    if (size.width === 1040) await screenshot(page, 'workday-1040-long-title');
+  }
+  await page.setViewportSize({ width: 1440, height: 900 });
 });
