@@ -49,12 +49,8 @@ std::string ViewText(const View& v, std::string_view reportText) {
 }
 
 text::Json ToJSON(const Page& p) {
-  text::Json j = text::Json::object();
-  j["doc"] = model::ToJSON(p.view.Doc);
-  j["target"] = p.view.Target;
-  j["canUndo"] = p.view.CanUndo;
-  j["canRedo"] = p.view.CanRedo;
-  j["total"] = p.view.Total;
+  text::Json j = ToJSON(p.view);
+  j.erase("report");
   j["issues"] = p.Issues;
   j["stamp"] = p.Stamp;
   return j;
