@@ -150,14 +150,14 @@ test('dialogs: focus in the first field, Enter previews or saves, Escape closes,
       if (c.button === 'Find / Replace') await page.keyboard.type('Line');
       await page.keyboard.press('Enter');
       await dlg.locator('.preview h3').waitFor({ state: 'visible' });
-      if (c.button === 'Find / Replace') assert.equal(await dlg.locator('.preview h3').textContent(), 'Preview · 0 changed entries · 4 matches');
+      if (c.button === 'Find / Replace') assert.equal(await dlg.locator('.preview h3').textContent(), 'Preview · 4 changed entries · 4 matches');
     }
     if (c.button === 'Find / Replace') await screenshot(page, 'workday-find-enter');
     // A listener on the window runs after the page's own; it notes what the browser is left to do.
     await page.evaluate(() => {
       if (window.__seenKeys) return;
       window.__seenKeys = [];
-      window.addEventListener('keydown', (ev) => ev.ctrlKey && window.__seenKeys.push(ev.defaultPrevented));
+      window.addEventListener('keydown', (ev) => ev.ctrlKey && ev.key !== 'Control' && window.__seenKeys.push(ev.defaultPrevented));
     });
     for (const key of ['Control+o', 'Control+s', 'Control+f']) await page.keyboard.press(key);
     assert.deepEqual(await page.evaluate(() => window.__seenKeys.splice(0)), [true, true, true], `${c.title}: no browser default`);

@@ -61,9 +61,9 @@ TEST_F(AppTest, RemoveAndReloadAskOnlyAboutUnsavedChanges) {
       EXPECT_EQ(q.defaultButton, "No");
     }
     bool removed = !c.reload && c.wantDone;
-    EXPECT_EQ(Paths(app->Queue()), removed ? std::vector<std::string>{a, z}
-                                           : std::vector<std::string>{a, b, z})
-        << "a reload keeps the queue position";
+    const std::vector<std::string> wantQueue =
+        removed ? std::vector<std::string>{a, z} : std::vector<std::string>{a, b, z};
+    EXPECT_EQ(Paths(app->Queue()), wantQueue) << "a reload keeps the queue position";
     if (removed) {
       EXPECT_EQ(app->GetFile(b, 0).error().message, "file is not in the queue");
       continue;
