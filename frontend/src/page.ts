@@ -626,10 +626,12 @@ export class Page {
     s.last.textContent = formatTime(row?.last ?? 0);
     s.duration.textContent = formatSeconds(row?.duration ?? 0);
     this.table.selectAll.checked = false;
+    // Every page and file starts at the top; set before the rows change, while the last
+    // layout still holds, so that it costs no layout of its own.
+    this.el.tableWrap.scrollTop = 0;
     this.table.render(view.doc.entries, this.selection);
     this.findRow = -1;
     this.markMatches();
-    this.el.tableWrap.scrollTop = 0; // every page and file starts at the top
     this.renderList();
     this.el.pageLabel.textContent = pageLabel(this.page, view.total);
     this.updatePager();
