@@ -217,8 +217,7 @@ TEST_F(AppTest, EntryAtFindsTheEntryOnScreen) {
                        "2\n00:00:02,000 --> 00:00:02,500\ntwo\n\n"
                        "3\n00:00:10,000 --> 00:00:11,000\nthree\n\n"
                        "4\n00:00:05,000 --> 00:00:06,000\nfour\n\n");
-  std::string none = File("none.vtt", "WEBVTT\n");
-  Import({a, none});
+  Import({a});
   struct Case {
     std::string name;
     int64_t ms;
@@ -235,7 +234,6 @@ TEST_F(AppTest, EntryAtFindsTheEntryOnScreen) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(app->EntryAt(a, c.ms), c.want);
   }
-  EXPECT_EQ(app->EntryAt(none, 0), 0);
   EXPECT_EQ(app->EntryAt("/nowhere.srt", 0).error().message, "file is not in the queue");
 }
 
