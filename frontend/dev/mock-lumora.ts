@@ -185,6 +185,13 @@ async function runJob(kind: 'import' | 'batch', paths: string[], step: (path: st
   emit({ ...p, current: '', error: '', finished: true });
 }
 
+// The same report text gets the same stamp, as in the service.
+const stamps = new Map<string, number>();
+const stampOf = (report: string) => {
+  if (!stamps.has(report)) stamps.set(report, stamps.size + 1);
+  return stamps.get(report)!;
+};
+
 const methods: Record<string, (...args: any[]) => unknown> = {
   AddFiles: () => methods.ImportPaths!(['/home/you/Downloads/trailer.srt']),
   AddFolder: () => methods.ImportPaths!(['/home/you/Downloads/season2/s02e01.srt', '/home/you/Downloads/season2/s02e02.srt']),
@@ -211,6 +218,44 @@ const methods: Record<string, (...args: any[]) => unknown> = {
       total: f.entries.length,
     };
   },
+  GetPage: (path: string, page: number) => {
+    const { report, ...rest } = methods.GetFile!(path, page) as View;
+    return { ...rest, issues: report.issues.length, stamp: stampOf(JSON.stringify(report)) };
+  },
+  GetIssues: (path: string, offset: number, limit: number, code: string, severity: string) => {
+    const { report } = methods.GetFile!(path, 0) as View;
+    const codes: { code: string; count: number }[] = [];
+    for (const i of report.issues) {
+      const c = codes.find((x) => x.code === i.code);
+      if (c) c.count++;
+      else codes.push({ code: i.code, count: 1 });
+    }
+    const match = report.issues.filter((i) => (!code || i.code === code) && (!severity || i.severity === severity));
+    return { report: { ...report, issues: match.slice(offset, offset + limit) }, matching: match.length, codes, stamp: stampOf(JSON.stringify(report)) };
+  },
+  EntryAt: (path: string, ms: number) => {
+    const f = file(path);
+    const at = f.entries.findIndex((e) => e.start <= ms && ms < e.end);
+    if (at >= 0) return at + 1;
+    const next = f.entries.findIndex((e) => e.start > ms);
+    return next >= 0 ? next + 1 : f.entries.length;
+  },
+  Remove: (path: string) => {
+    if (busy) throw new Error('wait for current job');
+    file(path);
+    files.delete(path);
+    order.splice(order.indexOf(path), 1);
+    return true;
+  },
+  Reload: (path: string) => {
+    if (busy) throw new Error('wait for current job');
+    const f = file(path);
+    f.dirty = false;
+    f.undo = [];
+    f.redo = [];
+    return true;
+  },
+  PendingEdits: () => undefined,
   Scan: () => {
     if (busy) throw new Error('wait for current job');
     files.forEach(scan);

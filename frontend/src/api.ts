@@ -73,6 +73,29 @@ export interface View {
   total: number;
 }
 
+/** One page of one file as the page asks for it: a View without the report. */
+export interface PageView {
+  doc: SubtitleDocument;
+  target: string;
+  canUndo: boolean;
+  canRedo: boolean;
+  total: number;
+  /** Issues in the whole report. */
+  issues: number;
+  /** Changes whenever the report does. */
+  stamp: number;
+}
+
+/** A run of a report's issues: `report.issues` holds only the run. */
+export interface IssueRun {
+  report: Report;
+  /** Issues that match the filter. */
+  matching: number;
+  /** Every code in the report with its count, in order of first appearance. */
+  codes: { code: string; count: number }[];
+  stamp: number;
+}
+
 /** Payload of the "progress" event of an import or batch job. */
 export interface Progress {
   kind: 'import' | 'batch' | (string & {});
@@ -209,6 +232,13 @@ export const api = {
   getSettings: () => call<Settings>('GetSettings'),
   saveSettings: (settings: Settings) => call<void>('SaveSettings', settings),
   pickFolder: async () => (await call<string | null>('PickFolder')) ?? '',
+  remove: (path: string) => call<boolean>('Remove', path),
+  reload: (path: string) => call<boolean>('Reload', path),
+  getPage: (path: string, page: number) => call<PageView>('GetPage', path, page),
+  getIssues: (path: string, offset: number, limit: number, code: string, severity: string) =>
+    call<IssueRun>('GetIssues', path, offset, limit, code, severity),
+  entryAt: (path: string, ms: number) => call<number>('EntryAt', path, ms),
+  pendingEdits: (pending: boolean) => call<void>('PendingEdits', pending),
 };
 
 export type Api = typeof api;

@@ -38,7 +38,7 @@ export const PATH_PLACEHOLDER = '/home/you/Videos/episode01.srt';
 // ---- Field helpers ----------------------------------------------------------------------
 
 function textField(label: string, value: string) {
-  const input = h('input', { type: 'text', attrs: { spellcheck: 'false' } });
+  const input = h('input', { type: 'text', attrs: { spellcheck: 'false', dir: 'auto' } });
   input.value = value;
   return { input, el: h('label', { class: 'field' }, h('span', { text: label }), input) };
 }
@@ -92,7 +92,7 @@ const TITLES: Record<DialogKind, string> = {
 export class Dialogs {
   readonly frame: HTMLDialogElement;
   readonly importFrame: HTMLDialogElement;
-  private readonly title = h('h2', { class: 'dlg-title' });
+  private readonly title = h('h2', { class: 'dlg-title', id: 'dlg-title' });
   private readonly body = h('div', { class: 'dlg-body' });
   private readonly previewArea = h('div', { class: 'preview' });
   private readonly error = h('p', { class: 'dlg-error', attrs: { role: 'alert' } });
@@ -114,7 +114,7 @@ export class Dialogs {
     close.addEventListener('click', () => this.close());
     this.frame = h(
       'dialog',
-      { class: 'modal' },
+      { class: 'modal', aria: { labelledby: 'dlg-title' } },
       h('div', { class: 'dlg-head' }, this.title, close),
       this.body,
       this.previewArea,
@@ -122,6 +122,7 @@ export class Dialogs {
       h('div', { class: 'dlg-actions' }, this.hint, h('span', { class: 'spacer' }), this.previewButton, this.applyButton),
     );
     this.frame.addEventListener('close', () => replaceChildren(this.body));
+    this.frame.addEventListener('keydown', (ev) => this.onKey(ev));
     this.previewButton.addEventListener('click', () => void this.guard(() => this.preview()));
     this.applyButton.addEventListener('click', () => void this.guard(() => this.apply()));
     const changed = () => {
@@ -139,12 +140,21 @@ export class Dialogs {
     doImport.addEventListener('click', () => void this.importPaths());
     this.importFrame = h(
       'dialog',
-      { class: 'modal small' },
-      h('div', { class: 'dlg-head' }, h('h2', { class: 'dlg-title', text: 'Import paths' })),
+      { class: 'modal small', aria: { labelledby: 'import-title' } },
+      h('div', { class: 'dlg-head' }, h('h2', { class: 'dlg-title', id: 'import-title', text: 'Import paths' })),
       h('div', { class: 'dlg-body' }, h('p', { text: 'One subtitle file or folder per line. Folder import is recursive.' }), importLabel),
       this.importError,
       h('div', { class: 'dlg-actions' }, h('span', { class: 'spacer' }), cancel, doImport),
     );
+    this.importFrame.addEventListener('keydown', (ev) => {
+      if (ev.key === 'Escape') {
+        ev.preventDefault();
+        this.importFrame.close();
+      } else if (ev.key === 'Enter' && ev.ctrlKey) {
+        ev.preventDefault();
+        void this.importPaths();
+      }
+    });
     document.body.append(this.frame, this.importFrame);
   }
 
@@ -170,6 +180,31 @@ export class Dialogs {
 
   close(): void {
     if (this.frame.open) this.frame.close();
+  }
+
+  /**
+   * Escape closes; Enter in a field runs the dialog's main safe action: Preview in the
+   * operation dialogs, Save settings in Settings. Save writes files, so it waits for its
+   * button. Enter in a text area, or on a button, keeps its own meaning.
+   */
+  private onKey(ev: KeyboardEvent): void {
+    if (ev.key === 'Escape') {
+      ev.preventDefault();
+      this.close();
+      return;
+    }
+    if (ev.key !== 'Enter' || ev.ctrlKey || ev.altKey || ev.metaKey || ev.shiftKey) return;
+    const t = ev.target;
+    if (!(t instanceof HTMLInputElement || t instanceof HTMLSelectElement)) return;
+    const action = this.kind === 'settings' ? this.applyButton : this.kind === 'save' ? null : this.previewButton;
+    ev.preventDefault();
+    if (action && !action.disabled && !action.hidden) action.click();
+  }
+
+  /** Puts the focus in the dialog's first field (the Find field in Find / Replace). */
+  focusFirst(): void {
+    const first = this.body.querySelector<HTMLElement>('input, select, textarea') ?? this.applyButton;
+    first.focus();
   }
 
   // ---- Opening --------------------------------------------------------------------------
@@ -211,6 +246,7 @@ export class Dialogs {
     }
     if (typeof this.frame.showModal === 'function') this.frame.showModal();
     else this.frame.setAttribute('open', '');
+    this.focusFirst();
   }
 
   private scopeAll: HTMLInputElement | null = null;
@@ -378,6 +414,7 @@ export class Dialogs {
       throw err;
     }
     this.previewed = op;
+    if (op.kind === 'replace') page.showMatches(op); // the table behind shows what was found
     this.renderPreview(op, result);
     this.applyButton.disabled = false;
     this.error.textContent = '';
@@ -463,6 +500,7 @@ export class Dialogs {
       });
       await api.saveSettings(record);
       page.settings = record;
+      page.table.setLimits({ maxChars: record.maxChars, cps: record.cps });
       await api.scan('');
       await page.refresh();
       page.notice('Settings saved locally.');

@@ -48,8 +48,9 @@ export function replaceChildren(parent: Element, ...children: Child[]): void {
 }
 
 /** A button with a label and, where given, a tooltip. */
-export function button(label: string, opts: { class?: string; title?: string; id?: string } = {}): HTMLButtonElement {
-  return h('button', { type: 'button', class: opts.class, title: opts.title, id: opts.id, text: label });
+export function button(label: string, opts: { class?: string; title?: string; id?: string; label?: string } = {}): HTMLButtonElement {
+  const aria = opts.label ? { label: opts.label } : undefined;
+  return h('button', { type: 'button', class: opts.class, title: opts.title, id: opts.id, text: label, aria });
 }
 
 export function show(el: HTMLElement, visible: boolean): void {

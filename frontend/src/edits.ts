@@ -11,6 +11,25 @@ export interface RowText {
   text: string;
 }
 
+/** A typed row that cannot be read; `row` is its position on the page. */
+export class RowError extends Error {
+  constructor(
+    message: string,
+    readonly row: number,
+    readonly field: 'start' | 'end',
+  ) {
+    super(message);
+  }
+}
+
+function readTime(text: string, row: number, field: 'start' | 'end'): number {
+  try {
+    return parseTime(text);
+  } catch (err) {
+    throw new RowError(err instanceof Error ? err.message : String(err), row, field);
+  }
+}
+
 /**
  * Writes the typed rows into the page's entries, in order. Stops at the first bad row with
  * its message; the rows before it stay updated. A row that reads cleanly loses its invalid mark.
@@ -19,9 +38,9 @@ export function readRows(entries: Entry[], rows: readonly RowText[]): void {
   rows.forEach((row, i) => {
     const entry = entries[i];
     if (!entry) return;
-    const start = parseTime(row.start);
-    const end = parseTime(row.end);
-    if (end <= start) throw new Error(`Entry ${entry.index}: end must be after start.`);
+    const start = readTime(row.start, i, 'start');
+    const end = readTime(row.end, i, 'end');
+    if (end <= start) throw new RowError(`Entry ${entry.index}: end must be after start.`, i, 'end');
     entry.start = start;
     entry.end = end;
     entry.text = row.text;

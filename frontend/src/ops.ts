@@ -1,6 +1,6 @@
 // The operation records the dialogs send, built from the fields' texts.
 import type { Operation, RepairOptions, Settings } from './api';
-import { readNumber } from './numbers';
+import { readLimit, readNumber } from './numbers';
 
 export interface RepairSwitch {
   key: keyof RepairOptions;
@@ -156,9 +156,10 @@ export function settingsRecord(f: SettingsFields): Settings {
     suffix: f.suffix,
     encoding: f.encoding,
     format: f.format,
-    maxChars: readNumber('maxChars', f.maxChars),
-    maxLines: readNumber('maxLines', f.maxLines),
-    cps: readNumber('cps', f.cps),
+    // The service's limits, checked here so that the message names the field.
+    maxChars: readLimit('maxChars', f.maxChars, 10, 500, true),
+    maxLines: readLimit('maxLines', f.maxLines, 1, 20, true),
+    cps: readLimit('cps', f.cps, 1, 1000, false),
     backup: true,
     overwrite: f.overwrite,
   };

@@ -45,7 +45,7 @@ describe('start and paging', () => {
 
   it('selects the first file and pages through 401 entries', async () => {
     const fake = await openPage(oneFile(401));
-    expect(fake.argsOf('GetFile')).toEqual([[PATH, 0]]);
+    expect(fake.argsOf('GetPage')).toEqual([[PATH, 0]]);
     expect($('.empty').hidden).toBe(true);
     expect($('.ws-title').textContent).toBe('episode01.srt');
     expect($('.badge.format').textContent).toBe('SRT → SRT');
@@ -55,7 +55,7 @@ describe('start and paging', () => {
     expect(btn('← Previous').disabled).toBe(true);
     await click('Next →');
     await click('Next →');
-    expect(fake.argsOf('GetFile').slice(-2)).toEqual([[PATH, 1], [PATH, 2]]);
+    expect(fake.argsOf('GetPage').slice(-2)).toEqual([[PATH, 1], [PATH, 2]]);
     expect(rows()).toHaveLength(1);
     expect(field(0, 'start').value).toBe('00:20:00.000');
     expect($('.page-label').textContent).toBe('Page 3 / 3 · 401 entries');
@@ -196,11 +196,11 @@ describe('issues', () => {
     expect(fileLevel!.querySelector('.issue-code')!.textContent).toBe('SHORT DURATION');
     fileLevel!.click();
     await settle();
-    expect(fake.argsOf('GetFile')).toEqual([[PATH, 0]]);
+    expect(fake.argsOf('GetPage')).toEqual([[PATH, 0]]);
     $$<HTMLButtonElement>('.issue')[1]!.click();
     await settle();
     await settle();
-    expect(fake.argsOf('GetFile')).toEqual([[PATH, 0], [PATH, 1]]);
+    expect(fake.argsOf('GetPage')).toEqual([[PATH, 0], [PATH, 1]]);
     expect(rows()[49]!.classList.contains('target')).toBe(true);
     expect(shownPage().selection.size).toBe(0);
   });

@@ -1,16 +1,38 @@
 // The main window: regions, page state and the commands behind every button. The page keeps
 // only view state; everything about subtitles comes from the service through `api`.
 import { api, errorText, onFileDrop, onProgress } from './api';
-import type { Issue, Progress, Settings, Summary, View } from './api';
+import type { Issue, IssueRun, Progress, Settings, Summary, View } from './api';
 import { DEFAULT_SETTINGS } from './api';
 import { Dialogs, type DialogKind } from './dialogs';
 import { button, h, isField, replaceChildren, show } from './dom';
-import { editRows, readRows, renumber, type LocalAction } from './edits';
+import { editRows, readRows, renumber, RowError, type LocalAction } from './edits';
 import { ISSUE_LIMIT, issueTitle, JobLog, resultsTitle, sameListing } from './issues';
-import { hasNext, hasPrevious, locateEntry, PAGE_SIZE, pageLabel } from './paging';
+import { hasNext, hasPrevious, locateEntry, PAGE_SIZE, pageCount, pageLabel, parseGoTo } from './paging';
 import { baseName } from './paths';
+import { finderOf, type Finder } from './find';
+import { QueueMenu } from './menu';
+import type { Operation } from './api';
 import { EntryTable } from './table';
 import { formatSeconds, formatTime, groupThousands } from './time';
+
+// The row density is the page's own preference, kept in the page's storage.
+const DENSITY_KEY = 'lumora.compactRows';
+
+function readCompact(): boolean {
+  try {
+    return window.localStorage?.getItem(DENSITY_KEY) === '1';
+  } catch {
+    return false; // storage refused: comfortable rows
+  }
+}
+
+function saveCompact(on: boolean): void {
+  try {
+    window.localStorage?.setItem(DENSITY_KEY, on ? '1' : '0');
+  } catch {
+    // storage refused: the choice lasts for this run only
+  }
+}
 
 export const TEXT = {
   ready: 'Ready. Add subtitles or drop files anywhere in this window.',
@@ -45,9 +67,10 @@ function makeButtons() {
     delete: button('Delete', { title: 'Delete' }),
     merge: button('Merge', { title: 'Merge' }),
     split: button('Split', { title: 'Split' }),
-    up: button('↑', { title: '↑' }),
-    down: button('↓', { title: '↓' }),
+    up: button('↑', { title: '↑', label: 'Move entry up' }),
+    down: button('↓', { title: '↓', label: 'Move entry down' }),
     commit: button('Apply Edits', { title: 'Apply Edits', class: 'accent' }),
+    density: button('Compact rows', { title: 'One line per cue until its text is edited' }),
     prev: button('← Previous'),
     next: button('Next →'),
     reportJson: button('JSON report', { title: 'JSON report' }),
@@ -70,17 +93,29 @@ export class Page {
   pending = false;
   selection = new Set<number>();
   readonly jobs = new JobLog();
+  /** Which issues the list shows: a run of those matching a code and a severity ("" for any). */
+  issueQuery = { offset: 0, code: '', severity: '' };
+  /** The issues of the whole report, those matching the query, and the codes present. */
+  issueTotal = 0;
+  private matching = 0;
+  private codes: IssueRun['codes'] = [];
+  // The stamp of the report whose issues are held, and its file.
+  private stamp = { path: '', value: -1 };
+  // The search whose matches the table shows, and the row of the match shown last.
+  private finder: Finder | null = null;
+  private findRow = -1;
   private tab: Tab = 'issues';
   private jobBlock: HTMLElement | null = null;
   // What the issue list shows now (null when it shows something else), so that paging
   // leaves an unchanged list alone.
-  private listed: { jobBlock: HTMLElement | null; issues: readonly Issue[] } | null = null;
+  private listed: { jobBlock: HTMLElement | null; issues: readonly Issue[]; key: string } | null = null;
   private finishedJobs = 0;
   private readonly listeners = new AbortController();
 
   readonly buttons: Buttons = makeButtons();
   readonly table: EntryTable;
   readonly dialogs: Dialogs;
+  readonly queueMenu: QueueMenu;
   private readonly el;
 
   constructor(private readonly root: HTMLElement) {
@@ -91,6 +126,10 @@ export class Page {
     });
     this.el = this.build();
     this.dialogs = new Dialogs(this);
+    this.queueMenu = new QueueMenu({
+      remove: (path) => void this.run(() => this.removeFile(path)),
+      reload: (path) => void this.run(() => this.reloadFile(path)),
+    });
     this.wire();
   }
 
@@ -123,13 +162,27 @@ export class Page {
       tableWrap: h('div', { class: 'table-wrap' }),
       pageLabel: h('span', { class: 'page-label', text: '0 entries' }),
       editState: h('span', { class: 'edit-state', text: TEXT.clean }),
+      findLabel: h('span', { class: 'find-label', attrs: { role: 'status' } }),
+      findPrev: button('◀ Previous match', { title: 'Shift+F3' }),
+      findNext: button('Next match ▶', { title: 'F3' }),
+      findClear: button('×', { class: 'close', label: 'Stop showing matches' }),
+      goto: h('input', {
+        type: 'text',
+        class: 'goto',
+        title: 'Go to (Ctrl+G): entry number, time or page',
+        attrs: { placeholder: 'Go to… #, 0:01:30, p12', 'aria-label': 'Go to entry, time or page', 'aria-keyshortcuts': 'Control+G', spellcheck: 'false', autocomplete: 'off' },
+      }),
       issueBadge: h('span', { class: 'badge', text: '0' }),
-      tabIssues: h('button', { type: 'button', class: 'tab active', text: 'Issues', attrs: { role: 'tab', 'aria-selected': 'true' } }),
-      tabReport: h('button', { type: 'button', class: 'tab', text: 'Report', attrs: { role: 'tab', 'aria-selected': 'false' } }),
-      list: h('div', { class: 'inspect-list' }, h('p', { class: 'muted', text: 'Scan results appear here.' })),
+      tabIssues: h('button', { type: 'button', class: 'tab active', id: 'tab-issues', text: 'Issues', attrs: { role: 'tab', 'aria-selected': 'true', 'aria-controls': 'inspect-panel' } }),
+      tabReport: h('button', { type: 'button', class: 'tab', id: 'tab-report', text: 'Report', attrs: { role: 'tab', 'aria-selected': 'false', 'aria-controls': 'inspect-panel', tabindex: '-1' } }),
+      list: h(
+        'div',
+        { class: 'inspect-list', id: 'inspect-panel', attrs: { role: 'tabpanel', 'aria-labelledby': 'tab-issues' } },
+        h('p', { class: 'muted', text: 'Scan results appear here.' }),
+      ),
       dot: h('span', { class: 'status-dot' }),
       status: h('span', { class: 'status-text', text: 'Ready' }),
-      progress: h('progress', { attrs: { max: '100', value: '0' } }),
+      progress: h('progress', { attrs: { max: '100', value: '0', 'aria-label': 'Job progress' } }),
       progressLabel: h('span', { class: 'progress-label' }),
     };
     const stat = (label: string, value: HTMLElement) => h('div', { class: 'stat' }, h('span', { class: 'stat-label', text: label }), value);
@@ -138,6 +191,7 @@ export class Page {
 
     replaceChildren(
       this.root,
+      h('a', { class: 'skip-link', text: 'Skip to inspection', attrs: { href: '#inspect' } }),
       h(
         'header',
         { class: 'header' },
@@ -175,12 +229,13 @@ export class Page {
             stat('DURATION', el.stats.duration),
           ),
           h('div', { class: 'editbar' }, b.find, b.textTools, b.insert, b.duplicate, b.delete, b.merge, b.split, b.up, b.down, h('span', { class: 'spacer' }), b.commit),
+          h('div', { class: 'findbar', attrs: { hidden: '' } }, el.findLabel, h('span', { class: 'spacer' }), el.findPrev, el.findNext, el.findClear),
           el.tableWrap,
-          h('div', { class: 'pager' }, b.prev, el.pageLabel, b.next, h('span', { class: 'spacer' }), el.editState),
+          h('div', { class: 'pager' }, b.prev, el.pageLabel, b.next, el.goto, h('span', { class: 'spacer' }), el.editState, b.density),
         ),
         h(
           'aside',
-          { class: 'inspect' },
+          { class: 'inspect', id: 'inspect', attrs: { tabindex: '-1', 'aria-label': 'Inspection' } },
           h('div', { class: 'col-head' }, h('h2', { text: 'INSPECTION' }), el.issueBadge),
           h('div', { class: 'tabs', attrs: { role: 'tablist' } }, el.tabIssues, el.tabReport),
           el.list,
@@ -214,11 +269,32 @@ export class Page {
       on(b[action], () => this.tableAction(action));
     }
     on(b.commit, () => this.run(() => this.applyEdits()));
+    on(this.el.findPrev, () => this.run(() => this.findStep(-1)));
+    on(this.el.findNext, () => this.run(() => this.findStep(1)));
+    on(this.el.findClear, () => this.showMatches(null));
+    on(b.density, () => this.setCompact(!this.table.element.classList.contains('compact'), true));
+    this.setCompact(readCompact(), false);
     on(b.prev, () => this.run(() => this.changePage(-1)));
     on(b.next, () => this.run(() => this.changePage(1)));
     on(b.reportJson, () => this.run(() => this.exportReport('json')));
     on(b.reportCsv, () => this.run(() => this.exportReport('csv')));
     on(b.cancel, () => this.run(() => this.cancelJob()));
+    this.el.goto.addEventListener('keydown', (ev) => {
+      if (ev.key !== 'Enter') return;
+      ev.preventDefault();
+      void this.run(() => this.goTo(this.el.goto.value));
+    });
+    // Arrow keys move between the tabs, as in every tab list.
+    for (const tab of [this.el.tabIssues, this.el.tabReport]) {
+      tab.addEventListener('keydown', (ev) => {
+        if (!['ArrowLeft', 'ArrowRight', 'Home', 'End'].includes(ev.key)) return;
+        ev.preventDefault();
+        const next = this.tab === 'issues' ? 'report' : 'issues';
+        const to = ev.key === 'Home' ? 'issues' : ev.key === 'End' ? 'report' : next;
+        this.showTab(to);
+        (to === 'issues' ? this.el.tabIssues : this.el.tabReport).focus();
+      });
+    }
     on(this.el.tabIssues, () => this.showTab('issues'));
     on(this.el.tabReport, () => this.showTab('report'));
     const signal = this.listeners.signal;
@@ -241,6 +317,7 @@ export class Page {
     if (!wired) return;
     await this.run(async () => {
       this.settings = await api.getSettings();
+      this.table.setLimits({ maxChars: this.settings.maxChars, cps: this.settings.cps });
     });
     await this.run(() => this.refreshQueue());
     this.setBusy(false);
@@ -254,17 +331,27 @@ export class Page {
     this.el.notice.classList.toggle('error', error);
   }
 
-  /** Runs a command; a failure shows "Error: " and its message in the notice and status. */
+  /**
+   * Runs a command; a failure shows "Error: " and its message in the notice and status.
+   * The status line and its dot follow the latest result: a success clears a shown error.
+   */
   async run(fn: () => unknown): Promise<boolean> {
     try {
       await fn();
+      if (this.el.dot.classList.contains('error')) this.status('Ready', false);
       return true;
     } catch (err) {
       const text = `Error: ${errorText(err)}`;
       this.notice(text, true);
-      this.el.status.textContent = text;
+      this.status(text, true);
       return false;
     }
+  }
+
+  /** Sets the status line; an error turns its dot red until the next result. */
+  private status(text: string, error: boolean): void {
+    this.el.status.textContent = text;
+    this.el.dot.classList.toggle('error', error);
   }
 
   // ---- Busy state and jobs --------------------------------------------------------------
@@ -303,6 +390,7 @@ export class Page {
     await this.run(() => this.refresh());
     const { text, error } = this.jobs.finishNotice(p);
     this.notice(text, error);
+    this.status(text, error);
     if (!this.dialogs.isOpen()) {
       this.jobBlock = this.resultsBlock(p);
       this.renderList();
@@ -364,7 +452,13 @@ export class Page {
     const rows = this.queue.map((f) => {
       const row = h(
         'button',
-        { type: 'button', class: 'file' + (f.path === this.selected ? ' selected' : ''), title: f.path },
+        {
+          type: 'button',
+          class: 'file' + (f.path === this.selected ? ' selected' : ''),
+          title: f.path,
+          // Delete removes the file, F5 reloads it, the menu key opens the row's menu.
+          attrs: { 'aria-keyshortcuts': 'Delete F5 ContextMenu', ...(f.path === this.selected ? { 'aria-current': 'true' } : {}) },
+        },
         h('span', { class: 'fmt', text: f.format.toUpperCase() }),
         h(
           'span',
@@ -375,9 +469,77 @@ export class Page {
         h('span', { class: 'file-issues' + (f.issues ? ' warn' : ''), text: String(f.issues) }),
       );
       row.addEventListener('click', () => void this.run(() => this.selectFile(f.path)));
+      row.addEventListener('contextmenu', (ev) => {
+        ev.preventDefault();
+        this.queueMenu.open(f.path, row, ev.clientX, ev.clientY);
+      });
+      row.addEventListener('keydown', (ev) => this.onQueueKey(ev, f.path, row));
       return row;
     });
     replaceChildren(this.el.queueList, ...rows);
+  }
+
+  // Delete removes the focused queue row's file, F5 reloads it, the menu key or Shift+F10
+  // opens its menu.
+  private onQueueKey(ev: KeyboardEvent, path: string, row: HTMLElement): void {
+    if (ev.ctrlKey || ev.altKey || ev.metaKey) return;
+    let act: (() => void) | null = null;
+    if (ev.key === 'Delete' && !ev.shiftKey) act = () => void this.run(() => this.removeFile(path));
+    else if (ev.key === 'F5' && !ev.shiftKey) act = () => void this.run(() => this.reloadFile(path));
+    else if (ev.key === 'ContextMenu' || (ev.key === 'F10' && ev.shiftKey)) act = () => this.queueMenu.open(path, row);
+    if (!act) return;
+    ev.preventDefault();
+    ev.stopPropagation(); // not the table's Delete
+    act();
+  }
+
+  /** Whether typed edits of the shown file may be dropped for a change of that file. */
+  private mayDropEdits(path: string): boolean {
+    return path !== this.selected || !this.pending || window.confirm('Discard unapplied table edits?');
+  }
+
+  /** Removes a file from the queue; the service asks first when it has unsaved changes. */
+  async removeFile(path: string): Promise<void> {
+    if (this.busy || !this.mayDropEdits(path)) return;
+    if (!(await api.remove(path))) return;
+    if (path === this.selected) {
+      this.selected = '';
+      this.setPending(false);
+      this.clearView();
+    }
+    await this.refreshQueue();
+    this.notice(`Removed from queue: ${baseName(path)}`);
+  }
+
+  /** Reads a file again from disk in its place; the service asks first when it has unsaved changes. */
+  async reloadFile(path: string): Promise<void> {
+    if (this.busy || !this.mayDropEdits(path)) return;
+    if (!(await api.reload(path))) return;
+    if (path === this.selected) {
+      this.setPending(false);
+      this.page = 0;
+    }
+    await this.refresh();
+    this.notice(`Reloaded from disk: ${baseName(path)}`);
+  }
+
+  /** The workspace as it is with no file selected. */
+  private clearView(): void {
+    this.view = null;
+    this.page = 0;
+    this.issueTotal = 0;
+    this.stamp = { path: '', value: -1 };
+    this.selection.clear();
+    show(this.el.empty, true);
+    this.el.title.textContent = TEXT.title;
+    this.el.detail.textContent = TEXT.detail;
+    this.el.formatBadge.textContent = TEXT.noFile;
+    for (const v of Object.values(this.el.stats)) v.textContent = '—';
+    this.table.render([], this.selection);
+    this.el.pageLabel.textContent = '0 entries';
+    this.renderList();
+    this.updatePager();
+    this.updateHistoryButtons();
   }
 
   async selectFile(path: string): Promise<void> {
@@ -385,26 +547,61 @@ export class Page {
     if (this.pending && !window.confirm('Discard unapplied table edits?')) return;
     this.selected = path;
     this.page = 0;
-    this.pending = false;
+    this.setPending(false);
     this.selection.clear();
     this.renderQueue(); // the row is marked at once, before the view arrives
     await this.loadView();
     await this.refreshQueue();
   }
 
+  /**
+   * Shows the current page of the selected file. The report's issues are asked for only
+   * when the report changed since they were last read, a run at a time.
+   */
   async loadView(): Promise<void> {
     if (!this.selected) return;
-    const view = await api.getFile(this.selected, this.page);
-    this.view = view;
+    const path = this.selected;
+    const got = await api.getPage(path, this.page);
+    let report = this.view?.report;
+    if (!report || this.stamp.path !== path || this.stamp.value !== got.stamp) {
+      if (this.stamp.path !== path) this.issueQuery = { offset: 0, code: '', severity: '' };
+      report = (await this.readIssues(path)).report;
+    }
+    this.view = { doc: got.doc, report, target: got.target, canUndo: got.canUndo, canRedo: got.canRedo, total: got.total };
+    this.issueTotal = got.issues;
     this.selection.clear();
-    this.pending = false;
+    this.setPending(false);
     this.jobBlock = null;
     this.renderView();
     this.updateHistoryButtons();
   }
 
+  /** Reads the run of issues the query asks for; a run past the end falls back to the last one. */
+  private async readIssues(path: string): Promise<IssueRun> {
+    const q = this.issueQuery;
+    let run = await api.getIssues(path, q.offset, ISSUE_LIMIT, q.code, q.severity);
+    if (q.offset > 0 && q.offset >= run.matching) {
+      q.offset = Math.max(0, Math.floor((run.matching - 1) / ISSUE_LIMIT) * ISSUE_LIMIT);
+      run = await api.getIssues(path, q.offset, ISSUE_LIMIT, q.code, q.severity);
+    }
+    this.stamp = { path, value: run.stamp };
+    this.matching = run.matching;
+    this.codes = run.codes;
+    return run;
+  }
+
+  /** Shows another run of issues, or the issues of another code or severity. */
+  async showIssues(change: Partial<Page['issueQuery']>): Promise<void> {
+    if (!this.view || !this.selected) return;
+    Object.assign(this.issueQuery, change);
+    if (change.code !== undefined || change.severity !== undefined) this.issueQuery.offset = change.offset ?? 0;
+    this.view.report = (await this.readIssues(this.selected)).report;
+    this.renderList();
+  }
+
   private updateHistoryButtons(): void {
-    this.buttons.undo.disabled = this.busy || !this.view?.canUndo;
+    // Undo also discards typed edits, so it is there whenever edits are pending.
+    this.buttons.undo.disabled = this.busy || !(this.view?.canUndo || this.pending);
     this.buttons.redo.disabled = this.busy || !this.view?.canRedo;
   }
 
@@ -429,7 +626,12 @@ export class Page {
     s.last.textContent = formatTime(row?.last ?? 0);
     s.duration.textContent = formatSeconds(row?.duration ?? 0);
     this.table.selectAll.checked = false;
+    // Every page and file starts at the top; set before the rows change, while the last
+    // layout still holds, so that it costs no layout of its own.
+    this.el.tableWrap.scrollTop = 0;
     this.table.render(view.doc.entries, this.selection);
+    this.findRow = -1;
+    this.markMatches();
     this.renderList();
     this.el.pageLabel.textContent = pageLabel(this.page, view.total);
     this.updatePager();
@@ -444,17 +646,22 @@ export class Page {
     this.el.tabReport.classList.toggle('active', tab === 'report');
     this.el.tabIssues.setAttribute('aria-selected', String(tab === 'issues'));
     this.el.tabReport.setAttribute('aria-selected', String(tab === 'report'));
+    this.el.tabIssues.tabIndex = tab === 'issues' ? 0 : -1;
+    this.el.tabReport.tabIndex = tab === 'report' ? 0 : -1;
+    this.el.list.setAttribute('aria-labelledby', tab === 'issues' ? 'tab-issues' : 'tab-report');
     this.renderList();
   }
 
   private renderList(): void {
     const report = this.view?.report;
     const issues = report?.issues ?? [];
-    this.el.issueBadge.textContent = String(issues.length);
-    const listing = report && this.tab === 'issues' ? { jobBlock: this.jobBlock, issues } : null;
+    this.el.issueBadge.textContent = String(this.issueTotal);
+    const q = this.issueQuery;
+    const key = `${this.issueTotal}:${this.matching}:${q.offset}:${q.code}:${q.severity}`;
+    const listing = report && this.tab === 'issues' ? { jobBlock: this.jobBlock, issues, key } : null;
     const last = this.listed;
     this.listed = listing;
-    if (listing && last && last.jobBlock === listing.jobBlock && sameListing(last.issues, issues)) return;
+    if (listing && last && last.jobBlock === listing.jobBlock && last.key === key && sameListing(last.issues, issues)) return;
     const content: Node[] = [];
     if (this.jobBlock) content.push(this.jobBlock);
     if (!report) content.push(h('p', { class: 'muted', text: 'Scan results appear here.' }));
@@ -463,7 +670,49 @@ export class Page {
     replaceChildren(this.el.list, ...content);
   }
 
+  /** The code and severity filters, shown once a report has issues. */
+  private issueFilters(): Node {
+    const q = this.issueQuery;
+    const code = h('select', { class: 'issue-filter', aria: { label: 'Issue code' } });
+    const options: [string, string][] = [['', `All codes (${groupThousands(this.issueTotal)})`]];
+    for (const c of this.codes) options.push([c.code, `${issueTitle({ code: c.code, entry: 0, message: '', severity: '' })} (${groupThousands(c.count)})`]);
+    for (const [value, label] of options) code.append(h('option', { text: label, attrs: { value } }));
+    code.value = q.code;
+    const severity = h('select', { class: 'issue-filter', aria: { label: 'Issue severity' } });
+    for (const [value, label] of [['', 'All severities'], ['error', 'Errors'], ['warning', 'Warnings']] as const) {
+      severity.append(h('option', { text: label, attrs: { value } }));
+    }
+    severity.value = q.severity;
+    code.addEventListener('change', () => void this.run(() => this.showIssues({ code: code.value })));
+    severity.addEventListener('change', () => void this.run(() => this.showIssues({ severity: severity.value })));
+    return h('div', { class: 'issue-filters' }, code, severity);
+  }
+
+  /** Where the shown run lies among the matching issues, with buttons to the runs around it. */
+  private issuePager(): Node[] {
+    const q = this.issueQuery;
+    const filtered = q.code !== '' || q.severity !== '';
+    if (this.matching <= ISSUE_LIMIT && q.offset === 0) return [];
+    const nodes: Node[] = [];
+    if (q.offset === 0 && !filtered) {
+      nodes.push(h('p', { class: 'more', text: `Showing first ${ISSUE_LIMIT} issues. Export the full report.` }));
+    }
+    const prev = button(`← Previous ${ISSUE_LIMIT}`, { class: 'small' });
+    const next = button(`Next ${ISSUE_LIMIT} →`, { class: 'small' });
+    prev.disabled = q.offset === 0;
+    next.disabled = q.offset + ISSUE_LIMIT >= this.matching;
+    prev.addEventListener('click', () => void this.run(() => this.showIssues({ offset: Math.max(0, q.offset - ISSUE_LIMIT) })));
+    next.addEventListener('click', () => void this.run(() => this.showIssues({ offset: q.offset + ISSUE_LIMIT })));
+    const last = Math.min(this.matching, q.offset + ISSUE_LIMIT);
+    const label = `Issues ${groupThousands(q.offset + 1)}–${groupThousands(last)} of ${groupThousands(this.matching)}`;
+    nodes.push(h('div', { class: 'issue-pager' }, prev, h('span', { class: 'issue-range', text: label }), next));
+    return nodes;
+  }
+
   private issueNodes(issues: readonly Issue[]): Node[] {
+    const filtered = this.issueQuery.code !== '' || this.issueQuery.severity !== '';
+    const head: Node[] = this.issueTotal > 0 ? [this.issueFilters()] : [];
+    if (!issues.length && filtered) return [...head, h('p', { class: 'muted', text: 'No issues match these filters.' })];
     if (!issues.length) {
       return [
         h(
@@ -486,9 +735,7 @@ export class Page {
       btn.addEventListener('click', () => void this.run(() => this.openIssue(issue)));
       frag.appendChild(btn);
     }
-    const nodes: Node[] = [frag];
-    if (issues.length > ISSUE_LIMIT) nodes.push(h('p', { class: 'more', text: `Showing first ${ISSUE_LIMIT} issues. Export the full report.` }));
-    return nodes;
+    return [...head, frag, ...this.issuePager()];
   }
 
   private reportNodes(): Node[] {
@@ -517,6 +764,84 @@ export class Page {
     this.page = page;
     await this.loadView();
     this.table.reveal(row);
+  }
+
+  /** Goes to an entry, the entry on screen at a time, or a page, as typed into Go to. */
+  async goTo(typed: string): Promise<void> {
+    if (this.busy || !this.view) return;
+    const target = parseGoTo(typed);
+    const total = this.view.total;
+    let entry = 0;
+    if (target.kind === 'page') {
+      if (target.page < 1 || target.page > pageCount(total)) throw new Error(`No page ${target.page}; the file has ${pageCount(total)}.`);
+      if (this.pending) await this.applyEdits();
+      this.page = target.page - 1;
+      await this.loadView();
+      return;
+    }
+    if (target.kind === 'entry') entry = target.entry;
+    else entry = await api.entryAt(this.selected, target.ms);
+    if (entry < 1 || entry > total) throw new Error(total ? `No entry ${entry}; the file has ${groupThousands(total)}.` : 'The file has no entries.');
+    if (this.pending) await this.applyEdits();
+    const { page, row } = locateEntry(entry);
+    if (page !== this.page) {
+      this.page = page;
+      await this.loadView();
+    }
+    this.table.reveal(row);
+  }
+
+  /** Shows the matches of a Find / Replace search in the table (none: stops showing them). */
+  showMatches(op: Operation | null): void {
+    this.finder = op ? finderOf(op) : null;
+    this.findRow = -1;
+    this.markMatches();
+  }
+
+  private markMatches(): void {
+    const f = this.finder;
+    const bar = this.el.findLabel.parentElement!;
+    bar.hidden = !f;
+    const n = this.table.markMatches(f ? (text) => f.first(text) !== null : null);
+    if (f) this.el.findLabel.textContent = `Matches of “${f.label}”: ${n} on this page`;
+  }
+
+  /** Shows the next (1) or previous (-1) match, on this page or the pages after or before it. */
+  async findStep(dir: 1 | -1): Promise<void> {
+    const f = this.finder;
+    if (!f || !this.view || this.busy) return;
+    const typed = this.table.values();
+    for (let i = this.findRow + dir; i >= 0 && i < typed.length; i += dir) {
+      if (f.first(typed[i]!.text)) return this.showMatch(i);
+    }
+    const pages = pageCount(this.view.total);
+    for (let p = this.page + dir; p >= 0 && p < pages; p += dir) {
+      const { entries } = (await api.getPage(this.selected, p)).doc;
+      const order = dir > 0 ? entries.keys() : [...entries.keys()].reverse();
+      for (const i of order) {
+        if (!f.first(entries[i]!.text)) continue;
+        if (this.pending) await this.applyEdits();
+        this.page = p;
+        await this.loadView();
+        return this.showMatch(i);
+      }
+    }
+    this.notice(dir > 0 ? `No more matches of “${f.label}” after this one.` : `No matches of “${f.label}” before this one.`);
+  }
+
+  private showMatch(row: number): void {
+    this.findRow = row;
+    this.table.reveal(row);
+    const text = this.table.values()[row]!.text;
+    const [from, to] = this.finder!.first(text)!;
+    this.table.selectText(row, from, to);
+  }
+
+  /** Shows the table in compact or comfortable rows; a choice of the user is remembered. */
+  setCompact(on: boolean, remember: boolean): void {
+    this.table.element.classList.toggle('compact', on);
+    this.buttons.density.setAttribute('aria-pressed', String(on));
+    if (remember) saveCompact(on);
   }
 
   // ---- Commands -------------------------------------------------------------------------
@@ -558,37 +883,58 @@ export class Page {
   // ---- Table edits ----------------------------------------------------------------------
 
   private markPending(): void {
-    this.pending = true;
+    this.setPending(true);
     this.el.editState.textContent = TEXT.dirty;
   }
 
-  /** Writes the typed rows into the view's entries; fails on the first bad row. */
+  /** Records whether typed edits wait for Apply; the window asks about them on close. */
+  private setPending(on: boolean): void {
+    if (this.pending === on) return;
+    this.pending = on;
+    void api.pendingEdits(on).catch(() => undefined); // a host without the call closes as before
+    this.updateHistoryButtons();
+  }
+
+  /**
+   * Writes the typed rows into the view's entries; fails on the first bad row, which is
+   * scrolled to the middle, marked, and given the focus in its bad field.
+   */
   readTable(): void {
     if (!this.view) throw new Error('Select a file');
-    readRows(this.view.doc.entries, this.table.values());
+    try {
+      readRows(this.view.doc.entries, this.table.values());
+    } catch (err) {
+      if (err instanceof RowError) this.table.reveal(err.row, err.field);
+      throw err;
+    }
   }
 
   async applyEdits(): Promise<void> {
     this.readTable();
-    await api.editPage(this.selected, this.page, this.view!.doc.entries);
-    this.pending = false;
+    try {
+      await api.editPage(this.selected, this.page, this.view!.doc.entries);
+    } catch (err) {
+      this.revealRefused(err);
+      throw err;
+    }
+    this.setPending(false);
     await this.refresh();
     this.notice('Entry edits applied. Undo is available.');
   }
 
+  /** When the service refuses an entry of the shown page by number, shows that row. */
+  private revealRefused(err: unknown): void {
+    const m = /^entry (\d+) needs nonnegative start/.exec(errorText(err));
+    if (!m) return;
+    const { page, row } = locateEntry(Number(m[1]));
+    if (page === this.page) this.table.reveal(row, 'end');
+  }
+
+  // Ticking every row changes no typed text, so nothing is read back here.
   private selectAll(on: boolean): void {
     this.selection.clear();
     if (on) for (let i = 0; i < this.table.rowCount; i++) this.selection.add(i);
-    void this.run(() => {
-      try {
-        this.readTable();
-      } catch (err) {
-        this.table.syncSelection(this.selection);
-        throw err;
-      }
-      this.table.render(this.view!.doc.entries, this.selection);
-      this.table.selectAll.checked = on;
-    });
+    this.table.syncSelection(this.selection);
   }
 
   /** One of the editor toolbar's edit actions; the result waits for "Apply Edits". */
@@ -619,12 +965,32 @@ export class Page {
     const focus = document.activeElement;
     let target: HTMLButtonElement | null = null;
     if (ev.ctrlKey && !ev.altKey && !ev.metaKey) {
-      if (this.dialogs.isOpen()) return; // the window behind a modal dialog takes no commands
+      if (this.dialogs.isOpen()) {
+        // The window behind a modal dialog takes no commands, and the browser's own
+        // meaning of these keys (open, save page, find in page) never applies. Ctrl+F in
+        // Find / Replace goes to its Find field.
+        if (key === 'o' || key === 's' || key === 'f' || key === 'g') {
+          ev.preventDefault();
+          if (key === 'f' && this.dialogs.kind === 'find' && this.dialogs.frame.open) this.dialogs.focusFirst();
+        }
+        return;
+      }
+      if (key === 'g') {
+        ev.preventDefault();
+        this.el.goto.focus();
+        this.el.goto.select();
+        return;
+      }
       if (key === 'o') target = b.add;
       else if (key === 's') target = b.save;
       else if (key === 'f') target = b.find;
       else if (key === 'z' && !isField(focus)) target = b.undo;
       else if (key === 'y' && !isField(focus)) target = b.redo;
+    } else if (ev.key === 'F3' && !ev.ctrlKey && !ev.altKey && !ev.metaKey) {
+      if (this.dialogs.isOpen() || !this.finder) return;
+      ev.preventDefault();
+      void this.run(() => this.findStep(ev.shiftKey ? -1 : 1));
+      return;
     } else if (ev.key === 'Delete' && !ev.ctrlKey && !ev.altKey && !ev.metaKey) {
       if (isField(focus) || this.dialogs.isOpen()) return;
       ev.preventDefault();

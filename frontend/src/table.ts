@@ -4,7 +4,8 @@ import type { Entry } from './api';
 import { h } from './dom';
 import type { RowText } from './edits';
 import { whileIdle } from './idle';
-import { formatSeconds, formatTime } from './time';
+import { countCue, countsLabel } from './counters';
+import { formatSeconds, formatTime, parseTime } from './time';
 
 interface Row {
   tr: HTMLTableRowElement;
@@ -14,6 +15,14 @@ interface Row {
   end: HTMLInputElement;
   duration: HTMLTableCellElement;
   text: HTMLTextAreaElement;
+  longest: HTMLSpanElement;
+  speed: HTMLSpanElement;
+}
+
+/** The limits the live counters are judged against (from the settings). */
+export interface Limits {
+  maxChars: number;
+  cps: number;
 }
 
 export interface TableEvents {
@@ -44,6 +53,7 @@ export class EntryTable {
   private readonly pool: Row[] = [];
   private shown = 0;
   private marked: HTMLTableRowElement | null = null;
+  limits: Limits = { maxChars: 42, cps: 20 };
 
   constructor(events: TableEvents) {
     this.selectAll = h('input', { type: 'checkbox', aria: { label: 'Select visible entries' } });
@@ -61,6 +71,7 @@ export class EntryTable {
         h('col', { class: 'c-time' }),
         h('col', { class: 'c-dur' }),
         h('col', { class: 'c-text' }),
+        h('col', { class: 'c-live' }),
       ),
       h(
         'thead',
@@ -74,6 +85,7 @@ export class EntryTable {
           h('th', { text: 'End', attrs: HEAD }),
           h('th', { text: 'Duration', attrs: HEAD }),
           h('th', { text: 'Subtitle text', attrs: HEAD }),
+          h('th', { text: 'Chars · CPS', title: 'Characters of the longest line and reading speed, against the limits in Settings', attrs: HEAD }),
         ),
       ),
       this.body,
@@ -82,7 +94,11 @@ export class EntryTable {
     this.body.addEventListener('input', (ev) => {
       const t = ev.target;
       if (t instanceof HTMLTextAreaElement) t.rows = textRows(t.value);
-      if (t instanceof HTMLTextAreaElement || (t instanceof HTMLInputElement && t.type === 'text')) events.edited();
+      if (t instanceof HTMLTextAreaElement || (t instanceof HTMLInputElement && t.type === 'text')) {
+        const tr = t.closest('tr');
+        if (tr?.dataset.row) this.count(this.pool[Number(tr.dataset.row)]!);
+        events.edited();
+      }
     });
     this.body.addEventListener('change', (ev) => {
       const t = ev.target;
@@ -101,20 +117,24 @@ export class EntryTable {
     check.dataset.row = String(i);
     const start = h('input', { type: 'text', class: 'time', attrs: { spellcheck: 'false', autocomplete: 'off' } });
     const end = h('input', { type: 'text', class: 'time', attrs: { spellcheck: 'false', autocomplete: 'off' } });
-    const text = h('textarea', { class: 'cue', attrs: { spellcheck: 'false' } });
+    // dir="auto": right-to-left text (Hebrew, Arabic) reads from the right.
+    const text = h('textarea', { class: 'cue', attrs: { spellcheck: 'false', dir: 'auto' } });
     const index = h('td', { class: 'index', attrs: CELL });
     const duration = h('td', { class: 'dur', attrs: CELL });
+    const longest = h('span', { class: 'count' });
+    const speed = h('span', { class: 'count' });
     const tr = h(
       'tr',
-      { attrs: { role: 'row' } },
+      { attrs: { role: 'row', 'data-row': String(i) } },
       h('td', { class: 'check', attrs: CELL }, check),
       index,
       h('td', { attrs: CELL }, start),
       h('td', { attrs: CELL }, end),
       duration,
       h('td', { attrs: CELL }, text),
+      h('td', { class: 'live', attrs: { ...CELL, 'aria-live': 'off' } }, longest, speed),
     );
-    row = { tr, check, index, start, end, duration, text };
+    row = { tr, check, index, start, end, duration, text, longest, speed };
     this.pool[i] = row;
     return row;
   }
@@ -146,11 +166,60 @@ export class EntryTable {
       row.end.setAttribute('aria-label', `${label} end`);
       row.text.setAttribute('aria-label', `${label} text`);
       row.tr.classList.toggle('invalid', !!e.invalid);
+      this.count(row, e.end - e.start);
       if (i >= this.shown) this.body.appendChild(row.tr);
     });
     for (let i = entries.length; i < this.shown; i++) this.pool[i]!.tr.remove();
     this.shown = entries.length;
     this.syncSelection(selection);
+  }
+
+  /**
+   * Updates a row's counters from what is typed in it: the duration from its typed times
+   * (or `durationMs` when given), the longest line and reading speed, red over the limits.
+   */
+  private count(row: Row, durationMs?: number): void {
+    let ms = durationMs;
+    if (ms === undefined) {
+      try {
+        ms = parseTime(row.end.value) - parseTime(row.start.value);
+        row.duration.textContent = formatSeconds(ms);
+      } catch {
+        ms = 0; // times not readable yet: no speed
+      }
+    }
+    const c = countCue(row.text.value, Math.max(0, ms), this.limits.maxChars, this.limits.cps);
+    const [longest, speed] = countsLabel(c);
+    row.longest.textContent = longest;
+    row.speed.textContent = speed;
+    row.longest.classList.toggle('over', c.overLength);
+    row.speed.classList.toggle('over', c.tooFast);
+  }
+
+  /** Marks the rows whose typed text a search matches; returns how many. */
+  markMatches(matches: ((text: string) => boolean) | null): number {
+    let n = 0;
+    for (let i = 0; i < this.shown; i++) {
+      const row = this.pool[i]!;
+      const on = !!matches && matches(row.text.value);
+      row.tr.classList.toggle('match', on);
+      if (on) n++;
+    }
+    return n;
+  }
+
+  /** Puts the focus in a row's text with [from, to) selected, as a found match is shown. */
+  selectText(row: number, from: number, to: number): void {
+    const r = this.pool[row];
+    if (!r || row >= this.shown) return;
+    r.text.focus({ preventScroll: true });
+    r.text.setSelectionRange(from, to);
+  }
+
+  /** Judges every shown row against new limits. */
+  setLimits(limits: Limits): void {
+    this.limits = limits;
+    for (let i = 0; i < this.shown; i++) this.count(this.pool[i]!);
   }
 
   /** Ticks and highlights the selected rows without touching what was typed. */
@@ -177,18 +246,28 @@ export class EntryTable {
     return this.shown;
   }
 
-  /** Scrolls a row to the middle of the table and highlights it (not a selection). */
-  reveal(row: number): void {
+  /**
+   * Scrolls a row to the middle of the table and highlights it (not a selection); with a
+   * field, marks the row as failing and puts the focus in that field.
+   */
+  reveal(row: number, field?: 'start' | 'end'): void {
     this.clearMark();
     const r = this.pool[row];
     if (!r || row >= this.shown) return;
     r.tr.classList.add('target');
     this.marked = r.tr;
     r.tr.scrollIntoView?.({ block: 'center' });
+    if (!field) return;
+    r.tr.classList.add('failing');
+    r[field].setAttribute('aria-invalid', 'true');
+    r[field].focus({ preventScroll: true });
   }
 
   private clearMark(): void {
-    this.marked?.classList.remove('target');
+    const tr = this.marked;
     this.marked = null;
+    if (!tr) return;
+    tr.classList.remove('target', 'failing');
+    for (const input of tr.querySelectorAll('[aria-invalid]')) input.removeAttribute('aria-invalid');
   }
 }

@@ -73,6 +73,25 @@ class App {
   Result<std::string> GetFileText(const std::string& path, int64_t page);
   Result<void> Scan(const std::string& path);
   void Cancel();
+  // Drops a file from the queue; with unsaved changes asks first. False when the user
+  // kept it. Refused while a job runs, like every change.
+  Result<bool> Remove(const std::string& path);
+  // Reads a queued file again from disk in its queue position, dropping its history; with
+  // unsaved changes asks first. False when the user kept it. A file gone or unreadable on
+  // disk, or changed in the queue while it was read, stays as it was and the call fails.
+  Result<bool> Reload(const std::string& path);
+
+  // What the page shows, a piece at a time: one page of entries with a stamp of the file's
+  // report, and one run of the report's issues (filtered by code and severity, "" for any)
+  // with the rest of the report. The stamp changes whenever the report does, so the page
+  // asks for issues only then.
+  Result<Page> GetPage(const std::string& path, int64_t page);
+  Result<IssueRun> GetIssues(const std::string& path, const IssueQuery& q);
+  // The entry (from 1) on screen at time ms: the first shown then, else the next to start,
+  // else the last; 0 for a file without entries.
+  Result<int64_t> EntryAt(const std::string& path, int64_t ms);
+  // The page holds table edits it has not applied; closing the window asks about them.
+  void SetPendingEdits(bool pending);
 
   // Changing one file.
   Result<app::Preview> Preview(const std::string& path, const repair::Operation& op);
@@ -133,6 +152,7 @@ class App {
                                 const std::string& encoding, bool confirmed,
                                 const session::DocPtr& doc, const settings::Settings& prefs);
   Result<session::File*> changeable(const std::string& path);  // requires mu
+  Result<session::DocPtr> confirmChange(const std::string& path, const std::string& title);
   // Makes s current after validating it, and with save writes the settings file first.
   Result<void> useSettings(const settings::Settings& s, bool save);
 
@@ -152,6 +172,15 @@ class App {
     std::shared_ptr<const std::string> text;
   };
   ReportText reportText;
+  // The report each viewed file had when its stamp was last given (see GetPage).
+  struct Stamped {
+    model::Report report;
+    int64_t stamp = 0;
+  };
+  std::map<std::string, Stamped> stamps;
+  int64_t lastStamp = 0;
+  int64_t stampOf(const std::string& path, const model::Report& report);  // requires mu
+  bool pendingEdits = false;
 
   std::mutex jobMu;     // guards worker; never held together with mu
   std::jthread worker;  // the current or last job's thread

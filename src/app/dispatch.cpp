@@ -102,6 +102,10 @@ std::unexpected<CallError> failed(const Error& e) {
 Answer done(const Result<void>& r) { return r ? Answer(Json(nullptr)) : failed(r.error()); }
 
 Json toJSON(const std::string& s) { return Json(s); }
+Json toJSON(bool b) { return Json(b); }
+Json toJSON(int64_t n) { return Json(n); }
+Json toJSON(const Page& p) { return ToJSON(p); }
+Json toJSON(const IssueRun& r) { return ToJSON(r); }
 Json toJSON(const View& v) { return ToJSON(v); }
 Json toJSON(const Preview& p) { return ToJSON(p); }
 Json toJSON(const std::vector<model::Entry>& entries) { return model::ToJSON(entries); }
@@ -231,6 +235,41 @@ const std::vector<Method>& table() {
                      x.Record(0, settingsFromJSON));
        }},
       {"PickFolder", {}, [](App& a, const Args&) { return json(a.PickFolder()); }},
+      {"Remove", {"path"},
+       [](App& a, const Args& x) {
+         return with([&](string path) { return json(a.Remove(path)); }, x.Str(0));
+       }},
+      {"Reload", {"path"},
+       [](App& a, const Args& x) {
+         return with([&](string path) { return json(a.Reload(path)); }, x.Str(0));
+       }},
+      {"GetPage", {"path", "page"},
+       [](App& a, const Args& x) {
+         return with([&](string path, int64_t page) { return json(a.GetPage(path, page)); },
+                     x.Str(0), x.Int(1));
+       }},
+      {"GetIssues", {"path", "offset", "limit", "code", "severity"},
+       [](App& a, const Args& x) {
+         return with(
+             [&](string path, int64_t offset, int64_t limit, string code, string severity) {
+               return json(a.GetIssues(path, IssueQuery{offset, limit, code, severity}));
+             },
+             x.Str(0), x.Int(1), x.Int(2), x.Str(3), x.Str(4));
+       }},
+      {"EntryAt", {"path", "ms"},
+       [](App& a, const Args& x) {
+         return with([&](string path, int64_t ms) { return json(a.EntryAt(path, ms)); },
+                     x.Str(0), x.Int(1));
+       }},
+      {"PendingEdits", {"pending"},
+       [](App& a, const Args& x) {
+         return with(
+             [&](bool pending) -> Answer {
+               a.SetPendingEdits(pending);
+               return Json(nullptr);
+             },
+             x.Bool(0));
+       }},
   };
   return methods;
 }

@@ -24,7 +24,7 @@ bool App::beforeClose() {
   bool pending = false;
   {
     std::lock_guard lock(mu);
-    pending = busy;
+    pending = busy || pendingEdits;
     for (const auto& [path, file] : files) pending = pending || file.Dirty;
   }
   if (pending) {

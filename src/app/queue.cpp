@@ -114,6 +114,61 @@ Result<std::string> App::GetFileText(const std::string& path, int64_t pageNumber
   return ViewText(v, *report);
 }
 
+int64_t App::stampOf(const std::string& path, const model::Report& report) {
+  Stamped& s = stamps[path];
+  if (s.stamp == 0 || !(s.report == report)) s = Stamped{report, ++lastStamp};
+  return s.stamp;
+}
+
+Result<Page> App::GetPage(const std::string& path, int64_t pageNumber) {
+  std::lock_guard lock(mu);
+  auto it = files.find(path);
+  if (it == files.end()) return Fail("file is not in the queue");
+  session::File& f = it->second;
+  ensureScanned(f, prefs);
+  return Page{pageOf(f, pageNumber), static_cast<int64_t>(f.Report.Issues.size()),
+              stampOf(path, f.Report)};
+}
+
+Result<IssueRun> App::GetIssues(const std::string& path, const IssueQuery& q) {
+  if (q.Offset < 0 || q.Limit < 0) return Fail("invalid issue range");
+  std::lock_guard lock(mu);
+  auto it = files.find(path);
+  if (it == files.end()) return Fail("file is not in the queue");
+  session::File& f = it->second;
+  ensureScanned(f, prefs);
+  IssueRun run;
+  run.Stamp = stampOf(path, f.Report);
+  const std::vector<model::Issue>& all = f.Report.Issues;
+  run.Report = f.Report;
+  run.Report.Issues.clear();
+  for (const model::Issue& i : all) {
+    auto code = std::find_if(run.Codes.begin(), run.Codes.end(),
+                             [&](const auto& c) { return c.first == i.Code.view(); });
+    if (code == run.Codes.end()) run.Codes.emplace_back(i.Code.str(), 1);
+    else ++code->second;
+    if (!q.Code.empty() && i.Code.view() != q.Code) continue;
+    if (!q.Severity.empty() && i.Severity.view() != q.Severity) continue;
+    if (run.Matching >= q.Offset && run.Matching - q.Offset < q.Limit) run.Report.Issues.push_back(i);
+    ++run.Matching;
+  }
+  return run;
+}
+
+Result<int64_t> App::EntryAt(const std::string& path, int64_t ms) {
+  std::lock_guard lock(mu);
+  auto it = files.find(path);
+  if (it == files.end()) return Fail("file is not in the queue");
+  const auto& entries = it->second.Doc->Entries;
+  int64_t next = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const model::Entry& e = entries[i];
+    if (e.Start <= ms && ms < e.End) return static_cast<int64_t>(i) + 1;
+    if (e.Start > ms && (next == 0 || e.Start < entries[next - 1].Start)) next = static_cast<int64_t>(i) + 1;
+  }
+  return next != 0 ? next : static_cast<int64_t>(entries.size());
+}
+
 Result<void> App::Scan(const std::string& path) {
   std::lock_guard lock(mu);
   if (busy) return Fail(std::string(kWaitForJob));

@@ -48,6 +48,30 @@ std::string ViewText(const View& v, std::string_view reportText) {
   return out;
 }
 
+text::Json ToJSON(const Page& p) {
+  text::Json j = ToJSON(p.view);
+  j.erase("report");
+  j["issues"] = p.Issues;
+  j["stamp"] = p.Stamp;
+  return j;
+}
+
+text::Json ToJSON(const IssueRun& r) {
+  text::Json j = text::Json::object();
+  j["report"] = model::ToJSON(r.Report);
+  j["matching"] = r.Matching;
+  text::Json codes = text::Json::array();
+  for (const auto& [code, count] : r.Codes) {
+    text::Json c = text::Json::object();
+    c["code"] = code;
+    c["count"] = count;
+    codes.push_back(std::move(c));
+  }
+  j["codes"] = std::move(codes);
+  j["stamp"] = r.Stamp;
+  return j;
+}
+
 text::Json ToJSON(const Progress& p) {
   text::Json j = text::Json::object();
   j["kind"] = p.Kind;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/model.h"
@@ -39,6 +40,31 @@ struct View {
   int64_t Total = 0;    // entries of the whole document
 };
 
+// One page of one file for the page itself: View without the report, plus the report's
+// issue count and stamp.
+struct Page {
+  View view;           // Report is left empty and not written
+  int64_t Issues = 0;  // issues in the report
+  int64_t Stamp = 0;   // changes whenever the report does
+};
+
+// Which issues of a report to send: [Offset, Offset + Limit) of those that match.
+struct IssueQuery {
+  int64_t Offset = 0;
+  int64_t Limit = 0;
+  std::string Code;      // "" for any
+  std::string Severity;  // "" for any
+};
+
+// A run of a report's issues: the report with Issues holding only the run, how many issues
+// match the query, every code with its count, and the report's stamp.
+struct IssueRun {
+  model::Report Report;
+  int64_t Matching = 0;
+  std::vector<std::pair<std::string, int64_t>> Codes;  // in order of first appearance
+  int64_t Stamp = 0;
+};
+
 // The payload of the "progress" event.
 struct Progress {
   std::string Kind;     // "import" | "batch"
@@ -62,6 +88,8 @@ text::Json ToJSON(const View& v);
 // The text of ToJSON(v) with reportText, the report already written as JSON, in place of
 // v.Report (which is not read).
 std::string ViewText(const View& v, std::string_view reportText);
+text::Json ToJSON(const Page& p);
+text::Json ToJSON(const IssueRun& r);
 text::Json ToJSON(const Progress& p);
 text::Json ToJSON(const Preview& p);
 

@@ -32,13 +32,14 @@ before(async () => {
   report(`import of 2 × ${CUES} + 3 cues (drop to final notice, seen from the test)`, performance.now() - t0);
   await waitText(page, '.ws-title', 'small.srt');
 
-  // Notes when the reply of the last GetFile has been read and parsed.
+  // Notes when the reply of the last GetFile (or of the calls the page reads a file with
+  // now, GetPage and GetIssues) has been read and parsed.
   await page.evaluate(() => {
     const send = window.fetch;
     window.fetch = async (input, init) => {
       const res = await send(input, init);
       const method = typeof init?.body === 'string' ? JSON.parse(init.body).method : '';
-      if (method === 'GetFile') {
+      if (method === 'GetFile' || method === 'GetPage' || method === 'GetIssues') {
         const json = res.json.bind(res);
         res.json = async () => {
           const v = await json();

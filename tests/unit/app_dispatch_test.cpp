@@ -14,7 +14,8 @@ TEST(Methods, ListThePageInterfaceInOrder) {
                            "AddFiles", "AddFolder", "ImportPaths", "Queue", "GetFile", "Scan",
                            "Cancel", "Preview", "Apply", "History", "EditPage", "EditCues",
                            "StartBatch", "ExportReport", "GetSettings", "SaveSettings",
-                           "PickFolder"}));
+                           "PickFolder", "Remove", "Reload", "GetPage", "GetIssues",
+                           "EntryAt", "PendingEdits"}));
 }
 
 TEST_F(AppTest, BadCallsAreRefusedWithAClearMessage) {

@@ -5,9 +5,11 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -118,6 +120,27 @@ class AppTest : public ::testing::Test {
   std::stop_source root;
   FakeShell shell;
   std::unique_ptr<App> app;
+};
+
+// Holds a job at its first step event until released, so that calls made meanwhile see
+// a running job.
+class Hold {
+ public:
+  explicit Hold(FakeShell& shell) {
+    shell.OnEvent([this](const text::Json& e) {
+      if (!e["finished"].get<bool>() && !held_.exchange(true)) {
+        reached_.count_down();
+        release_.wait();
+      }
+    });
+  }
+  void Reached() { reached_.wait(); }
+  void Release() { release_.count_down(); }
+
+ private:
+  std::atomic<bool> held_{false};
+  std::latch reached_{1};
+  std::latch release_{1};
 };
 
 // A final event as the tests expect it.

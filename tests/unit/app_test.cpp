@@ -192,27 +192,6 @@ TEST_F(AppTest, StoppingTheRootTokenCancelsTheJob) {
   EXPECT_EQ(Import(paths), Final("import", 1, 2, true));
 }
 
-// Holds a job at its first step event until released, so that calls made meanwhile see
-// a running job.
-class Hold {
- public:
-  explicit Hold(FakeShell& shell) {
-    shell.OnEvent([this](const Json& e) {
-      if (!e["finished"].get<bool>() && !held_.exchange(true)) {
-        reached_.count_down();
-        release_.wait();
-      }
-    });
-  }
-  void Reached() { reached_.wait(); }
-  void Release() { release_.count_down(); }
-
- private:
-  std::atomic<bool> held_{false};
-  std::latch reached_{1};
-  std::latch release_{1};
-};
-
 TEST_F(AppTest, WhileAJobRunsChangesWaitAndReadsWork) {
   std::string a = File("a.srt", Srt(3));
   Import({a});

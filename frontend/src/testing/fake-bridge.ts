@@ -1,6 +1,6 @@
 // A scripted `window.lumora` for page tests: answers from handlers, records every call,
 // and lets a test send progress events and drops.
-import type { Entry, LumoraBridge, Progress, Summary, View } from '../api';
+import type { Entry, IssueRun, LumoraBridge, PageView, Progress, Summary, View } from '../api';
 
 export type Handler = (...args: any[]) => unknown;
 
@@ -55,6 +55,37 @@ export function oneFile(count: number, issues: View['report']['issues'] = []): R
   };
 }
 
+// The page reads a file a piece at a time (GetPage, GetIssues); a test scripts GetFile, the
+// whole view, and these two answer from it as the service does.
+const stamps = new Map<string, number>();
+function stampOf(report: View['report']): number {
+  const key = JSON.stringify(report);
+  if (!stamps.has(key)) stamps.set(key, stamps.size + 1);
+  return stamps.get(key)!;
+}
+
+function pieces(handlers: Record<string, Handler>): Record<string, Handler> {
+  const whole = async (path: string, page: number) => (await handlers.GetFile!(path, page)) as View;
+  return {
+    GetPage: async (path: string, page: number): Promise<PageView> => {
+      const v = await whole(path, page);
+      const { report, ...rest } = v;
+      return { ...rest, issues: report.issues.length, stamp: stampOf(report) };
+    },
+    GetIssues: async (path: string, offset: number, limit: number, code: string, severity: string): Promise<IssueRun> => {
+      const { report } = await whole(path, 0);
+      const codes: IssueRun['codes'] = [];
+      for (const i of report.issues) {
+        const c = codes.find((x) => x.code === i.code);
+        if (c) c.count++;
+        else codes.push({ code: i.code, count: 1 });
+      }
+      const match = report.issues.filter((i) => (!code || i.code === code) && (!severity || i.severity === severity));
+      return { report: { ...report, issues: match.slice(offset, offset + limit) }, matching: match.length, codes, stamp: stampOf(report) };
+    },
+  };
+}
+
 export function installFake(handlers: Record<string, Handler> = {}): Fake {
   const progressHandlers: ((p: unknown) => void)[] = [];
   const dropHandlers: ((paths: string[]) => void)[] = [];
@@ -63,6 +94,7 @@ export function installFake(handlers: Record<string, Handler> = {}): Fake {
     handlers: {
       GetSettings: () => ({ outputFolder: '', suffix: '_fixed', encoding: 'UTF-8', format: 'source', maxChars: 42, maxLines: 2, cps: 20, backup: true, overwrite: false }),
       Queue: () => [],
+      ...(handlers.GetFile ? pieces(handlers) : {}),
       ...handlers,
     },
     argsOf: (method) => fake.calls.filter((c) => c.method === method).map((c) => c.args),

@@ -1,0 +1,73 @@
+// The queue row's context menu: Remove from queue and Reload from disk. One menu element,
+// opened at the pointer or under the row, closed by Escape, a click elsewhere or a choice.
+import { h } from './dom';
+
+export interface QueueMenuActions {
+  remove(path: string): void;
+  reload(path: string): void;
+}
+
+export class QueueMenu {
+  readonly element: HTMLElement;
+  private readonly items: HTMLButtonElement[];
+  private path = '';
+  private returnTo: HTMLElement | null = null;
+
+  constructor(actions: QueueMenuActions) {
+    const item = (label: string, key: string, fn: (path: string) => void) => {
+      const b = h('button', { type: 'button', class: 'menu-item', text: label, attrs: { role: 'menuitem', 'aria-keyshortcuts': key } });
+      b.append(h('span', { class: 'menu-key', text: key, aria: { hidden: 'true' } }));
+      b.addEventListener('click', () => {
+        const path = this.path;
+        this.close();
+        fn(path);
+      });
+      return b;
+    };
+    this.items = [item('Remove from queue', 'Delete', actions.remove), item('Reload from disk', 'F5', actions.reload)];
+    this.element = h('div', { class: 'menu', attrs: { role: 'menu', 'aria-label': 'File' } }, ...this.items);
+    this.element.hidden = true;
+    this.element.addEventListener('keydown', (ev) => this.onKey(ev));
+    document.addEventListener('pointerdown', (ev) => {
+      if (!this.element.hidden && !this.element.contains(ev.target as Node)) this.close();
+    });
+    document.body.append(this.element);
+  }
+
+  get isOpen(): boolean {
+    return !this.element.hidden;
+  }
+
+  /** Opens the menu for a file: at a point, or below its row when opened from the keyboard. */
+  open(path: string, row: HTMLElement, x?: number, y?: number): void {
+    this.path = path;
+    this.returnTo = row;
+    if (x === undefined || y === undefined) {
+      const r = row.getBoundingClientRect();
+      x = r.left + 12;
+      y = r.bottom;
+    }
+    this.element.style.left = `${Math.max(0, Math.min(x, window.innerWidth - 200))}px`;
+    this.element.style.top = `${Math.max(0, Math.min(y, window.innerHeight - 80))}px`;
+    this.element.hidden = false;
+    this.items[0]!.focus();
+  }
+
+  close(): void {
+    if (this.element.hidden) return;
+    this.element.hidden = true;
+    this.returnTo?.focus();
+    this.returnTo = null;
+  }
+
+  private onKey(ev: KeyboardEvent): void {
+    const at = this.items.indexOf(document.activeElement as HTMLButtonElement);
+    if (ev.key === 'Escape' || ev.key === 'Tab') this.close();
+    else if (ev.key === 'ArrowDown' || ev.key === 'ArrowUp') {
+      const step = ev.key === 'ArrowDown' ? 1 : -1;
+      this.items[(at + step + this.items.length) % this.items.length]!.focus();
+    } else return;
+    ev.preventDefault();
+    ev.stopPropagation();
+  }
+}

@@ -1,0 +1,81 @@
+// Managing the queue's files as the page asks: removing one, reading one again from disk,
+// and the page's unapplied table edits that closing the window must ask about.
+#include "analyzer/analyzer.h"
+#include "app/app.h"
+#include "app/internal.h"
+#include "parser/parser.h"
+
+namespace lumora::app {
+
+namespace {
+
+// Asks whether to go on although the file has unsaved changes; true to go on.
+bool confirmDiscard(Shell* shell, const std::string& title, const std::string& path) {
+  if (shell == nullptr) return false;
+  auto answer = shell->Message(MessageDialog{
+      .type = "question",
+      .title = title,
+      .message = path + " has unsaved changes. Discard them?",
+      .buttons = {"Yes", "No"},
+      .defaultButton = "No",
+      .cancelButton = "No",
+  });
+  return answer && *answer == "Yes";
+}
+
+}  // namespace
+
+// The file's current document when it may change now, after asking about unsaved changes
+// outside the lock; null when the user kept it.
+Result<session::DocPtr> App::confirmChange(const std::string& path, const std::string& title) {
+  bool dirty = false;
+  session::DocPtr doc;
+  {
+    std::lock_guard lock(mu);
+    auto file = changeable(path);
+    if (!file) return std::unexpected(file.error());
+    dirty = (*file)->Dirty;
+    doc = (*file)->Doc;
+  }
+  if (dirty && !confirmDiscard(ctx.shell, title, path)) return session::DocPtr{};
+  return doc;
+}
+
+Result<bool> App::Remove(const std::string& path) {
+  auto seen = confirmChange(path, "Remove from queue?");
+  if (!seen) return std::unexpected(seen.error());
+  if (!*seen) return false;
+  std::lock_guard lock(mu);
+  if (auto file = changeable(path); !file) return std::unexpected(file.error());
+  files.erase(path);
+  std::erase(order, path);
+  stamps.erase(path);
+  return true;
+}
+
+Result<bool> App::Reload(const std::string& path) {
+  auto seen = confirmChange(path, "Reload from disk?");
+  if (!seen) return std::unexpected(seen.error());
+  if (!*seen) return false;
+  settings::Settings limits = GetSettings();
+  parser::Parsed parsed = parser::Open(path);
+  if (!parsed.ok()) return std::unexpected(*parsed.error);
+  auto issues = analyzer::Scan(parsed.doc, limits.MaxChars, limits.CPS);
+  session::File fresh = session::NewFile(std::move(parsed.doc), std::move(issues));
+  fresh.ScannedChars = limits.MaxChars;
+  fresh.ScannedCPS = limits.CPS;
+  std::lock_guard lock(mu);
+  auto file = changeable(path);
+  if (!file) return std::unexpected(file.error());
+  if ((*file)->Doc != *seen) return Fail("the file changed while it was read; reload it again");
+  **file = std::move(fresh);
+  if (!scannedWith(**file, prefs)) rescan(**file, prefs);  // settings changed meanwhile
+  return true;
+}
+
+void App::SetPendingEdits(bool pending) {
+  std::lock_guard lock(mu);
+  pendingEdits = pending;
+}
+
+}  // namespace lumora::app
