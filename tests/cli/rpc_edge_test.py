@@ -50,6 +50,12 @@ class RpcEdgeTest(Base):
     def tearDown(self):
         if self.rpc.proc.poll() is None:
             self.rpc.close()
+        for stream in (self.rpc.proc.stdin, self.rpc.proc.stdout, self.rpc.proc.stderr):
+            if not stream.closed:
+                try:
+                    stream.close()
+                except BrokenPipeError:
+                    pass
         super().tearDown()
 
     def test_deep_nesting_gets_one_error_and_the_process_lives(self):
