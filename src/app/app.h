@@ -9,11 +9,22 @@
 //   bool prevent = app.beforeClose();
 //
 // Thread-safety: every method may be called from any thread, calls may overlap. One mutex
-// (mu) guards the queue, the settings, busy and the job's stop source; it is held only for
-// short steps and never across a dialog or an event. A job runs on one std::jthread whose
-// stop source is linked to the host's root token; it sends one "progress" event per step
-// and exactly one final event. The destructor cancels a running job and joins it; the Shell
-// must outlive the App.
+// (mu) guards the queue, the settings, busy and the job's stop source. The discipline, the
+// same in every call and job:
+//   - mu is held only for short steps: looking up, copying a document pointer and the
+//     settings, installing a result. Never across a dialog, an event, a file read or write,
+//     an operation on a document or a scan.
+//   - Whole operations and scans run outside mu on a document taken under it (documents are
+//     immutable and shared, see session.h). Their results are installed under mu only while
+//     the file still holds that document (session::File::Install, SetIssues); when it moved
+//     on meanwhile, the work is done again from the new document or dropped.
+//   - A file's issues follow session::ScanState: readers (GetFile, ExportReport) scan a file
+//     whose issues are not of its current document; every change rescans the document it
+//     makes; Scan and the batch rescan what is not current for the settings' limits. Issues
+//     found with older limits stay until then (changing the settings rescans nothing).
+// A job runs on one std::jthread whose stop source is linked to the host's root token; it
+// sends one "progress" event per step and exactly one final event. The destructor cancels a
+// running job and joins it; the Shell must outlive the App.
 #pragma once
 
 #include <condition_variable>
@@ -153,6 +164,18 @@ class App {
                                 const session::DocPtr& doc, const settings::Settings& prefs);
   Result<session::File*> changeable(const std::string& path);  // requires mu
   Result<session::DocPtr> confirmChange(const std::string& path, const std::string& title);
+  // One change of one file (see change.cpp): work makes it from the file's document and
+  // target, outside mu.
+  using Work = std::function<Result<session::Change>(const session::DocPtr& from,
+                                                     const std::string& target)>;
+  Result<void> change(const std::string& path, const Work& work);
+  // Scans path's current document outside mu and installs its issues, until the file holds
+  // issues of its current document (kDocument) or current for the settings (kLimits).
+  // Without mu; does nothing for a path not queued.
+  enum class Need { kDocument, kLimits };
+  void settle(const std::string& path, Need need);
+  // Under mu: whether the file's issues already meet need.
+  bool settled(const session::File& f, Need need) const;
   // Makes s current after validating it, and with save writes the settings file first.
   Result<void> useSettings(const settings::Settings& s, bool save);
 

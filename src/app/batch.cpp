@@ -11,7 +11,6 @@
 #include "output/files.h"
 #include "output/output.h"
 #include "parser/parser.h"
-#include "repair/apply.h"
 #include "text/aside.h"
 #include "text/sha256.h"
 
@@ -126,21 +125,19 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
     }
     out.doc = it->second.Doc;
     out.target = it->second.Target;
-    current = scannedWith(it->second, batch.prefs);
+    current = it->second.Scan.CurrentFor(out.doc, limitsOf(batch.prefs));
     linkedOut = it->second.LinkedOut;
   }
   const session::DocPtr before = out.doc;
   if (!batch.op.Kind.empty()) {
-    // The change is made to a private copy, dropped when it fails; an operation that
-    // cannot change a document (a conversion) keeps the very same one.
-    model::Document none;
-    std::shared_ptr<model::Document> work;
-    if (repair::ChangesDocument(batch.op)) work = std::make_shared<model::Document>(*out.doc);
-    auto log = repair::ApplyToScratch(work ? *work : none, batch.op);
-    if (log) out.log = std::move(*log);
-    else out.error = log.error();
-    if (work) out.doc = std::move(work);
-    if (batch.op.Kind == "convert") out.target = batch.op.Format;
+    auto made = session::Applied(out.doc, out.target, batch.op);
+    if (made) {
+      out.doc = std::move(made->Doc);
+      out.target = std::move(made->Target);
+      out.log = std::move(made->Repairs);
+    } else {
+      out.error = made.error();
+    }
   }
   // The document the file will hold is scanned beside its save and outside the lock (it
   // cannot change) when it needs a scan: it changed, or its issues are not current.
@@ -156,36 +153,41 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
     else out.error = written.error();
   }
   if (issues.valid()) issues.wait();
-  std::lock_guard lock(mu);
-  session::File& f = files.at(path);  // files are never removed from the queue
-  // Records the scan made beside the save when it is of the document the file now holds;
-  // used even when the rest is dropped.
-  auto keepScan = [&] {
-    if (!issues.valid() || f.Doc != scanDoc) return false;
-    recordScan(f, issues.get(), batch.prefs);
+  // Installs the outcome under the lock; true when the file was settled with issues that
+  // may not be those of its new document.
+  bool installed = [&] {
+    std::lock_guard lock(mu);
+    session::File& f = files.at(path);  // files are never removed from the queue
+    // The scan made beside the save counts when it is of the document the file now holds,
+    // even when the rest is dropped.
+    auto keepScan = [&] {
+      return issues.valid() && f.SetIssues(scanDoc, issues.get(), limitsOf(batch.prefs));
+    };
+    if (out.error) {
+      f.Report.Error = out.error->message;
+      p.Error = out.error->message;
+      keepScan();
+      return false;
+    }
+    if (stop.stop_requested() && !out.written) {  // the file stays as it was
+      keepScan();
+      return false;
+    }
+    if (out.written) out.doc = std::move(out.written->doc);
+    bool changed = !batch.op.Kind.empty() || (out.written && batch.prefs.Overwrite);
+    if (changed) f.Commit(std::move(out.doc), out.target, out.log);
+    if (out.written) {
+      f.Report.Output = out.written->path;
+      f.Dirty = false;
+    }
+    keepScan();
+    f.Report.Error.clear();
     return true;
-  };
-  if (out.error) {
-    f.Report.Error = out.error->message;
-    p.Error = out.error->message;
-    keepScan();
-    return;
-  }
-  if (stop.stop_requested() && !out.written) {  // the file stays as it was
-    keepScan();
-    return;
-  }
-  if (out.written) out.doc = std::move(out.written->doc);
-  bool changed = !batch.op.Kind.empty() || (out.written && batch.prefs.Overwrite);
-  if (changed) f.Commit(std::move(out.doc), out.target, out.log);
-  if (out.written) {
-    f.Report.Output = out.written->path;
-    f.Dirty = false;
-  }
-  // The file's issues are those of before; only another document, other limits or no scan
-  // at all need new ones.
-  if (!keepScan() && (f.Doc != before || !scannedWith(f, batch.prefs))) rescan(f, batch.prefs);
-  f.Report.Error.clear();
+  }();
+  // Issues not of the document the file now holds or not found with the batch's limits (a
+  // replacement read back is another document; a file never scanned has none) are found
+  // now, outside the lock. Settings cannot change while the batch runs.
+  if (installed) settle(path, Need::kLimits);
 }
 
 Result<Written> App::writeDocument(std::stop_token stop, const std::string& target,

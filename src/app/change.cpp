@@ -1,8 +1,11 @@
 // Changing one queued file: previews, operations, undo and redo, page edits, cue edits.
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "app/app.h"
+#include "analyzer/analyzer.h"
 #include "app/internal.h"
 #include "repair/apply.h"
 #include "repair/edit.h"
@@ -87,44 +90,72 @@ Result<app::Preview> App::Preview(const std::string& path, const repair::Operati
   return out;
 }
 
+// Works a change out from the file's document outside the lock, with the scan of the
+// document it makes, and installs both while the file still holds the document it started
+// from; when another call changed the file meanwhile, works it out again from the new one.
+Result<void> App::change(const std::string& path, const Work& work) {
+  for (;;) {
+    session::DocPtr from;
+    std::string target;
+    settings::Settings limits;
+    bool current = false;
+    {
+      std::lock_guard lock(mu);
+      auto file = changeable(path);
+      if (!file) return std::unexpected(file.error());
+      from = (*file)->Doc;
+      target = (*file)->Target;
+      limits = prefs;
+      current = (*file)->Scan.CurrentFor(from, limitsOf(limits));
+    }
+    auto made = work(from, target);
+    if (!made) return std::unexpected(made.error());
+    std::optional<std::vector<model::Issue>> issues;
+    if (made->Doc != from || !current) {
+      issues = analyzer::Scan(*made->Doc, limits.MaxChars, limits.CPS);
+    }
+    std::lock_guard lock(mu);
+    auto file = changeable(path);
+    if (!file) return std::unexpected(file.error());
+    session::DocPtr doc = made->Doc;
+    if (!(*file)->Install(std::move(*made))) continue;
+    if (issues) (*file)->SetIssues(doc, std::move(*issues), limitsOf(limits));
+    return {};
+  }
+}
+
 Result<void> App::Apply(const std::string& path, const repair::Operation& op) {
-  std::lock_guard lock(mu);
-  auto file = changeable(path);
-  if (!file) return std::unexpected(file.error());
-  const session::DocPtr before = (*file)->Doc;
-  if (auto done = (*file)->Apply(op); !done) return done;
-  if ((*file)->Doc != before || !scannedWith(**file, prefs)) rescan(**file, prefs);
-  return {};
+  return change(path, [&op](const session::DocPtr& from, const std::string& target) {
+    return session::Applied(from, target, op);
+  });
 }
 
 Result<void> App::History(const std::string& path, bool redo) {
-  std::lock_guard lock(mu);
-  auto file = changeable(path);
-  if (!file) return std::unexpected(file.error());
-  if (auto done = (*file)->History(redo); !done) return done;
-  rescan(**file, prefs);
+  {
+    std::lock_guard lock(mu);
+    auto file = changeable(path);
+    if (!file) return std::unexpected(file.error());
+    if (auto done = (*file)->History(redo); !done) return done;  // swaps pointers only
+  }
+  settle(path, Need::kLimits);
   return {};
 }
 
 Result<void> App::EditPage(const std::string& path, int64_t pageNumber,
                            std::vector<model::Entry> entries) {
-  std::lock_guard lock(mu);
-  auto file = changeable(path);
-  if (!file) return std::unexpected(file.error());
-  const auto& old = (*file)->Doc->Entries;
-  auto count = static_cast<int64_t>(old.size());
-  auto start = pageStart(pageNumber, count);
-  if (!start) return Fail("invalid page");
-  int64_t end = std::min(*start + kPageSize, count);
-  std::vector<model::Entry> all;
-  all.reserve(static_cast<size_t>(*start + (count - end)) + entries.size());
-  all.insert(all.end(), old.begin(), old.begin() + *start);
-  all.insert(all.end(), std::make_move_iterator(entries.begin()),
-             std::make_move_iterator(entries.end()));
-  all.insert(all.end(), old.begin() + end, old.end());
-  if (auto done = (*file)->Edit(std::move(all)); !done) return done;
-  rescan(**file, prefs);
-  return {};
+  return change(path, [&](const session::DocPtr& from, const std::string& target) -> Result<session::Change> {
+    const auto& old = from->Entries;
+    auto count = static_cast<int64_t>(old.size());
+    auto start = pageStart(pageNumber, count);
+    if (!start) return Fail("invalid page");
+    int64_t end = std::min(*start + kPageSize, count);
+    std::vector<model::Entry> all;
+    all.reserve(static_cast<size_t>(*start + (count - end)) + entries.size());
+    all.insert(all.end(), old.begin(), old.begin() + *start);
+    all.insert(all.end(), entries.begin(), entries.end());
+    all.insert(all.end(), old.begin() + end, old.end());
+    return session::Edited(from, target, std::move(all));
+  });
 }
 
 Result<std::vector<model::Entry>> App::EditCues(const model::Document& doc,

@@ -39,11 +39,10 @@ class Args {
   Result<int64_t> Int(size_t i) const {
     const Json& v = list_[i];
     if (v.is_null()) return int64_t{0};
-    if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX)) {
-      return Fail(where(i) + " is out of range");
-    }
-    if (!v.is_number_integer()) return wrong(i, "a whole number", v);
-    return v.get<int64_t>();
+    auto whole = text::Whole(v);
+    if (whole) return *whole;
+    if (whole.error() == text::WholeError::kOutOfRange) return Fail(where(i) + " is out of range");
+    return wrong(i, "a whole number", v);
   }
   Result<std::vector<std::string>> Strings(size_t i) const {
     const Json& v = list_[i];
@@ -62,10 +61,13 @@ class Args {
     if (v.is_null()) return out;
     if (!v.is_array()) return wrong(i, "a list of whole numbers", v);
     for (const Json& item : v) {
-      bool fits = item.is_number_integer() &&
-                  !(item.is_number_unsigned() && item.get<uint64_t>() > uint64_t(INT64_MAX));
-      if (!fits) return wrong(i, "a list of whole numbers", item);
-      out.push_back(item.get<int64_t>());
+      auto whole = text::Whole(item);
+      if (whole) {
+        out.push_back(*whole);
+        continue;
+      }
+      if (whole.error() == text::WholeError::kOutOfRange) return Fail(where(i) + " is out of range");
+      return wrong(i, "a list of whole numbers", item);
     }
     return out;
   }
@@ -75,6 +77,13 @@ class Args {
     Result<T> got = fn(list_[i]);
     if (!got) return Fail(where(i) + ": " + got.error().message);
     return got;
+  }
+
+  // The same for a record that has no meaning when left out (null): the whole settings.
+  template <class T>
+  Result<T> Object(size_t i, Result<T> (*fn)(const Json&)) const {
+    if (!list_[i].is_object()) return wrong(i, "an object", list_[i]);
+    return Record(i, fn);
   }
 
  private:
@@ -232,7 +241,7 @@ const std::vector<Method>& table() {
       {"SaveSettings", {"settings"},
        [](App& a, const Args& x) {
          return with([&](settings::Settings s) { return done(a.SaveSettings(s)); },
-                     x.Record(0, settingsFromJSON));
+                     x.Object(0, settingsFromJSON));
        }},
       {"PickFolder", {}, [](App& a, const Args&) { return json(a.PickFolder()); }},
       {"Remove", {"path"},

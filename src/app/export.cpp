@@ -12,14 +12,19 @@ namespace lumora::app {
 
 Result<std::string> App::ExportReport(const std::string& format) {
   std::vector<model::Report> reports;
-  {
-    std::lock_guard lock(mu);
-    reports.reserve(order.size());
-    for (const std::string& path : order) {
-      session::File& f = files.at(path);
-      ensureScanned(f, prefs);
-      reports.push_back(f.Report);
+  for (;;) {
+    std::vector<std::string> unscanned;
+    {
+      std::lock_guard lock(mu);
+      for (const std::string& path : order) {
+        if (!settled(files.at(path), Need::kDocument)) unscanned.push_back(path);
+      }
+      if (unscanned.empty()) {
+        for (const std::string& path : order) reports.push_back(files.at(path).Report);
+        break;
+      }
     }
+    for (const std::string& path : unscanned) settle(path, Need::kDocument);
   }
   auto bytes = report::Encode(reports, format);
   if (!bytes) return std::unexpected(bytes.error());

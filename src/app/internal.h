@@ -27,19 +27,7 @@ inline std::optional<int64_t> pageStart(int64_t page, int64_t count) {
   return page * kPageSize;
 }
 
-// Scans the file's current document with the settings' limits; sets Issues and FinalCount
-// and records the limits.
-void rescan(session::File& f, const settings::Settings& prefs);
-// The same with the issues of the file's current document already found with those limits.
-void recordScan(session::File& f, std::vector<model::Issue> issues,
-                const settings::Settings& prefs);
-// Whether the file's issues came from a scan with the settings' limits.
-bool scannedWith(const session::File& f, const settings::Settings& prefs);
-// Whether the file's issues came from any scan at all; an import that defers scans
-// (Context::deferImportScans) queues files without one.
-inline bool scanned(const session::File& f) { return f.ScannedChars != 0; }
-// Scans a file that has never been scanned; every reader of a file's issues calls it first
-// (Queue only counts them, and counts none for such a file).
-void ensureScanned(session::File& f, const settings::Settings& prefs);
+// The limits the settings' scans use.
+inline session::Limits limitsOf(const settings::Settings& s) { return {s.MaxChars, s.CPS}; }
 
 }  // namespace lumora::app

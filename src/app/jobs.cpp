@@ -210,9 +210,8 @@ App::Loaded App::load(const std::string& path, const settings::Settings& limits,
     return out;
   }
   auto issues = analyzer::Scan(parsed.doc, limits.MaxChars, limits.CPS);
-  out.file = session::NewFile(std::move(parsed.doc), std::move(issues));
-  out.file->ScannedChars = limits.MaxChars;
-  out.file->ScannedCPS = limits.CPS;
+  out.file = session::NewFile(std::move(parsed.doc), {});
+  out.file->SetIssues(out.file->Doc, std::move(issues), limitsOf(limits));
   return out;
 }
 

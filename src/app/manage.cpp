@@ -61,15 +61,17 @@ Result<bool> App::Reload(const std::string& path) {
   parser::Parsed parsed = parser::Open(path);
   if (!parsed.ok()) return std::unexpected(*parsed.error);
   auto issues = analyzer::Scan(parsed.doc, limits.MaxChars, limits.CPS);
-  session::File fresh = session::NewFile(std::move(parsed.doc), std::move(issues));
-  fresh.ScannedChars = limits.MaxChars;
-  fresh.ScannedCPS = limits.CPS;
-  std::lock_guard lock(mu);
-  auto file = changeable(path);
-  if (!file) return std::unexpected(file.error());
-  if ((*file)->Doc != *seen) return Fail("the file changed while it was read; reload it again");
-  **file = std::move(fresh);
-  if (!scannedWith(**file, prefs)) rescan(**file, prefs);  // settings changed meanwhile
+  session::File fresh = session::NewFile(std::move(parsed.doc), {});
+  fresh.SetIssues(fresh.Doc, std::move(issues), limitsOf(limits));
+  {
+    std::lock_guard lock(mu);
+    auto file = changeable(path);
+    if (!file) return std::unexpected(file.error());
+    if ((*file)->Doc != *seen) return Fail("the file changed while it was read; reload it again");
+    fresh.LinkedOut = (*file)->LinkedOut;  // still reached through the same link
+    **file = std::move(fresh);
+  }
+  settle(path, Need::kLimits);  // the settings may have changed meanwhile
   return true;
 }
 

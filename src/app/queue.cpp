@@ -50,24 +50,29 @@ View pageOf(const session::File& f, int64_t pageNumber) {
 
 }  // namespace
 
-void rescan(session::File& f, const settings::Settings& prefs) {
-  recordScan(f, analyzer::Scan(*f.Doc, prefs.MaxChars, prefs.CPS), prefs);
+bool App::settled(const session::File& f, Need need) const {
+  if (need == Need::kDocument) return f.Scan.Of(f.Doc);
+  return f.Scan.CurrentFor(f.Doc, limitsOf(prefs));
 }
 
-void recordScan(session::File& f, std::vector<model::Issue> issues,
-                const settings::Settings& prefs) {
-  f.Report.Issues = std::move(issues);
-  f.Report.FinalCount = static_cast<int64_t>(f.Doc->Entries.size());
-  f.ScannedChars = prefs.MaxChars;
-  f.ScannedCPS = prefs.CPS;
-}
-
-bool scannedWith(const session::File& f, const settings::Settings& prefs) {
-  return f.ScannedChars == prefs.MaxChars && f.ScannedCPS == prefs.CPS;
-}
-
-void ensureScanned(session::File& f, const settings::Settings& prefs) {
-  if (!scanned(f)) rescan(f, prefs);
+void App::settle(const std::string& path, Need need) {
+  for (;;) {
+    session::DocPtr doc;
+    settings::Settings limits;
+    {
+      std::lock_guard lock(mu);
+      auto it = files.find(path);
+      if (it == files.end() || settled(it->second, need)) return;
+      doc = it->second.Doc;
+      limits = prefs;
+    }
+    auto issues = analyzer::Scan(*doc, limits.MaxChars, limits.CPS);
+    std::lock_guard lock(mu);
+    auto it = files.find(path);
+    if (it == files.end()) return;
+    // Kept only while the file still holds the document scanned; else scanned again.
+    it->second.SetIssues(doc, std::move(issues), limitsOf(limits));
+  }
 }
 
 std::vector<Summary> App::Queue() {
@@ -79,30 +84,41 @@ std::vector<Summary> App::Queue() {
 }
 
 Result<View> App::GetFile(const std::string& path, int64_t pageNumber) {
-  std::lock_guard lock(mu);
-  auto it = files.find(path);
-  if (it == files.end()) return Fail("file is not in the queue");
-  ensureScanned(it->second, prefs);
-  View v = pageOf(it->second, pageNumber);
-  v.Report = it->second.Report;
-  return v;
+  for (;;) {
+    {
+      std::lock_guard lock(mu);
+      auto it = files.find(path);
+      if (it == files.end()) return Fail("file is not in the queue");
+      if (settled(it->second, Need::kDocument)) {
+        View v = pageOf(it->second, pageNumber);
+        v.Report = it->second.Report;
+        return v;
+      }
+    }
+    settle(path, Need::kDocument);
+  }
 }
 
 Result<std::string> App::GetFileText(const std::string& path, int64_t pageNumber) {
   View v;
   std::shared_ptr<const std::string> report;
-  {
-    std::lock_guard lock(mu);
-    auto it = files.find(path);
-    if (it == files.end()) return Fail("file is not in the queue");
-    session::File& f = it->second;
-    ensureScanned(f, prefs);
-    v = pageOf(f, pageNumber);
-    if (reportText.text && reportText.path == path && reportText.report == f.Report) {
-      report = reportText.text;
-    } else {
-      v.Report = f.Report;
+  for (bool taken = false; !taken;) {
+    {
+      std::lock_guard lock(mu);
+      auto it = files.find(path);
+      if (it == files.end()) return Fail("file is not in the queue");
+      const session::File& f = it->second;
+      taken = settled(f, Need::kDocument);
+      if (taken) {
+        v = pageOf(f, pageNumber);
+        if (reportText.text && reportText.path == path && reportText.report == f.Report) {
+          report = reportText.text;
+        } else {
+          v.Report = f.Report;
+        }
+      }
     }
+    if (!taken) settle(path, Need::kDocument);
   }
   if (!report) {
     // Written outside the lock; the stored pair is checked against the file on every use,
@@ -170,11 +186,16 @@ Result<int64_t> App::EntryAt(const std::string& path, int64_t ms) {
 }
 
 Result<void> App::Scan(const std::string& path) {
-  std::lock_guard lock(mu);
-  if (busy) return Fail(std::string(kWaitForJob));
-  for (auto& [key, file] : files) {
-    if (path.empty() || key == path) rescan(file, prefs);
+  std::vector<std::string> paths;
+  {
+    std::lock_guard lock(mu);
+    if (busy) return Fail(std::string(kWaitForJob));
+    for (const auto& [key, file] : files) {
+      if (path.empty() || key == path) paths.push_back(key);
+    }
   }
+  // A rescan of issues current for the settings would find the same issues again.
+  for (const std::string& p : paths) settle(p, Need::kLimits);
   return {};
 }
 

@@ -20,23 +20,6 @@ constexpr std::array<TagRule, 10> kTagRules{{
     {"font", false}, {"lang", false}, {"ruby", false}, {"rt", false}, {"br", true},
 }};
 
-// The first run of non-white-space runes of s (s already trimmed at the start).
-std::string_view firstField(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {  // an ASCII byte is a whole rune
-      if (text::IsSpace(b)) break;
-      ++i;
-      continue;
-    }
-    text::Rune r = text::DecodeRune(s, i);
-    if (text::IsSpace(r.value)) break;
-    i += static_cast<size_t>(r.size);
-  }
-  return s.substr(0, i);
-}
-
 bool hasAngle(std::string_view s) {
   return s.find('<') != std::string_view::npos || s.find('>') != std::string_view::npos;
 }
@@ -63,7 +46,7 @@ TagInfo tag(std::string_view tagText) {
     return {"timestamp", false, true, true};
   }
   if (!inner.empty() && inner.back() == '/') inner.remove_suffix(1);
-  std::string_view field = firstField(text::TrimLeftSpace(inner));
+  std::string_view field = text::FirstField(inner).first;
   if (field.empty()) return info;
   info.name = text::ToLower(field.substr(0, field.find('.')));
   for (const TagRule& rule : kTagRules) {

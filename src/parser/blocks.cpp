@@ -54,30 +54,12 @@ int64_t readIndex(std::string_view line) {
   return negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
 }
 
-// Splits the first word off s at white space: {word, the text after it}.
-std::pair<std::string_view, std::string_view> firstWord(std::string_view s) {
-  s = text::TrimLeftSpace(s);
-  size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {  // the common case, without decoding
-      if (c == ' ' || (c >= '\t' && c <= '\r')) break;
-      ++i;
-      continue;
-    }
-    text::Rune r = text::DecodeRune(s, i);
-    if (text::IsSpace(r.value)) break;
-    i += static_cast<size_t>(r.size);
-  }
-  return {s.substr(0, i), s.substr(i)};
-}
-
 // Reads the times of a timing line into e, and its settings (the words after the end time
 // joined by single spaces) into settings when there are any; false when a time is unreadable.
 bool readTiming(model::Entry& e, std::string_view line, std::optional<std::string>& settings) {
   size_t arrow = line.find(kArrow);
   auto start = model::Time(line.substr(0, arrow));
-  auto [first, rest] = firstWord(line.substr(arrow + kArrow.size()));
+  auto [first, rest] = text::FirstField(line.substr(arrow + kArrow.size()));
   std::optional<int64_t> end;  // missing when nothing follows the arrow
   if (!first.empty()) {
     if (auto t = model::Time(first)) end = *t;

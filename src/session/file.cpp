@@ -90,41 +90,61 @@ Result<void> File::History(bool redo) {
   return {};
 }
 
-Result<void> File::Edit(std::vector<model::Entry> entries) {
+Result<Change> Edited(const DocPtr& from, const std::string& target,
+                      std::vector<model::Entry> entries) {
   if (entries.size() > kMaxEntries) return Fail("too many entries");
-  if (auto ok = checkTimes(entries); !ok) return ok;
+  if (auto ok = checkTimes(entries); !ok) return std::unexpected(ok.error());
   bool anyInvalid = false;
   for (size_t i = 0; i < entries.size(); ++i) {
     entries[i].Index = static_cast<int64_t>(i) + 1;
     anyInvalid = anyInvalid || entries[i].Invalid;
   }
-  auto next = std::make_shared<model::Document>(model::Frame(*Doc));
+  auto next = std::make_shared<model::Document>(model::Frame(*from));
   next->Entries = std::move(entries);
   if (!anyInvalid) {
     std::erase_if(next->ParseIssues, [](const model::Issue& i) { return i.Code == "timestamp"; });
   }
-  push();
-  Doc = std::move(next);
-  Report.Repairs.push_back("Manual entry edit");
-  Dirty = true;
-  return {};
+  return Change{from, std::move(next), target, {"Manual entry edit"}};
 }
 
-Result<void> File::Apply(const repair::Operation& op) {
+Result<Change> Applied(const DocPtr& from, const std::string& target, const repair::Operation& op) {
   // A private copy takes the change and is dropped when it fails; an operation that cannot
   // change a document keeps the very same one.
   model::Document none;
   std::shared_ptr<model::Document> copy;
-  if (repair::ChangesDocument(op)) copy = std::make_shared<model::Document>(*Doc);
+  if (repair::ChangesDocument(op)) copy = std::make_shared<model::Document>(*from);
   auto lines = repair::ApplyToScratch(copy ? *copy : none, op);
   if (!lines) return std::unexpected(lines.error());
-  std::string target = op.Kind == "convert" ? op.Format : Target;
-  push();
-  if (copy) Doc = std::move(copy);
-  Target = std::move(target);
-  appendLog(*this, *lines);
-  Dirty = true;
+  DocPtr doc = copy ? DocPtr(std::move(copy)) : from;
+  return Change{from, std::move(doc), op.Kind == "convert" ? op.Format : target, std::move(*lines)};
+}
+
+Result<void> File::Edit(std::vector<model::Entry> entries) {
+  auto c = Edited(Doc, Target, std::move(entries));
+  if (!c) return std::unexpected(c.error());
+  Install(std::move(*c));
   return {};
+}
+
+Result<void> File::Apply(const repair::Operation& op) {
+  auto c = Applied(Doc, Target, op);
+  if (!c) return std::unexpected(c.error());
+  Install(std::move(*c));
+  return {};
+}
+
+bool File::Install(Change c) {
+  if (Doc != c.From) return false;
+  Commit(std::move(c.Doc), std::move(c.Target), c.Repairs);
+  return true;
+}
+
+bool File::SetIssues(const DocPtr& doc, std::vector<model::Issue> issues, const Limits& limits) {
+  if (Doc != doc) return false;
+  Report.Issues = std::move(issues);
+  Report.FinalCount = static_cast<int64_t>(Doc->Entries.size());
+  Scan.Record(doc, limits);
+  return true;
 }
 
 }  // namespace lumora::session

@@ -7,8 +7,8 @@
 //
 // Every change (Commit, Edit, Apply) pushes the state before it onto Undo, bounds the undo
 // depth by the document's size (at most 100 steps, about 64 MiB of snapshots), empties Redo
-// and marks the file dirty. Nothing here rescans the document: callers set Report.Issues
-// and Report.FinalCount afterwards.
+// and marks the file dirty. Nothing here rescans the document: callers scan it (a whole
+// scan, outside the service's lock) and hand the issues to SetIssues.
 //
 // A File is a plain value with no lock of its own; the service guards every File with its
 // one lock. Documents are immutable once installed and shared by pointer: the document as
@@ -31,6 +31,51 @@ namespace lumora::session {
 // An installed document: never null, never changed.
 using DocPtr = std::shared_ptr<const model::Document>;
 
+// The limits a scan finds issues with (the settings' maxChars and cps).
+struct Limits {
+  int64_t MaxChars = 0;
+  double CPS = 0;
+  bool operator==(const Limits&) const = default;
+};
+
+// Which scan set a file's Report.Issues: of which document, with which limits.
+// The rule: the issues are current for a document and limits exactly when both are the
+// scan's. Any other document (a change, an undo, a saved replacement read back) makes them
+// stale for it; other settings make them stale for those limits, until a rescan. A file
+// whose import left the scan for later has none: Of is false for every document.
+class ScanState {
+ public:
+  // The issues describe doc (found with whatever limits).
+  bool Of(const DocPtr& doc) const { return doc != nullptr && doc_.lock() == doc; }
+  bool CurrentFor(const DocPtr& doc, const Limits& limits) const {
+    return Of(doc) && limits_ == limits;
+  }
+  void Record(const DocPtr& doc, const Limits& limits) {
+    doc_ = doc;
+    limits_ = limits;
+  }
+
+ private:
+  std::weak_ptr<const model::Document> doc_;  // never keeps a replaced document alive
+  Limits limits_;
+};
+
+// A change worked out away from the file (outside the service's lock) from the document
+// the file held then; File::Install puts it in place only while that is still the document.
+struct Change {
+  DocPtr From;
+  DocPtr Doc;
+  std::string Target;
+  std::vector<std::string> Repairs;  // lines for the report's repair log
+};
+
+// op run on a copy of from (the same document when op cannot change one); a "convert" sets
+// the target to op.Format. Errors are the operation's own, unchanged.
+Result<Change> Applied(const DocPtr& from, const std::string& target, const repair::Operation& op);
+// All entries replaced, numbered from 1, logged as "Manual entry edit". Fails with "too
+// many entries" or "entry %d needs nonnegative start and end later than start".
+Result<Change> Edited(const DocPtr& from, const std::string& target, std::vector<model::Entry> entries);
+
 // One undo or redo step.
 struct Snapshot {
   DocPtr Doc;
@@ -50,9 +95,7 @@ struct File {
   std::vector<Snapshot> Undo;  // oldest first
   std::vector<Snapshot> Redo;  // the last one is the next redo
   bool Dirty = false;
-  // The limits of the scan that set Report.Issues, recorded by whoever scanned.
-  int64_t ScannedChars = 0;
-  double ScannedCPS = 0;
+  ScanState Scan;  // which scan set Report.Issues
   // Set when a folder import reached the file through a link whose target lies outside that
   // folder: a batch may save it as a new file but never replace it in place.
   bool LinkedOut = false;
@@ -64,13 +107,16 @@ struct File {
   void Commit(DocPtr doc, std::string target, const std::vector<std::string>& repairs);
   // Undo (redo false) or redo one step. Fails with "no history available".
   Result<void> History(bool redo);
-  // Replaces all entries after a push, numbering them from 1; logs "Manual entry edit".
-  // Fails, changing nothing, with "too many entries" or "entry %d needs nonnegative start
-  // and end later than start".
+  // Edited(Doc, ...) installed: one step, or nothing at all on failure.
   Result<void> Edit(std::vector<model::Entry> entries);
-  // Runs op on a copy; only on success pushes and installs the result with its log lines.
-  // A "convert" sets Target to op.Format. Errors are the operation's own, unchanged.
+  // Applied(Doc, ...) installed: one step, or nothing at all on failure.
   Result<void> Apply(const repair::Operation& op);
+  // Commits c when Doc is still c.From; false, changing nothing, when the file moved on.
+  bool Install(Change c);
+  // Takes issues found in doc with limits when doc is the current document: sets
+  // Report.Issues and Report.FinalCount and records the scan. False, changing nothing,
+  // when the document is another by now.
+  bool SetIssues(const DocPtr& doc, std::vector<model::Issue> issues, const Limits& limits);
 };
 
 // A newly imported file: doc as read (and as Original), the report with issues, empty

@@ -1,5 +1,7 @@
 #include "text/json.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "text/unicode.h"
@@ -25,12 +27,57 @@ std::string DumpWith(const Json& object, std::string_view key, std::string_view 
   return out;
 }
 
+namespace {
+
+// The deepest nesting in text, counting brackets outside strings. Cheaper than a parse, and
+// never below the depth the parser would reach: it stops at the first error, and up to there
+// both count the same brackets.
+int depthOf(std::string_view text) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    else if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
+    else if (c == ']' || c == '}') --depth;
+  }
+  return deepest;
+}
+
+}  // namespace
+
 Result<Json> ParseJSON(std::string_view text) {
+  if (depthOf(text) > kMaxDepth) {
+    return Fail("invalid JSON: nested deeper than " + std::to_string(kMaxDepth) + " levels");
+  }
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {
     return Fail(std::string("invalid JSON: ") + e.what());
   }
+}
+
+std::expected<int64_t, WholeError> Whole(const Json& v) {
+  constexpr uint64_t kMax = uint64_t(std::numeric_limits<int64_t>::max());
+  if (v.is_number_unsigned()) {
+    if (v.get<uint64_t>() > kMax) return std::unexpected(WholeError::kOutOfRange);
+    return static_cast<int64_t>(v.get<uint64_t>());
+  }
+  if (v.is_number_integer()) return v.get<int64_t>();
+  if (!v.is_number_float()) return std::unexpected(WholeError::kNotWhole);
+  // The reader gives a whole number too long for 64 bits as a float.
+  double d = v.get<double>();
+  if (!std::isfinite(d) || std::trunc(d) != d) return std::unexpected(WholeError::kNotWhole);
+  if (d > -9223372036854775808.0 && d < 9223372036854775808.0) {
+    return std::unexpected(WholeError::kNotWhole);  // written with a fraction or exponent: 5.0, 1e3
+  }
+  return std::unexpected(WholeError::kOutOfRange);
 }
 
 std::string_view TypeName(const Json& v) {
@@ -91,16 +138,15 @@ Result<void> Reader::Get(std::string_view key, bool& out) const {
 Result<void> Reader::Get(std::string_view key, int64_t& out) const {
   const Json* v = Find(key);
   if (!v) return {};
-  if (v->is_number_unsigned()) {
-    if (v->get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max())) {
-      return Fail(what_ + ": " + std::string(key) + " is out of range");
-    }
-    out = static_cast<int64_t>(v->get<uint64_t>());
+  auto whole = Whole(*v);
+  if (whole) {
+    out = *whole;
     return {};
   }
-  if (!v->is_number_integer()) return typeError(key, *v, "a whole number");
-  out = v->get<int64_t>();
-  return {};
+  if (whole.error() == WholeError::kOutOfRange) {
+    return Fail(what_ + ": " + std::string(key) + " is out of range");
+  }
+  return typeError(key, *v, "a whole number");
 }
 
 Result<void> Reader::Get(std::string_view key, int& out) const {
@@ -140,8 +186,9 @@ Result<void> Reader::Get(std::string_view key, std::vector<int64_t>& out) const 
   if (!v->is_array()) return typeError(key, *v, "a list of whole numbers");
   std::vector<int64_t> got;
   for (const auto& item : *v) {
-    if (!item.is_number_integer()) return typeError(key, item, "a list of whole numbers");
-    got.push_back(item.get<int64_t>());
+    auto whole = Whole(item);
+    if (!whole) return typeError(key, item, "a list of whole numbers");
+    got.push_back(*whole);
   }
   out = std::move(got);
   return {};

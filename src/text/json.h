@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,19 @@ std::string Dump(const Json& j, int indent = -1);
 // Dump(object) with one more member, key, whose value is JSON text already written (by Dump).
 // object must be an object. Lets a large value be sent again without being built anew.
 std::string DumpWith(const Json& object, std::string_view key, std::string_view valueText);
-// Parses text; a syntax error is "invalid JSON: <detail>".
+// The deepest nesting of arrays and objects that ParseJSON accepts. Every reader of outside
+// JSON goes through ParseJSON, and the library's copies, comparisons and writers recurse once
+// per level, so an unbounded depth could overflow the stack.
+inline constexpr int kMaxDepth = 512;
+// Parses text; a syntax error is "invalid JSON: <detail>", nesting deeper than kMaxDepth is
+// "invalid JSON: nested deeper than 512 levels" (checked before anything is built).
 Result<Json> ParseJSON(std::string_view text);
+
+// A JSON number as a 64-bit whole number: kNotWhole for anything but a whole number
+// (a fraction, a string, ...), kOutOfRange for a whole number beyond int64_t, however it was
+// written (1180591620717411303424 and 1e30 both are).
+enum class WholeError { kNotWhole, kOutOfRange };
+std::expected<int64_t, WholeError> Whole(const Json& v);
 
 class Reader {
  public:

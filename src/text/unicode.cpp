@@ -256,6 +256,23 @@ std::vector<std::string> Fields(std::string_view s) {
   return out;
 }
 
+std::pair<std::string_view, std::string_view> FirstField(std::string_view s) {
+  s = TrimLeftSpace(s);
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {  // an ASCII byte is a whole rune
+      if (IsSpace(b)) break;
+      ++i;
+      continue;
+    }
+    Rune r = DecodeRune(s, i);
+    if (IsSpace(r.value)) break;
+    i += r.size;
+  }
+  return {s.substr(0, i), s.substr(i)};
+}
+
 std::vector<std::string> Split(std::string_view s, std::string_view sep) {
   return SplitN(s, sep, std::string_view::npos);
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lumora::text {
@@ -62,6 +63,9 @@ std::string_view TrimRight(std::string_view s, std::string_view bytes);
 
 // Splits at runs of white space; empty words are dropped.
 std::vector<std::string> Fields(std::string_view s);
+// The first word of s after any leading white space, and the text after that word (which
+// starts with white space, or is empty): "  a b" gives {"a", " b"}.
+std::pair<std::string_view, std::string_view> FirstField(std::string_view s);
 // Splits at every occurrence of sep, keeping empty pieces ("" gives one empty piece).
 std::vector<std::string> Split(std::string_view s, std::string_view sep);
 // Splits into at most n pieces; the last piece takes the rest.

@@ -113,7 +113,7 @@ test('calls reach the service and every failure settles with a message', async (
     { name: 'unknown method', body: { jsonrpc: '2.0', id: 1, method: 'Nope', params: [] }, code: -32601 },
     { name: 'bad params', body: { jsonrpc: '2.0', id: 2, method: 'GetFile', params: [7] }, code: -32602 },
     { name: 'service refusal', body: { jsonrpc: '2.0', id: 3, method: 'GetFile', params: ['/no/such.srt', 0] }, code: -32000, message: 'file is not in the queue' },
-    { name: 'params not a list', body: { jsonrpc: '2.0', id: 4, method: 'Queue', params: {} }, code: -32600 },
+    { name: 'params not a list', body: { jsonrpc: '2.0', id: 4, method: 'Queue', params: {} }, code: -32602 },
     { name: 'missing method', body: { jsonrpc: '2.0', id: 5 }, code: -32600 },
   ];
   for (const c of cases) {
@@ -124,7 +124,7 @@ test('calls reach the service and every failure settles with a message', async (
     if (c.message) assert.equal(reply.error.message, c.message, c.name);
   }
   const notJson = await raw('POST', '/rpc', { 'X-Lumora-Token': host.token, 'Content-Type': 'application/json' }, '{');
-  assert.equal(JSON.parse(notJson.body).error.code, -32600);
+  assert.equal(JSON.parse(notJson.body).error.code, -32700);
 });
 
 test('replies go out uncompressed, however much the browser accepts', async () => {

@@ -76,5 +76,31 @@ TEST_F(AppTest, WaitReturnsTheLastFinalEventFromAnyThread) {
   EXPECT_EQ(app->Queue().size(), 1u) << "Wait returns after the job settled";
 }
 
+// Operations run outside the lock; one made from a document that another call replaced
+// meanwhile is made again from the new one, so no change is lost.
+TEST_F(AppTest, OverlappingChangesOfOneFileAreAllKept) {
+  std::string a = File("a.srt", Srt(200));
+  Import({a});
+  const int64_t start = Get(a).Doc.Entries[0].Start;
+  constexpr int kThreads = 3;
+  constexpr int kEach = 10;
+  std::vector<std::jthread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([&] {
+      repair::Operation op;
+      op.Kind = "offset";
+      op.Offset = 10;
+      for (int i = 0; i < kEach; ++i) {
+        EXPECT_TRUE(app->Apply(a, op).has_value());
+        (void)app->GetFile(a, 0);
+      }
+    });
+  }
+  writers.clear();
+  View v = Get(a);
+  EXPECT_EQ(v.Doc.Entries[0].Start, start + 10 * kThreads * kEach);
+  EXPECT_EQ(v.Report.FinalCount, 200) << "issues of the document the file holds";
+}
+
 }  // namespace
 }  // namespace lumora::app::testing

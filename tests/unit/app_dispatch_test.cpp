@@ -40,6 +40,12 @@ TEST_F(AppTest, BadCallsAreRefusedWithAClearMessage) {
        "GetFile: argument 2 (page) must be a whole number, not number"},
       {"page beyond 64 bits", "GetFile", R"(["a", 18446744073709551615])", K::kBadParams,
        "GetFile: argument 2 (page) is out of range"},
+      {"page beyond any 64-bit number", "GetFile", R"(["a", 1180591620717411303424])", K::kBadParams,
+       "GetFile: argument 2 (page) is out of range"},
+      {"page far below", "GetFile", R"(["a", -1e30])", K::kBadParams,
+       "GetFile: argument 2 (page) is out of range"},
+      {"position beyond 64 bits", "EditCues", R"([{}, [0, 1180591620717411303424], "merge"])", K::kBadParams,
+       "EditCues: argument 2 (positions) is out of range"},
       {"path as number", "Scan", "[7]", K::kBadParams,
        "Scan: argument 1 (path) must be a string, not number"},
       {"paths with a number", "ImportPaths", R"([["a", 1]])", K::kBadParams,
@@ -62,6 +68,10 @@ TEST_F(AppTest, BadCallsAreRefusedWithAClearMessage) {
        "file is not in the queue"},
       {"zero settings are invalid", "SaveSettings", "[{}]", K::kService,
        "invalid line or reading-speed limits"},
+      {"settings left out", "SaveSettings", "[null]", K::kBadParams,
+       "SaveSettings: argument 1 (settings) must be an object, not null"},
+      {"settings not an object", "SaveSettings", "[[]]", K::kBadParams,
+       "SaveSettings: argument 1 (settings) must be an object, not array"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,6 +226,8 @@ TEST_F(AppTest, StartupLoadsSettingsAndWarnsAboutBadFiles) {
        "invalid line or reading-speed limits\nUsing safe defaults."},
       {"wrong type", R"({"maxChars": "x"})", 42,
        "settings: maxChars must be a whole number, not string\nUsing safe defaults."},
+      {"nested too deep", "[" + std::string(100000, '[') + std::string(100000, ']') + "]", 42,
+       "invalid JSON: nested deeper than 512 levels\nUsing safe defaults."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,5 @@
-// The window's parts that work without a display: the bridge's messages, the page's files
-// and policy, dropped-file lists, version checks, the start-up line, the main-loop queue.
+// The window's parts that work without a display: the page's files and policy, dropped-file
+// lists, version checks, the start-up line, the main-loop queue.
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -12,14 +12,11 @@
 #include "hosts/gtk/drop.h"
 #include "hosts/gtk/mainloop.h"
 #include "hosts/gtk/pool.h"
-#include "hosts/gtk/rpc.h"
 #include "hosts/gtk/scheme.h"
 #include "hosts/gtk/startup.h"
 
 namespace lumora::gtk {
 namespace {
-
-using text::Json;
 
 TEST(CompareVersions, Table) {
   struct Case {
@@ -93,79 +90,6 @@ TEST(PathsFromUriList, Table) {
   }
 }
 
-TEST(ParseRequest, Table) {
-  struct Case {
-    const char* name;
-    const char* message;
-    bool ok;
-    Json id;
-    std::string method;  // or the error message
-    Json params;
-  };
-  const Case cases[] = {
-      {"full", R"({"jsonrpc":"2.0","id":7,"method":"GetFile","params":["/a.srt",0]})", true, 7,
-       "GetFile", Json::array({"/a.srt", 0})},
-      {"no params", R"({"id":"x","method":"Queue"})", true, "x", "Queue", Json::array()},
-      {"null params", R"({"id":1,"method":"Queue","params":null})", true, 1, "Queue", Json::array()},
-      {"params not a list", R"({"id":2,"method":"Queue","params":{"a":1}})", false, 2,
-       "invalid request: params must be a list", nullptr},
-      {"no method", R"({"id":3})", false, 3, "invalid request: missing method", nullptr},
-      {"method not text", R"({"id":3,"method":5})", false, 3, "invalid request: missing method", nullptr},
-      {"no id", R"({"method":"Queue"})", false, nullptr, "invalid request: missing id", nullptr},
-      {"id not usable", R"({"id":[1],"method":"Queue"})", false, nullptr, "invalid request: missing id",
-       nullptr},
-      {"not an object", R"([1,2])", false, nullptr, "invalid request: not an object", nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto got = ParseRequest(c.message);
-    ASSERT_EQ(got.has_value(), c.ok);
-    if (c.ok) {
-      EXPECT_EQ(got->id, c.id);
-      EXPECT_EQ(got->method, c.method);
-      EXPECT_EQ(got->params, c.params);
-    } else {
-      EXPECT_EQ(got.error().id, c.id);
-      EXPECT_EQ(got.error().message, c.method);
-    }
-  }
-}
-
-TEST(ParseRequest, InvalidJsonHasNoId) {
-  auto got = ParseRequest("{nope");
-  ASSERT_FALSE(got.has_value());
-  EXPECT_TRUE(got.error().id.is_null());
-  EXPECT_TRUE(got.error().message.starts_with("invalid request: invalid JSON")) << got.error().message;
-}
-
-TEST(ReplyTo, ResultsAndEachKindOfError) {
-  using Kind = app::CallError::Kind;
-  struct Case {
-    const char* name;
-    std::expected<Json, app::CallError> out;
-    std::string want;
-  };
-  const Case cases[] = {
-      {"result", Json{{"a", 1}}, R"({"jsonrpc":"2.0","id":4,"result":{"a":1}})"},
-      {"nothing", Json(nullptr), R"({"jsonrpc":"2.0","id":4,"result":null})"},
-      {"service", std::unexpected(app::CallError{Kind::kService, "select a file"}),
-       R"({"jsonrpc":"2.0","id":4,"error":{"code":-32000,"message":"select a file"}})"},
-      {"unknown", std::unexpected(app::CallError{Kind::kUnknownMethod, "unknown method \"X\""}),
-       R"({"jsonrpc":"2.0","id":4,"error":{"code":-32601,"message":"unknown method \"X\""}})"},
-      {"params", std::unexpected(app::CallError{Kind::kBadParams, "want 2 arguments"}),
-       R"({"jsonrpc":"2.0","id":4,"error":{"code":-32602,"message":"want 2 arguments"}})"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(text::Dump(ReplyTo(4, c.out)), c.want);
-    // The same reply around a result already written as text.
-    std::expected<std::string, app::CallError> written =
-        c.out ? std::expected<std::string, app::CallError>(text::Dump(*c.out))
-              : std::unexpected(c.out.error());
-    EXPECT_EQ(ReplyText(4, written), c.want);
-  }
-}
-
 TEST(FindAsset, ServesThePageAndNothingOutsideIt) {
   const Asset* index = FindAsset(PageAssets(), "index.html");
   ASSERT_NE(index, nullptr);
@@ -182,10 +106,6 @@ TEST(FindAsset, ServesThePageAndNothingOutsideIt) {
     EXPECT_NE(a.mime, "application/octet-stream");
     EXPECT_EQ(FindAsset(PageAssets(), "/" + std::string(a.path)), &a);
   }
-  const Asset* bridge = FindAsset(HostScripts(), "bridge.js");
-  ASSERT_NE(bridge, nullptr);
-  EXPECT_EQ(bridge->mime, "text/javascript; charset=utf-8");
-  EXPECT_NE(Text(*bridge).find("window.lumora"), std::string_view::npos);
 }
 
 TEST(WithPolicyMeta, InsertedRightAfterHead) {

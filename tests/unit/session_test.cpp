@@ -242,5 +242,54 @@ TEST(File, StepsShareDocumentsInsteadOfCopyingThem) {
   EXPECT_EQ(f.Doc->Entries[0].Start, 0) << "and never reaches the current document";
 }
 
+TEST(ScanState, CurrentForTheDocumentAndLimitsOfItsScan) {
+  File f = NewFile(srt(), {});
+  const Limits scanned{42, 20};
+  const Limits other{30, 20};
+  EXPECT_FALSE(f.Scan.Of(f.Doc)) << "a file whose import left the scan for later has none";
+  const DocPtr first = f.Doc;
+  ASSERT_TRUE(f.SetIssues(first, {{"overlap", 1, "x", "warning"}}, scanned));
+  ASSERT_TRUE(f.Apply(offset(100)).has_value());
+  const DocPtr second = f.Doc;
+
+  struct Case {
+    std::string name;
+    DocPtr doc;
+    Limits limits;
+    bool of, current;
+  };
+  const Case cases[] = {
+      {"the scanned document", first, scanned, true, true},
+      {"the scanned document, other limits", first, other, true, false},
+      {"a later document", second, scanned, false, false},
+      {"no document", nullptr, scanned, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(f.Scan.Of(c.doc), c.of);
+    EXPECT_EQ(f.Scan.CurrentFor(c.doc, c.limits), c.current);
+  }
+
+  EXPECT_FALSE(f.SetIssues(first, {}, scanned)) << "issues of a document the file no longer holds";
+  EXPECT_EQ(f.Report.Issues.size(), 1u);
+  ASSERT_TRUE(f.History(false).has_value());
+  EXPECT_TRUE(f.Scan.CurrentFor(f.Doc, scanned)) << "undo back to the scanned document";
+  ASSERT_TRUE(f.SetIssues(f.Doc, {}, other));
+  EXPECT_TRUE(f.Report.Issues.empty());
+  EXPECT_TRUE(f.Scan.CurrentFor(first, other));
+}
+
+TEST(File, InstallTakesAChangeOnlyFromTheDocumentItStartedFrom) {
+  File f = NewFile(srt(), {});
+  auto early = Applied(f.Doc, f.Target, offset(100));
+  auto later = Applied(f.Doc, f.Target, convert("vtt"));
+  ASSERT_TRUE(early && later);
+  ASSERT_TRUE(f.Install(std::move(*early)));
+  EXPECT_FALSE(f.Install(std::move(*later))) << "made from a document the file moved on from";
+  EXPECT_EQ(f.Target, "srt");
+  EXPECT_EQ(f.Undo.size(), 1u);
+  EXPECT_EQ(f.Doc->Entries[0].Start, 1100);
+}
+
 }  // namespace
 }  // namespace lumora::session

@@ -78,6 +78,53 @@ TEST(JSON, ReaderMatchesKeysWithoutCaseAndChecksTypes) {
   EXPECT_TRUE(Reader::Of(Json(), "settings"));
 }
 
+TEST(JSON, NestingIsLimitedBeforeParsing) {
+  struct Case {
+    std::string name;
+    std::string text;
+    bool ok;
+  };
+  auto deep = [](size_t n) { return std::string(n, '[') + std::string(n, ']'); };
+  const Case cases[] = {
+      {"at the limit", deep(kMaxDepth), true},
+      {"one deeper", deep(kMaxDepth + 1), false},
+      {"objects count too", std::string(kMaxDepth + 1, '{') + std::string(kMaxDepth + 1, '}'), false},
+      {"70,000 deep", deep(70000), false},
+      {"brackets in strings do not count", "[\"" + std::string(1000, '[') + "\\\"\"]", true},
+      {"an escaped quote does not end a string", "[\"\\\"" + deep(600) + "\"]", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = ParseJSON(c.text);
+    EXPECT_EQ(r.has_value(), c.ok);
+    if (!c.ok) EXPECT_EQ(r.error().message, "invalid JSON: nested deeper than 512 levels");
+  }
+}
+
+TEST(JSON, WholeNumbersHoweverWritten) {
+  struct Case {
+    const char* text;
+    std::expected<int64_t, WholeError> want;
+  };
+  const Case cases[] = {
+      {"-250", -250},
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"9223372036854775808", std::unexpected(WholeError::kOutOfRange)},
+      {"1180591620717411303424", std::unexpected(WholeError::kOutOfRange)},
+      {"-1180591620717411303424", std::unexpected(WholeError::kOutOfRange)},
+      {"1e300", std::unexpected(WholeError::kOutOfRange)},
+      {"1.5", std::unexpected(WholeError::kNotWhole)},
+      {"1e3", std::unexpected(WholeError::kNotWhole)},
+      {"\"1\"", std::unexpected(WholeError::kNotWhole)},
+      {"null", std::unexpected(WholeError::kNotWhole)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Whole(Json::parse(c.text)), c.want);
+  }
+}
+
 TEST(JSON, ParseErrorsAreValues) {
   auto r = ParseJSON("{\"a\":");
   ASSERT_FALSE(r);

@@ -45,7 +45,7 @@ TEST(UTF8, DecodeBothDirections) {
   EXPECT_EQ(EncodeRune(0xD800), "\xef\xbf\xbd");
 }
 
-TEST(WhiteSpace, SetTrimAndFields) {
+TEST(WhiteSpace, SetTrimFieldsAndFirstField) {
   for (char32_t r : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x200A,
                      0x2028, 0x2029, 0x202F, 0x205F, 0x3000}) {
     EXPECT_TRUE(IsSpace(r)) << std::hex << uint32_t(r);
@@ -56,16 +56,21 @@ TEST(WhiteSpace, SetTrimAndFields) {
   struct Case {
     std::string in, trimmed;
     std::vector<std::string> fields;
+    std::string rest;  // after the first field
   } cases[] = {
-      {"", "", {}},
-      {" \t\n", "", {}},
-      {"\u3000 a  b\u00a0c \u2029", "a  b\u00a0c", {"a", "b", "c"}},
-      {"\xe9 x \xe9", "\xe9 x \xe9", {"\xe9", "x", "\xe9"}},
+      {"", "", {}, ""},
+      {" \t\n", "", {}, ""},
+      {"\u3000 a  b\u00a0c \u2029", "a  b\u00a0c", {"a", "b", "c"}, "  b\u00a0c \u2029"},
+      {"\xe9 x \xe9", "\xe9 x \xe9", {"\xe9", "x", "\xe9"}, " x \xe9"},
+      {"00:01.000\u00a0line:0", "00:01.000\u00a0line:0", {"00:01.000", "line:0"}, "\u00a0line:0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(TrimSpace(c.in), c.trimmed);
     EXPECT_EQ(Fields(c.in), c.fields);
+    auto [first, rest] = FirstField(c.in);
+    EXPECT_EQ(first, c.fields.empty() ? "" : c.fields[0]);
+    EXPECT_EQ(rest, c.rest);
   }
 }
 

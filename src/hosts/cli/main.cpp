@@ -2,6 +2,8 @@
 //   lumora-cli rpc                 JSON-RPC 2.0 over standard input and output
 //   lumora-cli check PATH...       report what the issue scanner finds
 //   lumora-cli fix [OPS] PATH...   apply operations and save the results
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 #include <span>
@@ -31,7 +33,7 @@ int rpc(std::span<char* const> args) {
   }
   std::ios::sync_with_stdio(false);
   LineWriter out(stdout);
-  return lumora::cli::Serve(std::cin, out, errors);
+  return lumora::cli::Serve(STDIN_FILENO, out, errors);
 }
 
 struct Command {

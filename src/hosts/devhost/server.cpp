@@ -4,12 +4,12 @@
 
 #include <charconv>
 #include <chrono>
-#include <exception>
 #include <memory>
 #include <utility>
 
 #include "app/dispatch.h"
 #include "hosts/devhost/access.h"
+#include "rpc/rpc.h"
 
 namespace lumora::devhost {
 
@@ -30,19 +30,6 @@ constexpr std::string_view kPolicy =
 // How long an idle event stream waits before it sends a comment to find a closed peer.
 constexpr std::chrono::milliseconds kStreamPing{2000};
 constexpr size_t kWorkers = 32;
-
-text::Json rpcError(const text::Json& id, int code, std::string_view message) {
-  return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", std::string(message)}}}};
-}
-
-int errorCode(app::CallError::Kind kind) {
-  switch (kind) {
-    case app::CallError::Kind::kUnknownMethod: return -32601;
-    case app::CallError::Kind::kBadParams: return -32602;
-    case app::CallError::Kind::kService: break;
-  }
-  return -32000;
-}
 
 void sendJson(httplib::Response& res, const text::Json& j, int status = 200) {
   res.status = status;
@@ -111,7 +98,7 @@ struct Server::Impl {
     http.Post("/rpc", [this](const httplib::Request& req, httplib::Response& res) { rpc(req, res); });
     http.Get("/events", [this](const httplib::Request& req, httplib::Response& res) { events(req, res); });
     http.Get(std::string(kBridgePath), [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(std::string(BridgeScript()), "text/javascript; charset=utf-8");
+      res.set_content(std::string(rpc::BridgeScript()), "text/javascript; charset=utf-8");
     });
     http.Post("/test/answer", [this](const httplib::Request& req, httplib::Response& res) {
       auto body = text::ParseJSON(req.body);
@@ -131,37 +118,19 @@ struct Server::Impl {
   }
 
   void rpc(const httplib::Request& req, httplib::Response& res) {
-    auto parsed = text::ParseJSON(req.body);
-    if (!parsed || !parsed->is_object()) {
-      return sendJson(res, rpcError(nullptr, -32600, "invalid request: not a JSON object"));
+    auto answer = rpc::Answer(rpc::Read(req.body), [this](const rpc::Request& r) {
+      return rpc::FromCall(app::CallText(app, r.method, r.params));
+    });
+    if (!answer) {
+      res.status = 204;  // notifications only: nothing to answer
+      return;
     }
-    const text::Json& j = *parsed;
-    text::Json id = j.contains("id") ? j["id"] : text::Json(nullptr);
-    if (!id.is_number_integer() && !id.is_string()) {
-      return sendJson(res, rpcError(nullptr, -32600, "invalid request: missing id"));
-    }
-    auto method = j.find("method");
-    if (method == j.end() || !method->is_string()) {
-      return sendJson(res, rpcError(id, -32600, "invalid request: missing method"));
-    }
-    text::Json params = text::Json::array();
-    if (auto p = j.find("params"); p != j.end() && !p->is_null()) {
-      if (!p->is_array()) return sendJson(res, rpcError(id, -32600, "invalid request: params must be a list"));
-      params = *p;
-    }
-    try {
-      auto out = app::CallText(app, method->get<std::string>(), params);
-      if (!out) return sendJson(res, rpcError(id, errorCode(out.error().kind), out.error().message));
-      // Sent from the reply itself: a view can be megabytes, and set_content would copy it.
-      auto body = std::make_shared<const std::string>(
-          text::DumpWith({{"jsonrpc", "2.0"}, {"id", id}}, "result", *out));
-      res.set_content_provider(body->size(), std::string(kJson),
-                               [body](size_t offset, size_t length, httplib::DataSink& sink) {
-                                 return sink.write(body->data() + offset, length);
-                               });
-    } catch (const std::exception& e) {
-      sendJson(res, rpcError(id, -32603, std::string("internal error: ") + e.what()));
-    }
+    // Sent from the reply itself: a view can be megabytes, and set_content would copy it.
+    auto body = std::make_shared<const std::string>(std::move(*answer));
+    res.set_content_provider(body->size(), std::string(kJson),
+                             [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                               return sink.write(body->data() + offset, length);
+                             });
   }
 
   void events(const httplib::Request& req, httplib::Response& res) {

@@ -4,7 +4,8 @@
 //
 //   GET  /, /assets/...     the built page; index.html gets the bridge script first
 //   GET  /__lumora/bridge.js the bridge (window.lumora over fetch and server-sent events)
-//   POST /rpc                one JSON-RPC 2.0 call into the service's dispatch table
+//   POST /rpc                one JSON-RPC 2.0 message (rpc::Read) into the service's dispatch
+//                            table; 204 and no body when it holds only notifications
 //   GET  /events             server-sent events: service events and simulated drops
 //   POST /test/answer        queue a dialog answer (see TestShell::QueueAnswer)
 //   GET  /test/dialogs       the dialogs shown so far
@@ -23,9 +24,6 @@
 #include "text/error.h"
 
 namespace lumora::devhost {
-
-// The bridge script, built into the executable from scripts/bridge.js.
-std::string_view BridgeScript();
 
 class Server {
  public:

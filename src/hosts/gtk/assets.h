@@ -18,8 +18,6 @@ struct Asset {
 
 // The page (frontend/dist, or the built-in fallback page when that was not built).
 std::span<const Asset> PageAssets();
-// Scripts the host injects: "bridge.js" (defines window.lumora).
-std::span<const Asset> HostScripts();
 
 // The asset at a request path ("/" and "" mean "index.html"; a leading "/" is ignored).
 // Returns nullptr when there is none. Never matches ".." or empty segments.

@@ -2,8 +2,9 @@
 
 #include <webkit2/webkit2.h>
 
-#include "hosts/gtk/assets.h"
-#include "hosts/gtk/rpc.h"
+#include <memory>
+
+#include "rpc/rpc.h"
 
 namespace lumora::gtk {
 
@@ -30,8 +31,7 @@ Bridge::Bridge(MainQueue& main, WorkerPool& pool, Caller call)
     : main_(main), pool_(pool), call_(std::move(call)) {}
 
 void Bridge::Attach(WebKitUserContentManager* manager) {
-  const Asset* script = FindAsset(HostScripts(), "bridge.js");
-  std::string source(Text(*script));
+  std::string source(rpc::BridgeScript());
   WebKitUserScript* user = webkit_user_script_new(
       source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -57,18 +57,17 @@ void Bridge::Receive(std::string message) {
 }
 
 void Bridge::run(std::string message) {
-  auto request = ParseRequest(message);
-  if (!request) {
-    if (!request.error().id.is_null()) {
-      reply(text::Dump(ErrorReply(request.error().id, kInvalidRequest, request.error().message)));
-    }
-    return;
-  }
-  bool queued = pool_.Submit([this, r = std::move(*request)] {
-    std::string answer = ReplyText(r.id, call_(r.method, r.params));
-    main_.Post([this, answer = std::move(answer)] { reply(answer); });
+  auto request = std::make_shared<const rpc::Message>(rpc::Read(message));
+  bool queued = pool_.Submit([this, request] {
+    auto answer = rpc::Answer(*request, [this](const rpc::Request& r) {
+      return rpc::FromCall(call_(r.method, r.params));
+    });
+    if (answer) main_.Post([this, answer = std::move(*answer)] { reply(answer); });
   });
-  if (!queued) reply(text::Dump(ErrorReply(request->id, kInvalidRequest, "the window is closing")));
+  if (queued) return;
+  if (auto refused = rpc::Refuse(*request, {rpc::kInvalidRequest, "the window is closing"})) {
+    reply(*refused);
+  }
 }
 
 void Bridge::reply(const std::string& replyText) {

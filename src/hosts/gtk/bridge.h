@@ -1,7 +1,7 @@
 // Carries the page's calls to the service and the service's answers and events back.
-// The page side is bridge.js (window.lumora). A call arrives on the main thread as a
-// JSON-RPC message, runs on a worker through the dispatch table, and its reply returns to
-// the main thread, where it settles the page's promise. Calls may overlap; every request
+// The page side is rpc::BridgeScript() (window.lumora). A call arrives on the main thread as
+// a JSON-RPC message (read by rpc::Read), runs on a worker through the dispatch table, and its
+// reply returns to the main thread, where it settles the page's promise. Calls may overlap; every request
 // that names an id gets exactly one reply, so no promise is left waiting.
 // All methods except Call's worker part run on the main thread.
 #pragma once
@@ -33,7 +33,7 @@ class Bridge {
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
-  // Injects bridge.js at document start of every page and listens for its messages.
+  // Injects the bridge script at document start of every page and listens for its messages.
   void Attach(WebKitUserContentManager* manager);
   // The view that receives replies, events and drops; nullptr once it is gone.
   void SetView(WebKitWebView* view) { view_ = view; }

@@ -1,0 +1,34 @@
+// Lines read from a file descriptor (standard input of `lumora-cli rpc`) that a signal can
+// interrupt: Next waits for input and for Stop at once, so a process whose input stays open
+// still ends promptly when told to. A final line without a line feed is still a line.
+// Next runs on one thread; Stop may be called from any thread, a signal watcher's too.
+#pragma once
+
+#include <string>
+
+namespace lumora::cli {
+
+class LineSource {
+ public:
+  explicit LineSource(int fd);
+  ~LineSource();
+  LineSource(const LineSource&) = delete;
+  LineSource& operator=(const LineSource&) = delete;
+
+  // The next line without its line feed; false at end of input, on a read error, or once
+  // Stop was called (a line cut short by Stop is dropped).
+  bool Next(std::string& line);
+  void Stop();
+
+ private:
+  bool fill();  // reads more into buffer_; false at the end
+
+  int fd_;
+  int wake_[2] = {-1, -1};  // Stop writes a byte to wake_[1]
+  std::string buffer_;
+  size_t start_ = 0;  // where the unread part of buffer_ begins
+  bool ended_ = false;
+  bool stopped_ = false;
+};
+
+}  // namespace lumora::cli
