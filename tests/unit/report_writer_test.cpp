@@ -83,7 +83,9 @@ TEST(ReportWriterTest, SameBytesAsTheDocument) {
     w.Close();
     EXPECT_EQ(written, reference(c.reports));
     EXPECT_EQ(Encode(c.reports, "json").value_or(""), written);
-    if (c.reports.size() == 3) EXPECT_GT(pieces, 1u);  // never one piece for it all
+    if (c.reports.size() == 3) {
+      EXPECT_GT(pieces, 1u);  // never one piece for it all
+    }
   }
 }
 
