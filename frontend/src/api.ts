@@ -2,6 +2,8 @@
 // application object. The host injects `window.lumora` before this script runs; every call
 // resolves with the method's JSON result or rejects with an Error carrying the service's text.
 
+import type { REPAIR_SWITCHES } from './names';
+
 /** One cue. Times are milliseconds. */
 export interface Entry {
   index: number;
@@ -143,19 +145,8 @@ export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   overwrite: false,
 });
 
-/** The ten automatic-repair switches. */
-export interface RepairOptions {
-  renumber: boolean;
-  empty: boolean;
-  duplicates: boolean;
-  order: boolean;
-  duration: boolean;
-  lineEndings: boolean;
-  spacing: boolean;
-  utf8: boolean;
-  removeBOM: boolean;
-  tags: boolean;
-}
+/** The automatic-repair switches, by the keys of the service's table (names.ts). */
+export type RepairOptions = Record<(typeof REPAIR_SWITCHES)[number]['key'], boolean>;
 
 export type OperationKind = '' | 'repair' | 'offset' | 'resync' | 'fps' | 'replace' | 'text' | 'convert';
 

@@ -1,5 +1,6 @@
 // The operation records the dialogs send, built from the fields' texts.
 import type { Operation, RepairOptions, Settings } from './api';
+import { REPAIR_SWITCHES as SWITCHES, TEXT_TOOLS } from './names';
 import { readLimit, readNumber } from './numbers';
 
 export interface RepairSwitch {
@@ -8,19 +9,9 @@ export interface RepairSwitch {
   on: boolean;
 }
 
-/** The repair switches in the order the dialog lists them, with their initial state. */
-export const REPAIR_SWITCHES: readonly RepairSwitch[] = [
-  { key: 'renumber', label: 'Renumber SRT entries', on: true },
-  { key: 'empty', label: 'Remove empty entries', on: true },
-  { key: 'duplicates', label: 'Remove exact duplicates', on: true },
-  { key: 'order', label: 'Sort entries by start time', on: true },
-  { key: 'duration', label: 'Fix zero / negative durations (review inferred end times)', on: false },
-  { key: 'lineEndings', label: 'Normalize line endings to CRLF', on: true },
-  { key: 'spacing', label: 'Normalize spacing', on: true },
-  { key: 'utf8', label: 'Convert encoding to UTF-8', on: true },
-  { key: 'removeBOM', label: 'Remove UTF-8 BOM', on: true },
-  { key: 'tags', label: 'Clean unmatched known HTML tag delimiters', on: false },
-];
+/** The repair switches in the order the dialog lists them, with their initial state: the
+ * service's table, written into names.ts at build time. */
+export const REPAIR_SWITCHES: readonly RepairSwitch[] = SWITCHES;
 
 export function repairOp(isOn: (key: keyof RepairOptions) => boolean): Operation {
   const repair = {} as RepairOptions;
@@ -101,7 +92,8 @@ export function replaceOp(f: FindFields): Operation {
   };
 }
 
-export const TEXT_TOOLS = ['trim', 'spaces', 'blank', 'upper', 'lower', 'sentence', 'quotes', 'html', 'ass', 'join', 'wrap'] as const;
+/** The text tools, from the service's table (names.ts). */
+export { TEXT_TOOLS };
 
 /** Line width and line count are sent with every tool. */
 export function textOp(tool: string, maxChars: string, maxLines: string): Operation {

@@ -69,7 +69,9 @@ class App {
   // Shell hooks.
   void startup(Context ctx);
   bool beforeClose();  // true keeps the window open
-  // Blocks until no job runs; the final Progress JSON of the last job, or null.
+  // Blocks until no job runs; the final Progress of the last job, or none.
+  std::optional<Progress> AwaitJob();
+  // AwaitJob's answer as JSON (null for none): what the page's bridge and `rpc` send.
   text::Json Wait();
 
   // Queue and jobs.
@@ -117,6 +119,13 @@ class App {
   Result<void> StartBatch(std::vector<std::string> paths, repair::Operation op, bool save,
                           std::string encoding);
   Result<std::string> ExportReport(const std::string& format);
+  // ExportReport without its dialog: writes the reports to path, a new file.
+  Result<std::string> ExportReportTo(const std::string& path, const std::string& format);
+  // Calls read with each queued file's document and report, in queue order, each scanned
+  // first (as GetFile does), for a host that writes a large report out without copying it.
+  // read runs under the lock: it must not call the App, and every other call waits for it.
+  void ReadReports(
+      const std::function<void(const model::Document& doc, const model::Report& report)>& read);
 
   // Settings.
   settings::Settings GetSettings();
@@ -187,7 +196,7 @@ class App {
   std::optional<std::stop_source> cancel;
   bool busy = false;
   std::condition_variable idle;  // notified when busy clears
-  text::Json lastFinal;          // the last job's final event
+  std::optional<Progress> lastFinal;  // the last job's final event
   // The last report GetFileText wrote and its text; used only while a file's report equals it.
   struct ReportText {
     std::string path;

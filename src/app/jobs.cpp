@@ -37,20 +37,19 @@ void App::finish(Progress p) {
   p.Finished = true;
   p.Current.clear();
   p.Error.clear();
-  text::Json event = ToJSON(p);
   {
     std::lock_guard lock(mu);
     busy = false;
     if (cancel) cancel->request_stop();  // releases the job's context
     cancel.reset();
-    lastFinal = event;
+    lastFinal = p;
   }
   idle.notify_all();
-  if (ctx.shell != nullptr) ctx.shell->Emit("progress", event);
+  if (ctx.shell != nullptr) ctx.shell->JobProgress(p);
 }
 
 void App::emit(const Progress& p) {
-  if (ctx.shell != nullptr) ctx.shell->Emit("progress", ToJSON(p));
+  if (ctx.shell != nullptr) ctx.shell->JobProgress(p);
 }
 
 void App::launch(std::stop_source stop, std::function<void(std::stop_token)> body) {
@@ -69,7 +68,7 @@ void App::Cancel() {
   if (cancel) cancel->request_stop();
 }
 
-text::Json App::Wait() {
+std::optional<Progress> App::AwaitJob() {
   {
     std::unique_lock lock(mu);
     idle.wait(lock, [this] { return !busy; });
@@ -80,6 +79,11 @@ text::Json App::Wait() {
   }
   std::lock_guard lock(mu);
   return lastFinal;
+}
+
+text::Json App::Wait() {
+  auto last = AwaitJob();
+  return last ? ToJSON(*last) : text::Json(nullptr);
 }
 
 Result<void> App::ImportPaths(std::vector<std::string> paths) {

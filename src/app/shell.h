@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/records.h"
 #include "text/error.h"
 #include "text/json.h"
 
@@ -56,6 +57,10 @@ class Shell {
   // Sends the named event with its payload to the page. Any thread; never blocks for long;
   // events from one thread arrive in the order sent.
   virtual void Emit(std::string_view name, const text::Json& payload) = 0;
+  // A job's progress, as it happens (same rules as Emit). A host that speaks JSON keeps this
+  // default, which sends it as the "progress" event; a host in the same process may take the
+  // record as it is.
+  virtual void JobProgress(const Progress& p) { Emit("progress", ToJSON(p)); }
 };
 
 // What the host hands to the service at start-up: its shell, the root of every job's

@@ -32,7 +32,13 @@ struct Entry {
   std::string Text;   // lines joined by "\n"
   model::Fields Fields;  // srt: 0-1 items, vtt: {id, settings}, ass/ssa: raw values
   bool Invalid = false;
-  bool operator==(const Entry&) const = default;
+  // The line of the file where the cue was read, from 1; 0 for a cue not read from a file.
+  // Where a cue came from, not what it holds: not written to JSON and not compared.
+  int64_t Line = 0;
+  bool operator==(const Entry& o) const {
+    return Index == o.Index && Start == o.Start && End == o.End && Text == o.Text &&
+           Fields == o.Fields && Invalid == o.Invalid;
+  }
 };
 
 struct Document {

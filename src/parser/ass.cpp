@@ -102,7 +102,7 @@ void splitN(std::string_view s, size_t n, std::vector<std::string_view>& parts) 
   parts.push_back(s);
 }
 
-void readDialogue(Reader& r, std::string_view line) {
+void readDialogue(Reader& r, std::string_view line, int64_t number) {
   model::Document& doc = r.doc;
   if (doc.EventFormat.empty()) {
     doc.EventFormat.assign(kDefaultFormat.begin(), kDefaultFormat.end());
@@ -130,6 +130,7 @@ void readDialogue(Reader& r, std::string_view line) {
   e.Fields = model::Fields(parts);
   if (e.Invalid) addIssue(doc, Problem::InvalidDialogueTimestamp);
   e.Index = static_cast<int64_t>(doc.Entries.size()) + 1;
+  e.Line = number;
   doc.Entries.push_back(std::move(e));
 }
 
@@ -150,11 +151,13 @@ void parseASS(model::Document& doc, std::string_view text) {
   bool in_events = false;
   doc.Entries.reserve(doc.Entries.size() + countDialogues(text));
   text::PreferLargePages(doc.Entries.data(), doc.Entries.capacity() * sizeof(model::Entry));
+  int64_t number = 0;  // of the line, from 1
   forEachLine(text, [&](std::string_view line) {
+    ++number;
     std::string_view t = text::TrimSpace(line);
     if (t.starts_with("[")) in_events = equalFold(t, "[Events]");
     if (in_events && t.starts_with("Format:")) return readFormat(r, t);
-    if (in_events && t.starts_with("Dialogue:")) return readDialogue(r, line);
+    if (in_events && t.starts_with("Dialogue:")) return readDialogue(r, line, number);
     doc.Header.emplace_back(line);
   });
 }

@@ -20,6 +20,7 @@ constexpr std::string_view kArrow = "-->";
 struct Reader {
   model::Document& doc;
   bool vtt;
+  int64_t line = 0;  // the line, from 1, on which the block being read starts
 };
 
 // Splits off the first line of s: {line, rest after its line feed}. Without a line feed
@@ -97,6 +98,7 @@ void readCue(Reader& r, Cut first, bool timing_first) {
     e.Fields = {*settings};
   }
   e.Text = std::string(timing.rest);
+  e.Line = r.line;
   r.doc.Entries.push_back(std::move(e));
 }
 
@@ -134,14 +136,20 @@ size_t countArrows(std::string_view text) {
 
 namespace {
 
-// Reads every block of text into doc, after what doc holds already.
-void readBlocks(model::Document& doc, std::string_view text) {
+// Reads every block of text into doc, after what doc holds already; text starts on line
+// first of the file. Returns the number of lines of text.
+int64_t readBlocks(model::Document& doc, std::string_view text, int64_t first) {
   Reader r{doc, doc.Format == "vtt"};
   size_t block_start = std::string_view::npos, block_end = 0;
+  int64_t line_number = first - 1;
   forEachLine(text, [&](std::string_view line) {
     size_t line_start = static_cast<size_t>(line.data() - text.data());
+    ++line_number;
     if (!isBlank(line)) {
-      if (block_start == std::string_view::npos) block_start = line_start;
+      if (block_start == std::string_view::npos) {
+        block_start = line_start;
+        r.line = line_number;
+      }
       block_end = line_start + line.size();
     } else if (block_start != std::string_view::npos) {
       readBlock(r, text.substr(block_start, block_end - block_start));
@@ -151,6 +159,7 @@ void readBlocks(model::Document& doc, std::string_view text) {
   if (block_start != std::string_view::npos) {
     readBlock(r, text.substr(block_start, block_end - block_start));
   }
+  return line_number - first + 1;
 }
 
 // Texts at least this long are read in two halves at once; below it a second thread costs
@@ -166,12 +175,13 @@ size_t middleCut(std::string_view text) {
 
 // Appends what later, read from the text after doc's, holds. Numbers that count the
 // entries before them (WebVTT cue numbers, the entry of a block's issue) move up by the
-// entries doc had.
-void append(model::Document& doc, model::Document&& later) {
+// entries doc had, line numbers by the lines before later's text.
+void append(model::Document& doc, model::Document&& later, int64_t linesBefore) {
   const auto before = static_cast<int64_t>(doc.Entries.size());
   const bool vtt = doc.Format == "vtt";
   for (model::Entry& e : later.Entries) {
     if (vtt) e.Index += before;
+    e.Line += linesBefore;
     doc.Entries.push_back(std::move(e));
   }
   for (model::Issue& i : later.ParseIssues) {
@@ -182,8 +192,8 @@ void append(model::Document& doc, model::Document&& later) {
 }
 
 // Reads the second half of text on another thread while this one reads the first; false
-// (nothing read) when there is no cut.
-bool readHalves(model::Document& doc, std::string_view text) {
+// (nothing read) when there is no cut. text starts on line first.
+bool readHalves(model::Document& doc, std::string_view text, int64_t first) {
   size_t cut = middleCut(text);
   if (cut == std::string_view::npos) return false;
   model::Document later;
@@ -192,11 +202,12 @@ bool readHalves(model::Document& doc, std::string_view text) {
   std::future<void> done = text::RunAside([&later, second] {
     later.Entries.reserve(countArrows(second));
     text::PreferLargePages(later.Entries.data(), later.Entries.capacity() * sizeof(model::Entry));
-    readBlocks(later, second);
+    readBlocks(later, second, 0);
   });
-  readBlocks(doc, text.substr(0, cut));
+  // The first half ends with a line feed, which starts the second half's first line.
+  int64_t lines = readBlocks(doc, text.substr(0, cut), first) - 1;
   done.get();
-  append(doc, std::move(later));
+  append(doc, std::move(later), first + lines);
   return true;
 }
 
@@ -208,8 +219,10 @@ void parseBlocks(model::Document& doc, std::string_view text) {
   text = text.substr(first, text.find_last_not_of('\n') - first + 1);
   doc.Entries.reserve(doc.Entries.size() + countArrows(text));
   text::PreferLargePages(doc.Entries.data(), doc.Entries.capacity() * sizeof(model::Entry));
-  if (text.size() >= kSplitAt && readHalves(doc, text)) return;
-  readBlocks(doc, text);
+  // The line feeds cut off before text were lines of the file.
+  auto line = static_cast<int64_t>(first) + 1;
+  if (text.size() >= kSplitAt && readHalves(doc, text, line)) return;
+  readBlocks(doc, text, line);
 }
 
 }  // namespace lumora::parser

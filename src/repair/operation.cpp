@@ -6,22 +6,18 @@
 namespace lumora::repair {
 namespace {
 
-struct Switch {
-  std::string_view key;
-  bool Options::*field;
-};
-
 constexpr std::array<Switch, 10> kSwitches = {{
-    {"renumber", &Options::Renumber},
-    {"empty", &Options::Empty},
-    {"duplicates", &Options::Duplicates},
-    {"order", &Options::Order},
-    {"duration", &Options::Duration},
-    {"lineEndings", &Options::LineEndings},
-    {"spacing", &Options::Spacing},
-    {"utf8", &Options::UTF8},
-    {"removeBOM", &Options::RemoveBOM},
-    {"tags", &Options::Tags},
+    {"renumber", &Options::Renumber, "Renumber SRT entries", true},
+    {"empty", &Options::Empty, "Remove empty entries", true},
+    {"duplicates", &Options::Duplicates, "Remove exact duplicates", true},
+    {"order", &Options::Order, "Sort entries by start time", true},
+    {"duration", &Options::Duration,
+     "Fix zero / negative durations (review inferred end times)", false},
+    {"lineEndings", &Options::LineEndings, "Normalize line endings to CRLF", true},
+    {"spacing", &Options::Spacing, "Normalize spacing", true},
+    {"utf8", &Options::UTF8, "Convert encoding to UTF-8", true},
+    {"removeBOM", &Options::RemoveBOM, "Remove UTF-8 BOM", true},
+    {"tags", &Options::Tags, "Clean unmatched known HTML tag delimiters", false},
 }};
 
 using Member = std::variant<std::string Operation::*, Options Operation::*, double Operation::*,
@@ -65,12 +61,14 @@ Result<void> readOptions(const text::Reader& r, std::string_view key, Options& o
 
 }  // namespace
 
+std::span<const Switch> Switches() { return kSwitches; }
+
 Result<Options> OptionsFromJSON(const Json& j) {
   auto r = text::Reader::Of(j, "repair");
   if (!r) return std::unexpected(r.error());
   Options o;
   for (const Switch& s : kSwitches) {
-    if (auto got = r->Get(s.key, o.*s.field); !got) return std::unexpected(got.error());
+    if (auto got = r->Get(s.Key, o.*s.Field); !got) return std::unexpected(got.error());
   }
   return o;
 }
@@ -96,7 +94,7 @@ Result<Operation> OperationFromJSON(const Json& j) {
 
 Json ToJSON(const Options& o) {
   Json j = Json::object();
-  for (const Switch& s : kSwitches) j[std::string(s.key)] = o.*s.field;
+  for (const Switch& s : kSwitches) j[std::string(s.Key)] = o.*s.Field;
   return j;
 }
 

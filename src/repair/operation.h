@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,22 @@ struct Operation {
   std::string Format;          // format          ("convert")
   bool operator==(const Operation&) const = default;
 };
+
+// One repair switch: its key in the JSON form, its field, the Repair dialog's label for it and
+// whether the dialog ticks it at start. Every other list of switches (the command line's
+// names and help, the page's module of names) is derived from Switches(), so a new switch
+// is one row there.
+struct Switch {
+  std::string_view Key;  // "lineEndings"
+  bool Options::*Field;
+  std::string_view Label;
+  bool Initial;
+};
+// The switches in the order the dialog lists them and the JSON form writes them.
+std::span<const Switch> Switches();
+// The text tools' names (Operation::Tool), in the order the Text dialog lists them; the
+// table of tools in tools.cpp is their one source.
+std::span<const std::string_view> TextTools();
 
 Result<Options> OptionsFromJSON(const Json& j);
 Result<Operation> OperationFromJSON(const Json& j);

@@ -148,6 +148,13 @@ constexpr std::array<Tool, 11> kTools = {{
     {"wrap", wrap, wrapLimits},
 }};
 
+// The names alone, for TextTools.
+constexpr auto kToolNames = [] {
+  std::array<std::string_view, kTools.size()> names{};
+  for (size_t i = 0; i < kTools.size(); ++i) names[i] = kTools[i].name;
+  return names;
+}();
+
 const Tool* findTool(std::string_view name) {
   for (const Tool& t : kTools) {
     if (t.name == name) return &t;
@@ -156,6 +163,8 @@ const Tool* findTool(std::string_view name) {
 }
 
 }  // namespace
+
+std::span<const std::string_view> TextTools() { return kToolNames; }
 
 Result<void> Text(model::Document& doc, const Operation& op) {
   // The tool and its limits are judged when the first entry is treated.

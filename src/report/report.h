@@ -10,6 +10,7 @@
 // Pure function; thread-safe.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,5 +22,22 @@ namespace lumora::report {
 
 // format: "json" | "csv"; anything else fails with "unsupported report format".
 Result<std::string> Encode(const std::vector<model::Report>& reports, std::string_view format);
+
+// The JSON report file written one report at a time, for reports too large to hold twice:
+// the bytes handed to out, in order, are exactly Encode's for the reports added. out is
+// called with pieces of about 64 KiB; Close writes the rest (call it once, last).
+class JSONWriter {
+ public:
+  using Sink = std::function<void(std::string_view piece)>;
+  explicit JSONWriter(Sink out) : out_(std::move(out)) {}
+  void Add(const model::Report& r);
+  void Close();
+
+ private:
+  void flushFull();
+  Sink out_;
+  std::string buf_;
+  bool any_ = false;
+};
 
 }  // namespace lumora::report

@@ -39,18 +39,15 @@ void appendEscaped(std::string& out, char32_t r) {
   }
 }
 
-}  // namespace
-
-std::string Quote(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  out.push_back('"');
+// The runes of s as Quote writes them between its quotes; with quotes false, `"` and `\`
+// stay as they are.
+void appendQuoted(std::string& out, std::string_view s, bool quotes) {
   for (size_t i = 0; i < s.size();) {
     Rune r = DecodeRune(s, i);
     if (r.value == kReplacement && r.size == 1) {
       out += "\\x";
       appendHex(out, static_cast<unsigned char>(s[i]), 2);
-    } else if (r.value == '"' || r.value == '\\') {
+    } else if (quotes && (r.value == '"' || r.value == '\\')) {
       out.push_back('\\');
       out.push_back(static_cast<char>(r.value));
     } else if (IsPrint(r.value)) {
@@ -60,7 +57,32 @@ std::string Quote(std::string_view s) {
     }
     i += r.size;
   }
+}
+
+}  // namespace
+
+std::string Quote(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
   out.push_back('"');
+  appendQuoted(out, s, true);
+  out.push_back('"');
+  return out;
+}
+
+void AppendEscaped(std::string& out, std::string_view s) {
+  bool plain = true;
+  for (char c : s) plain = plain && c >= 0x20 && c < 0x7F;
+  if (plain) {
+    out.append(s);
+  } else {
+    appendQuoted(out, s, false);
+  }
+}
+
+std::string Escape(std::string_view s) {
+  std::string out;
+  AppendEscaped(out, s);
   return out;
 }
 

@@ -282,7 +282,7 @@ class CheckTest(Base):
              "{w}/clean.srt: srt, UTF-8, 2 entries, 0 issues\n"),
             ("an overlap", ["overlap.srt"], 1,
              "{w}/overlap.srt: srt, UTF-8, 2 entries, 1 issue\n"
-             "{w}/overlap.srt:2: warning: Overlaps an earlier subtitle [overlap]\n"),
+             "{w}/overlap.srt:5: warning: #2 Overlaps an earlier subtitle [overlap]\n"),
             ("files in the order given", ["clean.vtt", "clean.srt"], 0,
              "{w}/clean.vtt: vtt, UTF-8, 1 entry, 0 issues\n"
              "{w}/clean.srt: srt, UTF-8, 2 entries, 0 issues\n"),

@@ -3,12 +3,11 @@
 #include <iostream>
 
 #include "hosts/cli/commands.h"
-#include "hosts/cli/scratch.h"
+#include "report/report.h"
+#include "text/format.h"
 
 namespace lumora::cli {
 namespace {
-
-using text::Json;
 
 constexpr OptionSpec kOptions[] = {
     {"json", "", "print the JSON report of every file instead of the summary"},
@@ -20,72 +19,77 @@ constexpr std::string_view kUsage = "lumora-cli check [OPTIONS] PATH...";
 constexpr std::string_view kAbout =
     "Reads each subtitle file (folders are searched recursively for .srt, .vtt, .ass and .ssa\n"
     "files) and prints its format, encoding, entry count and issues. Nothing is written.\n"
+    "Each issue of a cue starts with the line of the cue in the file (PATH:LINE:) and names\n"
+    "the entry by its number (#N).\n"
     "\n"
     "Exit status: 0 no issues, 1 issues found, 2 bad usage or a file that cannot be read.";
 
-std::string str(const Json& j, const char* key) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+// Standard output in large pieces: a report may have millions of lines.
+class Out {
+ public:
+  ~Out() { Flush(); }
+  std::string& Text() {
+    if (buf_.size() >= kPiece) Flush();
+    return buf_;
+  }
+  void Flush() {
+    std::fwrite(buf_.data(), 1, buf_.size(), stdout);
+    buf_.clear();
+  }
 
-int64_t num(const Json& j, const char* key) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
-}
+ private:
+  static constexpr size_t kPiece = 1 << 16;
+  std::string buf_;
+};
 
-std::string count(int64_t n, std::string_view one, std::string_view many) {
+std::string count(size_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
-// "PATH:ENTRY: severity: message [code]"; file-level issues have no entry number.
-void printIssues(const std::string& path, const Json& issues) {
-  if (!issues.is_array()) return;
-  for (const auto& i : issues) {
-    int64_t entry = num(i, "entry");
-    std::string where = entry > 0 ? path + ":" + std::to_string(entry) : path;
-    std::cout << where << ": " << str(i, "severity") << ": " << str(i, "message") << " ["
-              << str(i, "code") << "]\n";
-  }
+// "PATH:LINE: severity: #ENTRY message [code]", LINE being where the entry's cue starts in
+// the file; file-level issues, and entries whose line is not known, have no LINE.
+void printIssue(std::string& out, const std::string& path, const model::Document& doc,
+                const model::Issue& i) {
+  out += path;
+  bool known = i.Entry > 0 && static_cast<size_t>(i.Entry) <= doc.Entries.size();
+  int64_t line = known ? doc.Entries[static_cast<size_t>(i.Entry - 1)].Line : 0;
+  if (line > 0) out.append(":").append(text::Itoa(line));
+  out.append(": ");
+  text::AppendEscaped(out, i.Severity);
+  out.append(": ");
+  if (i.Entry > 0) out.append("#").append(text::Itoa(i.Entry)).append(" ");
+  text::AppendEscaped(out, i.Message);
+  out.append(" [");
+  text::AppendEscaped(out, i.Code);
+  out.append("]\n");
 }
 
-bool printSummaries(Session& s, const Json& summaries) {
+// One line per file, then one per issue; true when any file has issues.
+bool printSummaries(Session& s) {
   bool issues = false;
-  for (const auto& f : summaries) {
-    std::string path = str(f, "path");
-    std::cout << path << ": " << str(f, "format") << ", " << str(f, "encoding") << ", "
-              << count(num(f, "count"), "entry", "entries") << ", "
-              << count(num(f, "issues"), "issue", "issues") << "\n";
-    issues = issues || num(f, "issues") > 0;
-    auto view = s.Do("GetFile", Json::array({path, 0}));
-    if (!view) {
-      Complain(s.Errors(), path + ": " + view.error().message);
-      continue;
-    }
-    auto report = view->find("report");
-    if (report != view->end()) printIssues(path, report->value("issues", Json::array()));
-  }
-  std::cout.flush();
+  Out out;
+  s.App().ReadReports([&](const model::Document& doc, const model::Report& r) {
+    std::string path = text::Escape(r.Path);
+    out.Text() += path + ": " + text::Escape(doc.Format) + ", " + text::Escape(doc.Encoding) +
+                  ", " + count(doc.Entries.size(), "entry", "entries") + ", " +
+                  count(r.Issues.size(), "issue", "issues") + "\n";
+    issues = issues || !r.Issues.empty();
+    for (const model::Issue& i : r.Issues) printIssue(out.Text(), path, doc, i);
+  });
   return issues;
 }
 
-// The service's JSON report, written to a private folder and copied to standard output.
+// The JSON report of every file, as an export would write it, and a line feed.
 bool printJSON(Session& s) {
-  auto dir = Scratch::Make();
-  if (!dir) {
-    Complain(s.Errors(), dir.error().message);
-    return false;
-  }
-  std::string file = dir->Path() + "/report.json";
-  s.Answer(file);
-  auto written = s.Do("ExportReport", Json::array({"json"}));
-  auto bytes = written ? ReadFile(file) : Result<std::string>(std::unexpected(written.error()));
-  if (!bytes) {
-    Complain(s.Errors(), bytes.error().message);
-    return false;
-  }
-  std::cout << *bytes << "\n";
-  std::cout.flush();
-  return true;
+  bool issues = false;
+  report::JSONWriter json([](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
+  s.App().ReadReports([&](const model::Document&, const model::Report& r) {
+    issues = issues || !r.Issues.empty();
+    json.Add(r);
+  });
+  json.Close();
+  std::fputc('\n', stdout);
+  return issues;
 }
 
 }  // namespace
@@ -103,21 +107,16 @@ int Check(std::span<char* const> argv) {
     return kTrouble;
   }
   Session s(true);
-  if (auto ok = OverrideLimits(s, *args); !ok) {
-    Complain(s.Errors(), ok.error().message);
+  settings::Settings prefs = s.App().GetSettings();
+  auto limits = ReadLimits(*args, prefs);
+  auto used = limits && prefs != s.App().GetSettings() ? s.App().UseSettings(prefs) : limits;
+  if (!used) {
+    Complain(s.Errors(), used.error().message);
     return kTrouble;
   }
   bool readable = ImportAll(s, args->paths);
-  Json summaries = Summaries(s);
-  bool issues = false;
-  if (args->Has("json")) {
-    if (!printJSON(s)) return kTrouble;
-    for (const auto& f : summaries) issues = issues || num(f, "issues") > 0;
-  } else {
-    issues = printSummaries(s, summaries);
-  }
-  if (!readable) return kTrouble;
-  return issues ? kIssues : kClean;
+  bool issues = args->Has("json") ? printJSON(s) : printSummaries(s);
+  EndNow(!readable ? kTrouble : issues ? kIssues : kClean);
 }
 
 }  // namespace lumora::cli

@@ -11,6 +11,7 @@
 
 #include "hosts/cli/args.h"
 #include "hosts/cli/session.h"
+#include "settings/settings.h"
 
 namespace lumora::cli {
 
@@ -20,10 +21,9 @@ int Fix(std::span<char* const> args);
 // Shared steps of the commands.
 
 // Imports paths (files and folders) into the session's queue, complaining about every path
-// that could not be read. Returns false when any could not.
+// that could not be read and every folder in which no subtitle file was found. Returns
+// false when there was any.
 bool ImportAll(Session& s, const std::vector<std::string>& paths);
-// The queue's summaries ([] when the call fails).
-text::Json Summaries(Session& s);
 // Complains about each failure: "PATH: error", or the error alone when no path is known.
 void ComplainAll(Session& s, const std::vector<Failure>& failures);
 // A finite decimal number, or nothing.
@@ -35,7 +35,8 @@ std::optional<double> ParseNumber(std::string_view s);
 [[noreturn]] void EndNow(int status);
 // A decimal integer, or nothing.
 std::optional<int64_t> ParseInteger(std::string_view s);
-// Applies the --max-chars, --max-lines and --cps options to the session's settings.
-Result<void> OverrideLimits(Session& s, const Args& args);
+// Reads the --max-chars, --max-lines and --cps options into settings (checked only for
+// their form; App::UseSettings checks the values).
+Result<void> ReadLimits(const Args& args, settings::Settings& into);
 
 }  // namespace lumora::cli

@@ -1,3 +1,8 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -6,26 +11,53 @@
 
 #include "hosts/cli/args.h"
 #include "hosts/cli/commands.h"
+#include "output/files.h"
 
 namespace lumora::cli {
+namespace {
+
+bool under(const std::string& path, const std::string& folder) {
+  return path.size() > folder.size() && path.starts_with(folder) &&
+         (folder == "/" || path[folder.size()] == '/');
+}
+
+// Complains about each folder among paths in which the import found no subtitle file at
+// all (neither queued nor failed). Returns false when there was one.
+bool complainEmpty(Session& s, const std::vector<std::string>& paths,
+                   const std::vector<Failure>& failures) {
+  auto queue = s.App().Queue();
+  bool ok = true;
+  for (const auto& p : paths) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    std::string folder = output::absPath(p);
+    bool found =
+        std::any_of(queue.begin(), queue.end(), [&](const app::Summary& f) { return under(f.Path, folder); }) ||
+        std::any_of(failures.begin(), failures.end(), [&](const Failure& f) { return under(output::absPath(f.path), folder); });
+    if (found) continue;
+    Complain(s.Errors(), folder + ": no subtitle file found (.srt, .vtt, .ass or .ssa)");
+    ok = false;
+  }
+  return ok;
+}
+
+}  // namespace
 
 bool ImportAll(Session& s, const std::vector<std::string>& paths) {
-  text::Json list = text::Json::array();
-  for (const auto& p : paths) list.push_back(p);
-  auto done = s.Job("ImportPaths", text::Json::array({list}));
+  auto done = s.Job(s.App().ImportPaths(paths));
   if (!done) {
     Complain(s.Errors(), done.error().message);
     return false;
   }
   auto failures = s.TakeFailures();
   ComplainAll(s, failures);
-  if (done->is_object() && done->value("cancelled", false)) {
+  if (done->Cancelled) {
     // A signal during the import (it may have been waiting on a pipe) ends the command
     // before anything is changed.
     Complain(s.Errors(), "cancelled");
     EndNow(kTrouble);
   }
-  return failures.empty();
+  return complainEmpty(s, paths, failures) && failures.empty();
 }
 
 void EndNow(int status) {
@@ -33,12 +65,6 @@ void EndNow(int status) {
   std::cerr.flush();
   std::fflush(nullptr);
   std::_Exit(status);
-}
-
-text::Json Summaries(Session& s) {
-  auto q = s.Do("Queue", text::Json::array());
-  if (!q || !q->is_array()) return text::Json::array();
-  return *q;
 }
 
 void ComplainAll(Session& s, const std::vector<Failure>& failures) {
@@ -65,30 +91,31 @@ std::optional<int64_t> ParseInteger(std::string_view s) {
   return v;
 }
 
-Result<void> OverrideLimits(Session& s, const Args& args) {
+Result<void> ReadLimits(const Args& args, settings::Settings& into) {
+  using S = settings::Settings;
   struct Limit {
     std::string_view option;
-    const char* key;
-    bool integer;
+    int64_t S::*whole;  // or
+    double S::*number;
   };
-  static constexpr Limit kLimits[] = {
-      {"max-chars", "maxChars", true}, {"max-lines", "maxLines", true}, {"cps", "cps", false}};
-  text::Json changes = text::Json::object();
+  static constexpr Limit kLimits[] = {{"max-chars", &S::MaxChars, nullptr},
+                                      {"max-lines", &S::MaxLines, nullptr},
+                                      {"cps", nullptr, &S::CPS}};
   for (const auto& l : kLimits) {
     if (!args.Has(l.option)) continue;
     std::string v = args.Last(l.option);
-    if (l.integer) {
+    std::string option = "--" + std::string(l.option);
+    if (l.whole != nullptr) {
       auto n = ParseInteger(v);
-      if (!n) return Fail("--" + std::string(l.option) + " needs a whole number, not \"" + v + "\"");
-      changes[l.key] = *n;
+      if (!n) return Fail(option + " needs a whole number, not \"" + v + "\"");
+      into.*l.whole = *n;
     } else {
       auto n = ParseNumber(v);
-      if (!n) return Fail("--" + std::string(l.option) + " needs a number, not \"" + v + "\"");
-      changes[l.key] = *n;
+      if (!n) return Fail(option + " needs a number, not \"" + v + "\"");
+      into.*l.number = *n;
     }
   }
-  if (changes.empty()) return {};
-  return s.Override(changes);
+  return {};
 }
 
 }  // namespace lumora::cli

@@ -1,5 +1,9 @@
 // lumora-cli fix: applies operations to files and saves the results through the service.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -7,17 +11,19 @@
 #include "hosts/cli/commands.h"
 #include "hosts/cli/steps.h"
 #include "model/model.h"
+#include "output/files.h"
 #include "text/format.h"
 
 namespace lumora::cli {
 namespace {
 
-using text::Json;
+using text::Escape;
 
-constexpr OptionSpec kOptions[] = {
-    {"repair", "NAMES", "automatic repairs, comma-separated: renumber, empty, duplicates, "
-                        "order, duration, line-endings, spacing, utf8, remove-bom, tags; "
-                        "\"default\" (the Repair dialog's choice) or \"all\""},
+// The options; the help of --repair and --text lists the names of the repair module's tables.
+std::span<const OptionSpec> options() {
+  static const std::string repairHelp = RepairHelp(), textHelp = TextHelp();
+  static const OptionSpec specs[] = {
+    {"repair", "NAMES", repairHelp},
     {"offset", "MS", "shift every time by MS milliseconds (negative: earlier)"},
     {"fps", "FROM:TO", "retime from one frame rate to another (23.976:25)"},
     {"resync", "A:B:C:D", "two-point correction: time A becomes B and C becomes D (ms)"},
@@ -26,8 +32,7 @@ constexpr OptionSpec kOptions[] = {
     {"regex", "", "the preceding --replace is an RE2 regular expression ($1, ${name})"},
     {"case-sensitive", "", "the preceding --replace matches letter case exactly"},
     {"whole-word", "", "the preceding --replace matches whole words only"},
-    {"text", "TOOL", "text tool: trim, spaces, blank, upper, lower, sentence, quotes, html, "
-                     "ass, join, wrap"},
+    {"text", "TOOL", textHelp},
     {"to", "FORMAT", "write the files as srt, vtt, ass or ssa"},
     {"out", "DIR", "folder for the new files (default: your settings' output folder)"},
     {"suffix", "TEXT", "added to each new file's name (default: your settings, \"_fixed\")"},
@@ -42,7 +47,9 @@ constexpr OptionSpec kOptions[] = {
     {"report", "FILE", "write the report of every file to FILE, JSON or CSV by its extension "
                        "(never overwrites)"},
     {"dry-run", "", "show what would change; write nothing"},
-};
+  };
+  return specs;
+}
 
 constexpr std::string_view kUsage = "lumora-cli fix [OPTIONS] PATH...";
 constexpr std::string_view kAbout =
@@ -62,16 +69,6 @@ struct Plan {
   std::string encoding;
   std::string report, reportFormat;  // absolute path and "json" | "csv"
 };
-
-std::string str(const Json& j, const char* key) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-int64_t num(const Json& j, const char* key) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
-}
 
 std::string absolute(const std::string& p) {
   std::error_code ec;
@@ -114,19 +111,35 @@ Result<Plan> readPlan(const Args& a) {
   return p;
 }
 
-// Settings for this run: the output flags and the limits.
-Result<Json> overrideSettings(Session& s, const Args& a, const Plan& p) {
-  if (auto ok = OverrideLimits(s, a); !ok) return std::unexpected(ok.error());
-  Json changes{{"overwrite", p.replaceOriginals}};
-  if (a.Has("out")) changes["outputFolder"] = absolute(a.Last("out"));
-  if (a.Has("suffix")) changes["suffix"] = a.Last("suffix");
-  if (auto ok = s.Override(changes); !ok) return std::unexpected(ok.error());
-  auto settings = s.Do("GetSettings", Json::array());
-  if (!settings) return std::unexpected(settings.error());
-  if (!p.dryRun && !p.replaceOriginals && str(*settings, "outputFolder").empty()) {
+// Whether the report can be written as a new file, asked before anything else is written:
+// nothing may be there and its folder must exist. The same message as the export's.
+Result<void> checkReport(const Plan& p) {
+  if (p.report.empty()) return {};
+  struct stat st {};
+  std::string folder = std::filesystem::path(p.report).parent_path().string();
+  int err = ::lstat(p.report.c_str(), &st) == 0           ? EEXIST
+            : ::stat(folder.c_str(), &st) != 0            ? errno
+            : !S_ISDIR(st.st_mode)                         ? ENOTDIR
+            : ::access(folder.c_str(), W_OK | X_OK) != 0   ? errno
+                                                           : 0;
+  if (err == 0) return {};
+  return Wrap("choose a new report filename", output::sysError("open", p.report, err));
+}
+
+// Settings for this run: the output flags and the limits. The user's settings file is not
+// written.
+Result<settings::Settings> overrideSettings(Session& s, const Args& a, const Plan& p) {
+  settings::Settings next = s.App().GetSettings();
+  if (auto ok = ReadLimits(a, next); !ok) return std::unexpected(ok.error());
+  next.Overwrite = p.replaceOriginals;
+  if (a.Has("out")) next.OutputFolder = absolute(a.Last("out"));
+  if (a.Has("suffix")) next.Suffix = a.Last("suffix");
+  if (auto ok = s.App().UseSettings(next); !ok) return std::unexpected(ok.error());
+  settings::Settings now = s.App().GetSettings();
+  if (!p.dryRun && !p.replaceOriginals && now.OutputFolder.empty()) {
     return Fail("no output folder: give --out DIR (or choose one in the window's settings)");
   }
-  return settings;
+  return now;
 }
 
 void drop(std::vector<std::string>& alive, const std::vector<Failure>& failures) {
@@ -136,12 +149,12 @@ void drop(std::vector<std::string>& alive, const std::vector<Failure>& failures)
 // One batch per step, the last one saving; a file that fails a step goes no further.
 bool runAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
   std::vector<Step> steps = p.steps;
-  if (steps.empty()) steps.push_back({"save", Json{{"kind", ""}}});
+  if (steps.empty()) steps.push_back({"save", repair::Operation{}});
   bool clean = true;
   for (size_t k = 0; k < steps.size() && !alive.empty(); ++k) {
     bool save = k + 1 == steps.size();
     if (save && p.replaceOriginals) s.Answer("Yes");
-    auto done = s.Job("StartBatch", Json::array({alive, steps[k].op, save, p.encoding}));
+    auto done = s.Job(s.App().StartBatch(alive, steps[k].op, save, p.encoding));
     if (!done) {
       Complain(s.Errors(), steps[k].label + ": " + done.error().message);
       return false;
@@ -150,7 +163,7 @@ bool runAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
     ComplainAll(s, failures);
     drop(alive, failures);
     clean = clean && failures.empty();
-    if (done->is_object() && done->value("cancelled", false)) {
+    if (done->Cancelled) {
       Complain(s.Errors(), "cancelled");
       return false;
     }
@@ -158,18 +171,15 @@ bool runAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
   return clean;
 }
 
-void printPreview(const std::string& path, const Step& step, const Json& preview) {
-  std::cout << path << ": " << step.label << ": ";
-  if (step.op["kind"] == "replace") std::cout << num(preview, "matches") << " matches, ";
-  int64_t changed = num(preview, "changed");
-  std::cout << changed << (changed == 1 ? " entry would change\n" : " entries would change\n");
-  for (const auto& w : preview.value("warnings", Json::array())) {
-    std::cout << "  warning: " << w.get<std::string>() << "\n";
-  }
-  for (const auto& e : preview.value("examples", Json::array())) {
-    std::cout << "  #" << num(e, "index") << " " << model::FormatTime(num(e, "start"), "vtt")
-              << " --> " << model::FormatTime(num(e, "end"), "vtt") << " "
-              << text::Quote(str(e, "text")) << "\n";
+void printPreview(const std::string& path, const Step& step, const app::Preview& preview) {
+  std::cout << Escape(path) << ": " << Escape(step.label) << ": ";
+  if (step.op.Kind == "replace") std::cout << preview.Matches << " matches, ";
+  std::cout << preview.Changed
+            << (preview.Changed == 1 ? " entry would change\n" : " entries would change\n");
+  for (const auto& w : preview.Warnings) std::cout << "  warning: " << Escape(w) << "\n";
+  for (const auto& e : preview.Examples) {
+    std::cout << "  #" << e.Index << " " << model::FormatTime(e.Start, "vtt") << " --> "
+              << model::FormatTime(e.End, "vtt") << " " << text::Quote(e.Text) << "\n";
   }
 }
 
@@ -178,8 +188,9 @@ bool previewAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
   bool clean = true;
   for (const auto& step : p.steps) {
     for (const auto& path : std::vector<std::string>(alive)) {
-      auto preview = s.Do("Preview", Json::array({path, step.op}));
-      auto applied = preview ? s.Do("Apply", Json::array({path, step.op})) : preview;
+      auto preview = s.App().Preview(path, step.op);
+      auto applied = preview ? s.App().Apply(path, step.op)
+                             : Result<void>(std::unexpected(preview.error()));
       if (!applied) {
         Complain(s.Errors(), path + ": " + step.label + ": " + applied.error().message);
         std::erase(alive, path);
@@ -196,13 +207,12 @@ bool previewAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
 // One line per file that went all the way; true when any of them still has issues.
 bool printResults(Session& s, const Plan& p, const std::vector<std::string>& alive) {
   bool issues = false;
-  for (const auto& f : Summaries(s)) {
-    std::string path = str(f, "path");
-    if (std::find(alive.begin(), alive.end(), path) == alive.end()) continue;
-    int64_t n = num(f, "issues");
+  for (const app::Summary& f : s.App().Queue()) {
+    if (std::find(alive.begin(), alive.end(), f.Path) == alive.end()) continue;
+    int64_t n = f.Issues;
     issues = issues || n > 0;
-    std::cout << path;
-    if (!p.dryRun) std::cout << " -> " << str(f, "output");
+    std::cout << Escape(f.Path);
+    if (!p.dryRun) std::cout << " -> " << Escape(f.Output);
     if (n > 0 || p.dryRun) std::cout << " (" << n << (n == 1 ? " issue" : " issues") << ")";
     std::cout << "\n";
   }
@@ -212,8 +222,7 @@ bool printResults(Session& s, const Plan& p, const std::vector<std::string>& ali
 
 bool writeReport(Session& s, const Plan& p) {
   if (p.report.empty()) return true;
-  s.Answer(p.report);
-  auto written = s.Do("ExportReport", Json::array({p.reportFormat}));
+  auto written = s.App().ExportReportTo(p.report, p.reportFormat);
   if (!written) Complain(s.Errors(), written.error().message);
   return written.has_value();
 }
@@ -227,10 +236,10 @@ int usage(LineWriter& errors, const Error& e) {
 int run(Session& s, const Args& args, Plan& p) {
   auto settings = overrideSettings(s, args, p);
   if (!settings) return usage(s.Errors(), settings.error());
-  FillTextLimits(p.steps, num(*settings, "maxChars"), num(*settings, "maxLines"));
+  FillTextLimits(p.steps, settings->MaxChars, settings->MaxLines);
   bool ok = ImportAll(s, p.paths);
   std::vector<std::string> alive;
-  for (const auto& f : Summaries(s)) alive.push_back(str(f, "path"));
+  for (const app::Summary& f : s.App().Queue()) alive.push_back(f.Path);
   ok = (p.dryRun ? previewAll(s, p, alive) : runAll(s, p, alive)) && ok;
   bool issues = printResults(s, p, alive);
   ok = writeReport(s, p) && ok;
@@ -241,15 +250,19 @@ int run(Session& s, const Args& args, Plan& p) {
 }  // namespace
 
 int Fix(std::span<char* const> argv) {
-  auto args = ParseArgs(kOptions, argv);
+  auto args = ParseArgs(options(), argv);
   if (args && args->help) {
-    std::cout << Help(kUsage, kAbout, kOptions);
+    std::cout << Help(kUsage, kAbout, options());
     return kClean;
   }
   LineWriter errors(stderr);
   if (!args) return usage(errors, args.error());
   auto plan = readPlan(*args);
   if (!plan) return usage(errors, plan.error());
+  if (auto ok = checkReport(*plan); !ok) {
+    Complain(errors, ok.error().message);
+    return kTrouble;
+  }
   // A file is scanned once its steps are done, beside its save; a scan at import would be
   // thrown away by the first change. A dry run scans only what its steps change, so it
   // scans at import.

@@ -57,6 +57,11 @@ Result<std::string> HostShell::Message(const app::MessageDialog& d) {
   return a->get<std::string>();
 }
 
+void HostShell::JobProgress(const app::Progress& p) {
+  if (progress_) return progress_(p);
+  Shell::JobProgress(p);
+}
+
 void HostShell::Emit(std::string_view name, const text::Json& payload) {
   if (events_) events_(name, payload);
 }

@@ -31,6 +31,8 @@ class HostShell final : public app::Shell {
   HostShell(EventSink events, NoticeSink notices)
       : events_(std::move(events)), notices_(std::move(notices)) {}
 
+  // Job progress goes to sink as a record instead of to the event sink as JSON.
+  void TakeProgress(std::function<void(const app::Progress& p)> sink) { progress_ = std::move(sink); }
   // Queues one answer for the next dialog.
   void Answer(text::Json answer);
   // Drops every queued answer.
@@ -41,6 +43,7 @@ class HostShell final : public app::Shell {
   Result<std::string> SaveFile(const app::SaveFileDialog& d) override;
   Result<std::string> Message(const app::MessageDialog& d) override;
   void Emit(std::string_view name, const text::Json& payload) override;
+  void JobProgress(const app::Progress& p) override;
 
  private:
   std::optional<text::Json> next();
@@ -50,6 +53,7 @@ class HostShell final : public app::Shell {
   std::deque<text::Json> answers_;
   EventSink events_;
   NoticeSink notices_;
+  std::function<void(const app::Progress& p)> progress_;
 };
 
 }  // namespace lumora::cli

@@ -6,20 +6,12 @@
 #include <algorithm>
 #include <string>
 
+#include "text/format.h"
+
 namespace lumora::cli {
 namespace {
 
 constexpr size_t kBarWidth = 24;
-
-int64_t number(const text::Json& j, const char* key) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
-}
-
-std::string string(const text::Json& j, const char* key) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 // Keeps the end of a long path, where the file name is.
 std::string tail(const std::string& s, size_t width) {
@@ -32,16 +24,16 @@ std::string tail(const std::string& s, size_t width) {
 
 }  // namespace
 
-std::string ProgressBar::Line(const text::Json& p, size_t width) {
-  int64_t done = number(p, "done"), total = number(p, "total");
+std::string ProgressBar::Line(const app::Progress& p, size_t width) {
+  int64_t done = p.Done, total = p.Total;
   size_t filled = total > 0 ? static_cast<size_t>(std::clamp<int64_t>(done, 0, total)) *
                                   kBarWidth / static_cast<size_t>(total)
                             : 0;
-  std::string line = string(p, "kind");
+  std::string line = p.Kind;
   line.resize(std::max<size_t>(line.size(), 6), ' ');
   line += "  [" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "]  " +
           std::to_string(done) + "/" + std::to_string(total);
-  std::string current = string(p, "current");
+  std::string current = text::Escape(p.Current);
   if (!current.empty() && line.size() + 2 < width) {
     line += "  " + tail(current, width - line.size() - 2);
   }
@@ -55,13 +47,11 @@ size_t ProgressBar::columns() const {
   return 79;
 }
 
-void ProgressBar::Show(const text::Json& progress) {
+void ProgressBar::Show(const app::Progress& progress) {
   if (!tty_) return;
   std::lock_guard lock(mu_);
-  auto finished = progress.find("finished");
-  bool last = finished != progress.end() && finished->is_boolean() && finished->get<bool>();
   std::string out = "\r\x1b[K";
-  if (!last) out += Line(progress, columns());
+  if (!progress.Finished) out += Line(progress, columns());
   std::fwrite(out.data(), 1, out.size(), tty_);
   std::fflush(tty_);
 }

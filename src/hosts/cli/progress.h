@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <mutex>
 
-#include "text/json.h"
+#include <string>
+
+#include "app/records.h"
 
 namespace lumora::cli {
 
@@ -14,10 +16,10 @@ class ProgressBar {
  public:
   // tty: the terminal to draw on, or nullptr to draw nothing.
   explicit ProgressBar(std::FILE* tty) : tty_(tty) {}
-  // Draws a Progress record ({kind, current, done, total, ..., finished}).
-  void Show(const text::Json& progress);
+  // Draws a job's progress.
+  void Show(const app::Progress& progress);
   // The line for a record, fitted into width columns (exposed for tests of the layout).
-  static std::string Line(const text::Json& progress, size_t width);
+  static std::string Line(const app::Progress& progress, size_t width);
 
  private:
   size_t columns() const;

@@ -1,6 +1,5 @@
 #include "hosts/cli/service.h"
 
-#include "settings/settings.h"
 
 namespace lumora::cli {
 
@@ -20,22 +19,10 @@ std::expected<std::string, app::CallError> Service::CallText(std::string_view me
   return app::CallText(app_, method, params);
 }
 
-Result<text::Json> Service::Do(std::string_view method, const text::Json& params) {
-  auto r = Call(method, params);
-  if (!r) return Fail(r.error().message);
-  return std::move(*r);
-}
-
-Result<void> Service::UseSettings(const text::Json& j) {
-  auto s = settings::FromJSON(j, settings::Zero());
-  if (!s) return std::unexpected(s.error());
-  return app_.UseSettings(*s);
-}
-
 text::Json Service::Wait() { return app_.Wait(); }
 
 text::Json Service::Stop() {
-  (void)Call("Cancel", text::Json::array());
+  app_.Cancel();
   return app_.Wait();
 }
 

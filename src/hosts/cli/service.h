@@ -1,7 +1,8 @@
 // The one App of a command-line process, started the way the window starts it: created with
 // default settings, then started up with this host's shell, which loads the user's settings.
-// Every command and every JSON-RPC request goes through Call, the dispatch table the window
-// uses too. Destroying the Service stops the running job and waits for it to end.
+// JSON-RPC requests go through Call, the dispatch table the window uses too; the commands
+// call the App's typed methods. Destroying the Service stops the running job and waits for
+// it to end.
 #pragma once
 
 #include <expected>
@@ -30,11 +31,8 @@ class Service {
   // Call's answer written as JSON text (app::CallText): what a JSON-RPC reply carries.
   std::expected<std::string, app::CallError> CallText(std::string_view method,
                                                       const text::Json& params);
-  // Like Call, with every kind of failure flattened into its message.
-  Result<text::Json> Do(std::string_view method, const text::Json& params);
-  // Makes settings (their JSON form, read like SaveSettings reads it) current for this
-  // process only; the user's settings file is not written.
-  Result<void> UseSettings(const text::Json& settings);
+  // The service itself, for typed calls.
+  app::App& App() { return app_; }
   // Blocks until no job runs; the final progress record of the last job, or null.
   text::Json Wait();
   // Cancels the running job, if any (what closing the window does), and waits for it.

@@ -2,56 +2,42 @@
 
 #include <unistd.h>
 
+#include "text/format.h"
 
 namespace lumora::cli {
 
 void Complain(LineWriter& errors, std::string_view message) {
-  errors.Write("lumora-cli: " + std::string(message));
+  errors.Write("lumora-cli: " + text::Escape(message));
 }
 
 Session::Session(bool progress, bool deferScans)
     : errors_(stderr),
       bar_(progress && isatty(fileno(stderr)) ? stderr : nullptr),
-      shell_([this](std::string_view name,
-                    const text::Json& payload) { if (name == "progress") event(payload); },
+      shell_(nullptr,
              [this](const app::MessageDialog& d) {
                Complain(errors_, "warning: " + d.title + ": " + d.message);
              }),
       service_(shell_, deferScans),
-      interrupts_([this] { (void)service_.Call("Cancel", text::Json::array()); }) {}
+      interrupts_([this] { service_.App().Cancel(); }) {
+  // Before any job can start.
+  shell_.TakeProgress([this](const app::Progress& p) { event(p); });
+}
 
-void Session::event(const text::Json& progress) {
+void Session::event(const app::Progress& progress) {
   bar_.Show(progress);
-  auto error = progress.find("error");
-  if (error == progress.end() || !error->is_string() || error->get<std::string>().empty()) return;
-  auto current = progress.find("current");
+  if (progress.Error.empty()) return;
   std::lock_guard lock(mu_);
-  failures_.push_back({current != progress.end() && current->is_string()
-                           ? current->get<std::string>()
-                           : std::string(),
-                       error->get<std::string>()});
+  failures_.push_back({progress.Current, progress.Error});
 }
 
-Result<text::Json> Session::Do(std::string_view method, const text::Json& params) {
-  return service_.Do(method, params);
-}
-
-Result<text::Json> Session::Job(std::string_view method, const text::Json& params) {
-  auto started = service_.Do(method, params);
-  if (!started) return started;
-  return service_.Wait();
+Result<app::Progress> Session::Job(const Result<void>& started) {
+  if (!started) return std::unexpected(started.error());
+  return App().AwaitJob().value_or(app::Progress{});
 }
 
 std::vector<Failure> Session::TakeFailures() {
   std::lock_guard lock(mu_);
   return std::exchange(failures_, {});
-}
-
-Result<void> Session::Override(const text::Json& changes) {
-  auto current = service_.Do("GetSettings", text::Json::array());
-  if (!current) return std::unexpected(current.error());
-  for (const auto& [key, value] : changes.items()) (*current)[key] = value;
-  return service_.UseSettings(*current);
 }
 
 }  // namespace lumora::cli

@@ -1,6 +1,6 @@
-// One command's use of the service: the App with this host's shell, the progress line on a
-// terminal, and the per-file failures that jobs report in their progress events. Notices
-// (the start-up warning about the settings file) go to standard error.
+// One command's use of the service: the App with this host's shell, called through its typed
+// methods, the progress line on a terminal, and the per-file failures that jobs report in
+// their progress. Notices (the start-up warning about the settings file) go to standard error.
 #pragma once
 
 #include <mutex>
@@ -12,7 +12,6 @@
 #include "hosts/cli/interrupts.h"
 #include "hosts/cli/lines.h"
 #include "hosts/cli/progress.h"
-#include "hosts/cli/scratch.h"
 #include "hosts/cli/service.h"
 
 namespace lumora::cli {
@@ -36,23 +35,21 @@ class Session {
   // that imports only to change and save.
   explicit Session(bool progress, bool deferScans = false);
 
-  // A call of the dispatch table; every failure flattened into its message.
-  Result<text::Json> Do(std::string_view method, const text::Json& params);
-  // A call that starts a job; waits for the job's end. The failures its events reported are
-  // kept for Failures(). Returns the final progress record.
-  Result<text::Json> Job(std::string_view method, const text::Json& params);
+  // The service.
+  app::App& App() { return service_.App(); }
+  // Waits for the end of the job that started (the answer of the App call that starts it).
+  // The failures its progress reported are kept for TakeFailures(). Returns the job's final
+  // progress, or started's failure.
+  Result<app::Progress> Job(const Result<void>& started);
   // Failures reported so far, oldest first; forgets them.
   std::vector<Failure> TakeFailures();
   // Queues the answer to the next dialog.
   void Answer(text::Json answer) { shell_.Answer(std::move(answer)); }
-  // Changes the settings of this process for the rest of the run without writing the
-  // user's settings file. changes holds settings keys ({"outputFolder": "/out"}).
-  Result<void> Override(const text::Json& changes);
 
   LineWriter& Errors() { return errors_; }
 
  private:
-  void event(const text::Json& progress);
+  void event(const app::Progress& progress);
 
   LineWriter errors_;
   ProgressBar bar_;
@@ -63,7 +60,8 @@ class Session {
   Interrupts interrupts_;  // last: gone before the service
 };
 
-// Prints "lumora-cli: message" on standard error.
+// Prints "lumora-cli: message" on standard error, its control characters escaped
+// (text::Escape).
 void Complain(LineWriter& errors, std::string_view message);
 
 }  // namespace lumora::cli

@@ -9,15 +9,7 @@
 namespace lumora::cli {
 namespace {
 
-using text::Json;
-
-// The repair switches by their JSON keys, and those the Repair dialog ticks at start.
-constexpr std::string_view kRepairs[] = {"renumber",    "empty",   "duplicates", "order",
-                                         "duration",    "lineEndings", "spacing", "utf8",
-                                         "removeBOM",   "tags"};
-constexpr std::string_view kDefaultRepairs[] = {"renumber",    "empty",   "duplicates",
-                                                "order",       "lineEndings", "spacing",
-                                                "utf8",        "removeBOM"};
+using repair::Operation;
 
 // "line-endings", "line_endings", "lineEndings" and "LINEENDINGS" all name one switch.
 std::string fold(std::string_view s) {
@@ -39,91 +31,111 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
   }
 }
 
-Result<void> setRepairs(Json& switches, std::string_view name) {
-  if (name == "default") {
-    for (auto k : kDefaultRepairs) switches[std::string(k)] = true;
-    return {};
-  }
-  if (name == "all") {
-    for (auto k : kRepairs) switches[std::string(k)] = true;
-    return {};
-  }
-  for (auto k : kRepairs) {
-    if (fold(k) == fold(name)) {
-      switches[std::string(k)] = true;
-      return {};
+// "a, b, c" of the names.
+template <class Names, class Name>
+std::string list(const Names& names, Name name) {
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : ", ") + name(n);
+  return out;
+}
+
+std::string switchNames() {
+  return list(repair::Switches(), [](const repair::Switch& s) { return SwitchName(s.Key); });
+}
+
+Result<void> setRepairs(repair::Options& o, std::string_view name) {
+  for (const repair::Switch& s : repair::Switches()) {
+    if (name == "all" || (name == "default" && s.Initial) || fold(s.Key) == fold(name)) {
+      o.*s.Field = true;
     }
   }
-  return Fail("unknown repair \"" + std::string(name) +
-              "\" (renumber, empty, duplicates, order, duration, line-endings, spacing, utf8, "
-              "remove-bom, tags, default or all)");
+  bool known = name == "all" || name == "default" ||
+               std::any_of(repair::Switches().begin(), repair::Switches().end(),
+                           [&](const repair::Switch& s) { return fold(s.Key) == fold(name); });
+  if (known) return {};
+  return Fail("unknown repair \"" + std::string(name) + "\" (" + switchNames() +
+              ", default or all)");
 }
 
-Result<Json> repair(std::string_view value) {
-  Json switches = Json::object();
-  for (auto k : kRepairs) switches[std::string(k)] = false;
+// An operation of kind with every parameter at zero.
+Operation ofKind(std::string_view kind) {
+  Operation op;
+  op.Kind = kind;
+  return op;
+}
+
+Result<Operation> repairOp(std::string_view value) {
+  Operation op = ofKind("repair");
   for (auto name : split(value, ',')) {
-    if (auto ok = setRepairs(switches, name); !ok) return std::unexpected(ok.error());
+    if (auto ok = setRepairs(op.Repair, name); !ok) return std::unexpected(ok.error());
   }
-  return Json{{"kind", "repair"}, {"repair", switches}};
+  return op;
 }
 
-// "A:B:..." (the form) with one number per key, stored under the keys.
-Result<Json> numbers(std::string_view option, std::string_view form, std::string_view value,
-                     std::string_view kind, std::initializer_list<const char*> keys) {
+// "A:B:..." (the form) with one number per field.
+Result<Operation> numbers(std::string_view option, std::string_view form, std::string_view value,
+                          std::string_view kind, std::initializer_list<double Operation::*> fields) {
   auto parts = split(value, ':');
-  Json op{{"kind", kind}};
-  bool ok = parts.size() == keys.size();
+  Operation op = ofKind(kind);
+  bool ok = parts.size() == fields.size();
   size_t i = 0;
-  for (const char* key : keys) {
+  for (auto field : fields) {
     auto n = ok ? ParseNumber(parts[i++]) : std::nullopt;
     ok = n.has_value();
-    if (ok) op[key] = *n;
+    if (ok) op.*field = *n;
   }
   if (!ok) {
     return Fail("--" + std::string(option) + " " + std::string(form) +
-                (keys.size() == 1 ? " needs a number" : " needs numbers") + ", not \"" +
+                (fields.size() == 1 ? " needs a number" : " needs numbers") + ", not \"" +
                 std::string(value) + "\"");
   }
   return op;
 }
 
+// An operation of kind with its one text parameter.
+Result<Operation> with(std::string_view kind, std::string Operation::*field, std::string_view v) {
+  Operation op = ofKind(kind);
+  op.*field = v;
+  return op;
+}
+
 // Options that modify the preceding --replace.
 Result<void> modify(std::vector<Step>& steps, const Given& g) {
-  if (steps.empty() || steps.back().op["kind"] != "replace") {
+  if (steps.empty() || steps.back().op.Kind != "replace") {
     return Fail("--" + std::string(g.name) + " must follow --replace");
   }
-  Json& op = steps.back().op;
+  Step& step = steps.back();
   if (g.name == "with") {
-    if (op.contains("replace")) return Fail("--with given twice for one --replace");
-    op["replace"] = g.value;
+    if (step.with) return Fail("--with given twice for one --replace");
+    step.op.Replace = g.value;
+    step.with = true;
   } else if (g.name == "regex") {
-    op["regex"] = true;
+    step.op.Regex = true;
   } else if (g.name == "case-sensitive") {
-    op["caseSensitive"] = true;
+    step.op.CaseSensitive = true;
   } else {
-    op["wholeWord"] = true;
+    step.op.WholeWord = true;
   }
-  steps.back().label += " --" + std::string(g.name) + (g.value.empty() ? "" : " " + g.value);
+  step.label += " --" + std::string(g.name) + (g.value.empty() ? "" : " " + g.value);
   return {};
 }
 
-using Reader = std::function<Result<Json>(std::string_view value)>;
+using Reader = std::function<Result<Operation>(std::string_view value)>;
 
 const std::vector<std::pair<std::string_view, Reader>>& readers() {
+  using O = Operation;
   static const std::vector<std::pair<std::string_view, Reader>> table = {
-      {"repair", repair},
-      {"offset",
-       [](std::string_view v) { return numbers("offset", "MS", v, "offset", {"offset"}); }},
-      {"fps", [](std::string_view v) { return numbers("fps", "FROM:TO", v, "fps", {"from", "to"}); }},
+      {"repair", repairOp},
+      {"offset", [](std::string_view v) { return numbers("offset", "MS", v, "offset", {&O::Offset}); }},
+      {"fps",
+       [](std::string_view v) { return numbers("fps", "FROM:TO", v, "fps", {&O::From, &O::To}); }},
       {"resync",
-       [](std::string_view v) { return numbers("resync", "A:B:C:D", v, "resync", {"a", "b", "c", "d"}); }},
-      {"replace",
-       [](std::string_view v) -> Result<Json> { return Json{{"kind", "replace"}, {"find", v}}; }},
-      {"text",
-       [](std::string_view v) -> Result<Json> { return Json{{"kind", "text"}, {"tool", v}}; }},
-      {"to",
-       [](std::string_view v) -> Result<Json> { return Json{{"kind", "convert"}, {"format", v}}; }},
+       [](std::string_view v) {
+         return numbers("resync", "A:B:C:D", v, "resync", {&O::A, &O::B, &O::C, &O::D});
+       }},
+      {"replace", [](std::string_view v) { return with("replace", &O::Find, v); }},
+      {"text", [](std::string_view v) { return with("text", &O::Tool, v); }},
+      {"to", [](std::string_view v) { return with("convert", &O::Format, v); }},
   };
   return table;
 }
@@ -133,6 +145,26 @@ bool isModifier(std::string_view name) {
 }
 
 }  // namespace
+
+std::string SwitchName(std::string_view key) {
+  std::string out;
+  for (size_t i = 0; i < key.size(); ++i) {
+    auto c = static_cast<unsigned char>(key[i]);
+    bool wordStart = i > 0 && std::isupper(c) && std::islower(static_cast<unsigned char>(key[i - 1]));
+    if (wordStart) out += '-';
+    out += static_cast<char>(std::tolower(c));
+  }
+  return out;
+}
+
+std::string RepairHelp() {
+  return "automatic repairs, comma-separated: " + switchNames() +
+         "; \"default\" (the Repair dialog's choice) or \"all\"";
+}
+
+std::string TextHelp() {
+  return "text tool: " + list(repair::TextTools(), [](std::string_view t) { return std::string(t); });
+}
 
 Result<std::vector<Step>> ReadSteps(const Args& args) {
   std::vector<Step> steps;
@@ -149,7 +181,7 @@ Result<std::vector<Step>> ReadSteps(const Args& args) {
     steps.push_back({"--" + std::string(g.name) + " " + g.value, std::move(*op)});
   }
   for (const auto& s : steps) {
-    if (s.op["kind"] == "replace" && !s.op.contains("replace")) {
+    if (s.op.Kind == "replace" && !s.with) {
       return Fail("--replace needs --with TEXT (use --with \"\" to delete the matches)");
     }
   }
@@ -158,9 +190,9 @@ Result<std::vector<Step>> ReadSteps(const Args& args) {
 
 void FillTextLimits(std::vector<Step>& steps, int64_t maxChars, int64_t maxLines) {
   for (auto& s : steps) {
-    if (s.op["kind"] != "text") continue;
-    s.op["maxChars"] = maxChars;
-    s.op["maxLines"] = maxLines;
+    if (s.op.Kind != "text") continue;
+    s.op.MaxChars = maxChars;
+    s.op.MaxLines = maxLines;
   }
 }
 

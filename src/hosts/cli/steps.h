@@ -1,6 +1,6 @@
 // The operations of `lumora-cli fix`, read from its options in the order given:
 //   --repair NAMES     "repair" with the named switches (comma-separated), "default" for the
-//                      switches the window's Repair dialog ticks, "all" for all ten
+//                      switches the window's Repair dialog ticks, "all" for all of them
 //   --offset MS        "offset"
 //   --fps FROM:TO      "fps"
 //   --resync A:B:C:D   "resync"
@@ -9,25 +9,33 @@
 //   --text TOOL        "text" (maxChars and maxLines are filled in later from the settings)
 //   --to FORMAT        "convert"
 // Values are checked only for their form (numbers, the count of ":"-separated parts, known
-// repair names); what they mean is the service's business.
+// repair names); what they mean is the service's business. Switch and tool names come from
+// the repair module's tables (repair::Switches, repair::TextTools).
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "hosts/cli/args.h"
-#include "text/json.h"
+#include "repair/operation.h"
 
 namespace lumora::cli {
 
 struct Step {
   std::string label;  // the option as written: "--offset 1500"
-  text::Json op;      // the Operation record
+  repair::Operation op;
+  bool with = false;  // a --replace step got its --with
 };
 
 Result<std::vector<Step>> ReadSteps(const Args& args);
 
-// Sets maxChars and maxLines of every "text" step.
+// Sets MaxChars and MaxLines of every "text" step.
 void FillTextLimits(std::vector<Step>& steps, int64_t maxChars, int64_t maxLines);
+
+// A switch's name on the command line: its key in words joined by "-" ("line-endings").
+std::string SwitchName(std::string_view key);
+// The help of --repair and --text, listing the names.
+std::string RepairHelp();
+std::string TextHelp();
 
 }  // namespace lumora::cli
