@@ -85,6 +85,7 @@ void App::batchJob(std::stop_token stop, const Batch& batch) {
     p.Current = batch.paths[i];
     p.Done = static_cast<int64_t>(i);
     p.Error.clear();
+    p.Warning.clear();
     batchOne(stop, batch, batch.paths[i], p);
     p.Done = static_cast<int64_t>(i) + 1;
     emit(p);
@@ -165,6 +166,7 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
   if (out.written) {
     f.Report.Output = out.written->path;
     f.Dirty = false;
+    p.Warning = out.written->warning;
   }
   // The file's issues are those of before; only another document, other limits or no scan
   // at all need new ones.
@@ -185,7 +187,7 @@ Result<Written> App::writeDocument(std::stop_token stop, const std::string& targ
   if (prefs.Overwrite && target != parser::Extension(doc.Path)) {
     return Fail("replace original requires the same file format");
   }
-  Written result{"", shared};
+  Written result{"", shared, ""};
   if (!prefs.Overwrite) {
     // A new file is written as it is encoded, a piece at a time; the checks that refuse a
     // document run first, so a refused document creates no folder and no file.
@@ -218,7 +220,7 @@ Result<Written> App::writeDocument(std::stop_token stop, const std::string& targ
   result.doc = std::make_shared<const model::Document>(std::move(back.doc));
   if (stop.stop_requested()) return Fail(std::string(kCanceled));
   auto path = output::Save(doc.Path, prefs.OutputFolder, prefs.Suffix, target, true, *bytes,
-                           confirmed);
+                           confirmed, &result.warning);
   if (!path) return std::unexpected(path.error());
   result.path = std::move(*path);
   return result;

@@ -2,6 +2,7 @@
 //   lumora-cli rpc                 JSON-RPC 2.0 over standard input and output
 //   lumora-cli check PATH...       report what the issue scanner finds
 //   lumora-cli fix [OPS] PATH...   apply operations and save the results
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <span>
@@ -59,6 +60,8 @@ void usage(std::FILE* to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit (ulimit -f) fails with EFBIG instead of killing us.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::span<char* const> args(argv + 1, argc > 0 ? argc - 1 : 0);
   if (args.empty()) {
     usage(stderr);

@@ -22,6 +22,10 @@ Session::Session(bool progress, bool deferScans)
 
 void Session::event(const text::Json& progress) {
   bar_.Show(progress);
+  if (auto warning = progress.find("warning"); warning != progress.end() && warning->is_string()) {
+    Complain(errors_, progress.value("current", std::string()) + ": warning: " +
+                          warning->get<std::string>());
+  }
   auto error = progress.find("error");
   if (error == progress.end() || !error->is_string() || error->get<std::string>().empty()) return;
   auto current = progress.find("current");

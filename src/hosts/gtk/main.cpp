@@ -3,6 +3,7 @@
 // standard error (and an error box when there is a display to show it on).
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <string>
 
 #include "app/app.h"
@@ -27,6 +28,8 @@ std::string noDisplay() {
 }  // namespace
 
 int main() {
+  // A write past the file-size limit (ulimit -f) fails with EFBIG instead of killing us.
+  std::signal(SIGXFSZ, SIG_IGN);
   g_set_prgname("lumora");
   g_set_application_name("Lumora");
   // No arguments are handed to GTK: the program takes no command-line options.
