@@ -57,6 +57,7 @@ namespace lumora::app {
 struct Written {
   std::string path;     // the file written
   session::DocPtr doc;  // the document the file now holds
+  std::string warning;  // what the user should know of the save, or ""
 };
 
 class App {

@@ -90,6 +90,7 @@ void App::batchJob(std::stop_token stop, const Batch& batch) {
     p.Current = batch.paths[i];
     p.Done = static_cast<int64_t>(i);
     p.Error.clear();
+    p.Warning.clear();
     try {
       batchOne(stop, batch, batch.paths[i], p);
     } catch (const std::bad_alloc&) {  // fails this file only; what was built is freed
@@ -179,6 +180,7 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
     if (out.written) {
       f.Report.Output = out.written->path;
       f.Dirty = false;
+      p.Warning = out.written->warning;
     }
     keepScan();
     f.Report.Error.clear();
@@ -203,7 +205,7 @@ Result<Written> App::writeDocument(std::stop_token stop, const std::string& targ
   if (prefs.Overwrite && target != parser::Extension(doc.Path)) {
     return Fail("replace original requires the same file format");
   }
-  Written result{"", shared};
+  Written result{"", shared, ""};
   if (!prefs.Overwrite) {
     // A new file is written as it is encoded, a piece at a time; the checks that refuse a
     // document run first, so a refused document creates no folder and no file.
@@ -236,7 +238,7 @@ Result<Written> App::writeDocument(std::stop_token stop, const std::string& targ
   result.doc = std::make_shared<const model::Document>(std::move(back.doc));
   if (stop.stop_requested()) return Fail(std::string(kCanceled));
   auto path = output::Save(doc.Path, prefs.OutputFolder, prefs.Suffix, target, true, *bytes,
-                           confirmed);
+                           confirmed, &result.warning);
   if (!path) return std::unexpected(path.error());
   result.path = std::move(*path);
   return result;

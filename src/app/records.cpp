@@ -79,6 +79,7 @@ text::Json ToJSON(const Progress& p) {
   j["done"] = p.Done;
   j["total"] = p.Total;
   j["error"] = p.Error;
+  if (!p.Warning.empty()) j["warning"] = p.Warning;
   j["finished"] = p.Finished;
   j["cancelled"] = p.Cancelled;
   return j;

@@ -72,6 +72,7 @@ struct Progress {
   int64_t Done = 0;
   int64_t Total = 0;
   std::string Error;
+  std::string Warning;     // a file saved with a caveat; written only when not ""
   bool Finished = false;   // only in the job's final event
   bool Cancelled = false;  // the job stopped because it was cancelled
 };

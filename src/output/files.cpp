@@ -59,7 +59,7 @@ Result<void> writeSyncClose(int fd, const std::string& path, std::string_view by
   return writeSyncClose(fd, path, [bytes](const Piece& write) { return write(bytes); });
 }
 
-Result<void> writeSyncClose(int fd, const std::string& path, const Producer& produce) {
+Result<void> writeSync(int fd, const std::string& path, const Producer& produce) {
   // Writeback is asked for a mebibyte at a time, however small the pieces.
   constexpr off_t kWriteback = off_t{1} << 20;
   off_t written = 0, started = 0;
@@ -73,6 +73,11 @@ Result<void> writeSyncClose(int fd, const std::string& path, const Producer& pro
     return {};
   });
   if (first && ::fsync(fd) != 0) first = std::unexpected(sysError("sync", path, errno));
+  return first;
+}
+
+Result<void> writeSyncClose(int fd, const std::string& path, const Producer& produce) {
+  Result<void> first = writeSync(fd, path, produce);
   // close is not retried on EINTR: the descriptor is released either way on Linux.
   if (::close(fd) != 0 && first) first = std::unexpected(sysError("close", path, errno));
   return first;

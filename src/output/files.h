@@ -21,6 +21,10 @@ Error sysError(std::string_view op, std::string_view path, int err);
 // there). Returns the descriptor, or -errno.
 int createExclusive(const std::string& path, mode_t mode);
 
+// Writes all of produce's pieces to fd in order and flushes them to stable storage; fd stays
+// open. Returns the first failure (produce's own unchanged). path names the file in messages.
+Result<void> writeSync(int fd, const std::string& path, const Producer& produce);
+
 // Writes all of bytes to fd, flushes it to stable storage and closes it (always). Returns
 // the first failure: writing or flushing, else closing. path names the file in messages.
 Result<void> writeSyncClose(int fd, const std::string& path, std::string_view bytes);

@@ -2,17 +2,20 @@
 //
 // A new-file save creates "<stem><suffix>.<format>" (then " (2)", " (3)" ... on collision)
 // in the output folder with exclusive creation: an existing file is never opened for
-// writing. A replacement (replace and confirm both set) first writes a byte-for-byte backup
-// "<source>.bak" (".bak.2" ...), then writes the new bytes to a temporary ".lumora-*" file
-// beside the file the source names (through a symbolic link, the file it points to), gives
-// it the source's permission bits, checks that the source still holds the bytes read at the
-// start, and renames it over the source in one step. That rename is the only way an
-// existing file is ever changed.
+// writing, and no file appears under its name before it is whole (see place.h). A
+// replacement (replace and confirm both set) refuses a source without any write permission
+// bit, first writes a byte-for-byte backup "<source>.bak" (".bak.2" ...), then writes the
+// new bytes to a ".lumora-*" file beside the file the source names (through a symbolic
+// link, the file it points to), gives it the source's owner (where the process may) and
+// permission bits, checks that the source still holds the bytes read at the start, and
+// exchanges the two in one step. What was exchanged out must still be exactly those bytes;
+// otherwise the exchange is undone and the save fails with "source changed while saving".
+// That exchange is the only way an existing file is ever changed.
 //
-// On failure: a partly written new file is deleted, the temporary file never survives, a
-// created backup stays, and the source is untouched. Refusals (bad arguments, missing
-// confirmation) happen before anything on disk is touched. File-system failures read like
-// "open /path/x.srt: Permission denied".
+// On failure: no new file or backup is left under its name unless whole, no temporary file
+// survives, a created backup stays, and the source is untouched. Refusals (bad arguments,
+// missing confirmation, a read-only source) happen before anything on disk is touched.
+// File-system failures read like "open /path/x.srt: Permission denied".
 //
 // No locks and no state; concurrent saves are safe against each other and against other
 // programs choosing names in the same folder.
@@ -35,9 +38,11 @@ Result<std::string> Candidate(std::string_view source, std::string_view folder,
 
 // Writes bytes as a new file (replace false) or replaces source (replace true, confirm
 // required). Returns the path written: the new file, or source itself when replacing.
+// warning, when given, receives what the user should know of a save that succeeded (the
+// replaced file had other names, which keep the old content), or stays as it was.
 Result<std::string> Save(std::string_view source, std::string_view folder,
                          std::string_view suffix, std::string_view format, bool replace,
-                         std::string_view bytes, bool confirm);
+                         std::string_view bytes, bool confirm, std::string* warning = nullptr);
 
 // Save for bytes made while they are written, so a large file need not be held whole:
 // produce calls its argument with each piece in order and returns its first failure (or
@@ -47,6 +52,11 @@ using Piece = std::function<Result<void>(std::string_view piece)>;
 using Producer = std::function<Result<void>(const Piece& write)>;
 Result<std::string> Save(std::string_view source, std::string_view folder,
                          std::string_view suffix, std::string_view format, bool replace,
-                         const Producer& produce, bool confirm);
+                         const Producer& produce, bool confirm, std::string* warning = nullptr);
+
+// The producer of bytes in one piece (bytes must outlive it).
+inline Producer Whole(std::string_view bytes) {
+  return [bytes](const Piece& write) { return write(bytes); };
+}
 
 }  // namespace lumora::output

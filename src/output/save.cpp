@@ -1,20 +1,22 @@
 // Save: a new output file beside nothing it could harm, or a guarded replacement of the
-// source. The only call that changes an existing file is the rename at the end of
-// replaceSource; every other write goes to a file this code has just created exclusively.
+// source. The only call that changes an existing name is the exchange at the end of
+// replaceSource (undone when the source changed); every other write goes to a file this
+// code has just created, which gets a name only once it is whole and only a free one.
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>  // renameat2
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "output/files.h"
 #include "output/output.h"
+#include "output/place.h"
 #include "output/testing.h"
 #include "text/format.h"
 #include "text/unicode.h"
@@ -34,6 +36,10 @@ void SetHook(std::function<void(Step)> h) { hook() = std::move(h); }
 namespace {
 
 constexpr int kMaxNames = 9999;
+constexpr std::string_view kReadOnly =
+    "the original is read-only; make it writable to replace it";
+constexpr std::string_view kOtherNames =
+    "the file has other names (hard links); they keep the old content";
 
 void reach(testing::Step step) {
   if (testing::hook()) testing::hook()(step);
@@ -62,73 +68,47 @@ Result<std::string> saveNew(std::string_view source, std::string_view folder,
                             const Producer& bytes) {
   if (folder.empty()) return Fail("select an output folder first");
   // Check the name first, so that a refused save does not even create the folder.
-  if (auto first = Candidate(source, folder, suffix, format, 1); !first) return first;
+  auto first = Candidate(source, folder, suffix, format, 1);
+  if (!first) return first;
   if (auto ok = makeDirs(std::string(folder), 0755); !ok) return std::unexpected(ok.error());
+  // The file is written whole before it gets a name; the first free name is taken then.
+  auto file = Unplaced::Open(parentOf(*first), 0644, *first);
+  if (!file) return std::unexpected(file.error());
+  if (auto ok = file->Write(bytes); !ok) return std::unexpected(ok.error());
   std::string sourceKey = text::ToLower(absPath(source));
   for (int n = 1; n <= kMaxNames; ++n) {
     auto path = Candidate(source, folder, suffix, format, n);
     if (!path) return path;
     if (text::ToLower(absPath(*path)) == sourceKey) return Fail("output cannot equal source");
-    int fd = createExclusive(*path, 0644);
-    if (fd == -EEXIST) continue;
-    if (fd < 0) return std::unexpected(sysError("open", *path, -fd));
-    if (auto ok = writeSyncClose(fd, *path, bytes); !ok) {
-      ::unlink(path->c_str());
-      return std::unexpected(ok.error());
-    }
-    return path;
+    auto placed = file->Place(*path);
+    if (!placed) return std::unexpected(placed.error());
+    if (*placed) return path;
   }
   return Fail("too many filename collisions");
 }
 
-// Writes old to the first free name of source.bak, source.bak.2, ... (mode 0600).
+// Writes old, whole, to the first free name of source.bak, source.bak.2, ... (mode 0600).
 Result<std::string> writeBackup(const std::string& source, std::string_view old) {
+  auto backupName = [&source](int k) {
+    return k >= 2 ? source + ".bak." + text::Itoa(k) : source + ".bak";
+  };
+  auto file = Unplaced::Open(parentOf(source), 0600, backupName(1));
+  if (!file) return std::unexpected(file.error());
+  if (auto ok = file->Write(Whole(old)); !ok) return Wrap("backup failed", ok.error());
   for (int k = 1; k <= kMaxNames; ++k) {
-    std::string name = source + ".bak";
-    if (k >= 2) {
-      name += '.';
-      name += text::Itoa(k);
-    }
-    int fd = createExclusive(name, 0600);
-    if (fd == -EEXIST) continue;
-    if (fd < 0) return std::unexpected(sysError("open", name, -fd));
-    if (auto ok = writeSyncClose(fd, name, old); !ok) return Wrap("backup failed", ok.error());
-    return name;
+    auto placed = file->Place(backupName(k));
+    if (!placed) return std::unexpected(placed.error());
+    if (*placed) return backupName(k);
   }
   return Fail("unable to create backup");
 }
 
-// A temporary file that is deleted when it goes out of scope, unless it was renamed away.
-struct TempFile {
-  std::string path;
-  TempFile() = default;
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() {
-    if (!path.empty()) ::unlink(path.c_str());
-  }
-};
-
-// Creates ".lumora-*" beside target with target's owner (where allowed) and permission
-// bits, and writes bytes to it.
-Result<void> writeTemp(TempFile& tmp, const std::string& target, const struct stat& info,
-                       const Producer& bytes) {
-  std::string dir = parentOf(target);
-  std::string name = (dir == "/" ? "" : dir) + "/.lumora-XXXXXX";
-  std::vector<char> buf(name.begin(), name.end());
-  buf.push_back('\0');
-  int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-  if (fd < 0) return std::unexpected(sysError("open", dir + "/.lumora-*", errno));
-  tmp.path = buf.data();
-  // Ownership can only be kept with the privilege to give files away; without it the
-  // replacement belongs to the saving user, as any new file would.
-  (void)!::fchown(fd, info.st_uid, info.st_gid);
-  if (::fchmod(fd, info.st_mode & 0777) != 0) {
-    int err = errno;
-    ::close(fd);
-    return std::unexpected(sysError("chmod", tmp.path, err));
-  }
-  return writeSyncClose(fd, tmp.path, bytes);
+// Gives the replacement the replaced file's owner and group where the process may (a
+// group of its own at least), then its permission bits.
+Result<void> keepOwnership(int fd, const std::string& label, const struct stat& info) {
+  if (::fchown(fd, info.st_uid, info.st_gid) != 0) (void)!::fchown(fd, -1, info.st_gid);
+  if (::fchmod(fd, info.st_mode & 0777) != 0) return std::unexpected(sysError("chmod", label, errno));
+  return {};
 }
 
 // The file a source path names: through symbolic links, so that the link keeps pointing at
@@ -149,8 +129,78 @@ void syncFolder(const std::string& dir) {
   ::close(fd);
 }
 
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether what was swapped out of the source's place (now at path, with status out) holds
+// exactly old. read is the status of the file last compared with old; quiet says that this
+// file, unchanged, was still in place just before the exchange. Then the same file with the
+// same size and modification time holds the same bytes (the exchange itself changes only
+// its change time); anything else is read and compared.
+bool holdsOld(const std::string& path, const struct stat& out, const struct stat& read,
+              bool quiet, std::string_view old) {
+  if (!S_ISREG(out.st_mode) || out.st_size != static_cast<off_t>(old.size())) return false;
+  if (quiet && out.st_dev == read.st_dev && out.st_ino == read.st_ino &&
+      sameTime(out.st_mtim, read.st_mtim)) {
+    return true;
+  }
+  auto bytes = readFile(path);
+  return bytes && *bytes == old;
+}
+
+// Whether the file at path is still, unchanged, the one whose status read describes.
+bool untouched(const std::string& path, const struct stat& read) {
+  struct stat now {};
+  return ::lstat(path.c_str(), &now) == 0 && now.st_dev == read.st_dev &&
+         now.st_ino == read.st_ino && now.st_size == read.st_size &&
+         sameTime(now.st_mtim, read.st_mtim) && sameTime(now.st_ctim, read.st_ctim);
+}
+
+Error changedWhileSaving(const std::string& backup) {
+  return Error{"source changed while saving; backup retained at " + backup};
+}
+
+Error replaceFailed(const std::string& backup, const std::string& temp,
+                    const std::string& target, int err) {
+  Error cause = sysError("rename", temp + " " + target, err);
+  return Error{"replace failed; backup retained at " + backup + ": " + cause.message};
+}
+
+// Puts the file named temp in target's place in one step, and checks that what it took
+// the place of holds exactly old (read, quiet: see holdsOld). When it does not, the two
+// are swapped back and the source keeps whatever another program put there; temp's name
+// then holds the new bytes again, or, should the swap back fail, what was swapped out.
+Result<void> swapIn(Unplaced& file, const std::string& temp, const std::string& target,
+                    const struct stat& read, std::string_view old, const std::string& backup) {
+  bool quiet = untouched(target, read);
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) {
+      return std::unexpected(replaceFailed(backup, temp, target, errno));
+    }
+    // No exchange on this file system: the comparison just made is the last word.
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+      return std::unexpected(replaceFailed(backup, temp, target, errno));
+    }
+    file.ForgetTemporaryName();
+    return {};
+  }
+  struct stat out {};
+  bool gone = ::lstat(temp.c_str(), &out) != 0;
+  bool folder = !gone && S_ISDIR(out.st_mode);
+  if (!gone && !folder && holdsOld(temp, out, read, quiet, old)) return {};
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
+    file.ForgetTemporaryName();
+    return Fail(changedWhileSaving(backup).message + "; the version found in its place is at " +
+                temp);
+  }
+  // A folder cannot be replaced by a file, as a plain rename would have said.
+  if (folder) return std::unexpected(replaceFailed(backup, temp, target, EISDIR));
+  return std::unexpected(changedWhileSaving(backup));
+}
+
 Result<std::string> replaceSource(const std::string& source, std::string_view format,
-                                  const Producer& bytes, bool confirm) {
+                                  const Producer& bytes, bool confirm, std::string* warning) {
   if (!confirm) return Fail("replacing the original requires explicit confirmation");
   if (!knownFormat(format)) return Fail("unsupported output format");
   std::string_view ext = extension(source);  // with its dot, or empty
@@ -162,22 +212,29 @@ Result<std::string> replaceSource(const std::string& source, std::string_view fo
   struct stat info {};
   auto old = readFile(*target, &info);
   if (!old) return old;
+  if ((info.st_mode & 0222) == 0) return Fail(std::string(kReadOnly));
   auto backup = writeBackup(source, *old);
   if (!backup) return backup;
   reach(testing::Step::BackupWritten);
-  TempFile tmp;
-  if (auto ok = writeTemp(tmp, *target, info, bytes); !ok) return std::unexpected(ok.error());
+  std::string dir = parentOf(*target);
+  std::string label = (dir == "/" ? "" : dir) + "/.lumora-*";
+  auto file = Unplaced::Open(dir, 0600, label);
+  if (!file) return std::unexpected(file.error());
+  if (auto ok = keepOwnership(file->fd(), label, info); !ok) return std::unexpected(ok.error());
+  if (auto ok = file->Write(bytes); !ok) return std::unexpected(ok.error());
   reach(testing::Step::TempWritten);
-  auto now = readFile(*target);
+  struct stat read {};
+  auto now = readFile(*target, &read);
   if (!now) return now;
-  if (*now != *old) return Fail("source changed while saving; backup retained at " + *backup);
+  if (*now != *old) return std::unexpected(changedWhileSaving(*backup));
+  auto temp = file->TemporaryName();
+  if (!temp) return std::unexpected(temp.error());
   reach(testing::Step::BeforeRename);
-  if (::rename(tmp.path.c_str(), target->c_str()) != 0) {
-    Error err = sysError("rename", tmp.path + " " + *target, errno);
-    return Fail("replace failed; backup retained at " + *backup + ": " + err.message);
+  if (auto ok = swapIn(*file, *temp, *target, read, *old, *backup); !ok) {
+    return std::unexpected(ok.error());
   }
-  tmp.path.clear();
-  syncFolder(parentOf(*target));
+  syncFolder(dir);
+  if (info.st_nlink > 1 && warning != nullptr) *warning = kOtherNames;
   return source;
 }
 
@@ -185,16 +242,15 @@ Result<std::string> replaceSource(const std::string& source, std::string_view fo
 
 Result<std::string> Save(std::string_view source, std::string_view folder,
                          std::string_view suffix, std::string_view format, bool replace,
-                         const Producer& produce, bool confirm) {
-  if (replace) return replaceSource(std::string(source), format, produce, confirm);
+                         const Producer& produce, bool confirm, std::string* warning) {
+  if (replace) return replaceSource(std::string(source), format, produce, confirm, warning);
   return saveNew(source, folder, suffix, format, produce);
 }
 
 Result<std::string> Save(std::string_view source, std::string_view folder,
                          std::string_view suffix, std::string_view format, bool replace,
-                         std::string_view bytes, bool confirm) {
-  Producer whole = [bytes](const Piece& write) { return write(bytes); };
-  return Save(source, folder, suffix, format, replace, whole, confirm);
+                         std::string_view bytes, bool confirm, std::string* warning) {
+  return Save(source, folder, suffix, format, replace, Whole(bytes), confirm, warning);
 }
 
 }  // namespace lumora::output

@@ -66,13 +66,13 @@ TEST_F(FailureTest, ReplacementStoppedPartWayKeepsSourceAndBackup) {
   EXPECT_EQ(temporaries(dir_), 0);
 }
 
-TEST_F(FailureTest, BackupStoppedPartWayStaysAndNothingElseHappens) {
+TEST_F(FailureTest, BackupStoppedPartWayIsNeverNamedAndNothingElseHappens) {
   std::string old(65536, 'o');
   put(at("Movie.srt"), old);
   std::string msg = saveLimited(4096, at("Movie.srt"), "", true, "new");
   EXPECT_EQ(msg, "backup failed: write " + at("Movie.srt.bak") + ": File too large");
   EXPECT_EQ(get(at("Movie.srt")), old);
-  EXPECT_TRUE(fs::exists(at("Movie.srt.bak")));
+  EXPECT_FALSE(fs::exists(at("Movie.srt.bak")));  // a partial backup is never named
   EXPECT_EQ(temporaries(dir_), 0);
 }
 

@@ -4,6 +4,7 @@
 //   lumora-cli fix [OPS] PATH...   apply operations and save the results
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <span>
@@ -62,6 +63,8 @@ void usage(std::FILE* to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit (ulimit -f) fails with EFBIG instead of killing us.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::span<char* const> args(argv + 1, argc > 0 ? argc - 1 : 0);
   if (args.empty()) {
     usage(stderr);

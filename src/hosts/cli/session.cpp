@@ -25,6 +25,7 @@ Session::Session(bool progress, bool deferScans)
 
 void Session::event(const app::Progress& progress) {
   bar_.Show(progress);
+  if (!progress.Warning.empty()) Complain(errors_, progress.Current + ": warning: " + progress.Warning);
   if (progress.Error.empty()) return;
   std::lock_guard lock(mu_);
   failures_.push_back({progress.Current, progress.Error});

@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  // A write past the file-size limit (ulimit -f) fails with EFBIG instead of killing us.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   devhost::Hub hub;
   devhost::TestShell shell(hub);  // outlives the service
