@@ -186,6 +186,8 @@ class App {
   void settle(const std::string& path, Need need);
   // Under mu: whether the file's issues already meet need.
   bool settled(const session::File& f, Need need) const;
+  // mu held, once path is queued with issues of its current document (scanned outside mu).
+  Result<std::unique_lock<std::mutex>> lockSettled(const std::string& path);
   // Makes s current after validating it, and with save writes the settings file first.
   Result<void> useSettings(const settings::Settings& s, bool save);
 

@@ -136,23 +136,33 @@ int64_t App::stampOf(const std::string& path, const model::Report& report) {
   return s.stamp;
 }
 
+// Holds mu on return when the file is queued and its issues are of its current document;
+// scans outside the lock until they are.
+Result<std::unique_lock<std::mutex>> App::lockSettled(const std::string& path) {
+  for (;;) {
+    {
+      std::unique_lock lock(mu);
+      auto it = files.find(path);
+      if (it == files.end()) return Fail("file is not in the queue");
+      if (settled(it->second, Need::kDocument)) return lock;
+    }
+    settle(path, Need::kDocument);
+  }
+}
+
 Result<Page> App::GetPage(const std::string& path, int64_t pageNumber) {
-  std::lock_guard lock(mu);
-  auto it = files.find(path);
-  if (it == files.end()) return Fail("file is not in the queue");
-  session::File& f = it->second;
-  ensureScanned(f, prefs);
+  auto lock = lockSettled(path);
+  if (!lock) return std::unexpected(lock.error());
+  session::File& f = files.at(path);
   return Page{pageOf(f, pageNumber), static_cast<int64_t>(f.Report.Issues.size()),
               stampOf(path, f.Report)};
 }
 
 Result<IssueRun> App::GetIssues(const std::string& path, const IssueQuery& q) {
   if (q.Offset < 0 || q.Limit < 0) return Fail("invalid issue range");
-  std::lock_guard lock(mu);
-  auto it = files.find(path);
-  if (it == files.end()) return Fail("file is not in the queue");
-  session::File& f = it->second;
-  ensureScanned(f, prefs);
+  auto lock = lockSettled(path);
+  if (!lock) return std::unexpected(lock.error());
+  session::File& f = files.at(path);
   IssueRun run;
   run.Stamp = stampOf(path, f.Report);
   const std::vector<model::Issue>& all = f.Report.Issues;
