@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "sync/retime.h"
 #include "text/format.h"
 
 namespace lumora::sync {
@@ -26,18 +27,14 @@ std::string entryMessage(size_t pos, std::string_view rest) {
 
 }  // namespace
 
-Result<void> Linear(model::Document& doc, double scale, double offset) {
-  if (!std::isfinite(scale) || !(scale > 0) || !std::isfinite(offset)) {
-    return Fail("timing correction must be finite and forward-moving");
-  }
+Result<void> Retime(model::Document& doc, const EntryTimes& timesOf) {
   // Every new time is computed and checked before any entry is touched.
   std::vector<std::pair<int64_t, int64_t>> times;
   times.reserve(doc.Entries.size());
   for (size_t i = 0; i < doc.Entries.size(); ++i) {
     const model::Entry& e = doc.Entries[i];
     if (e.Invalid) return Fail(entryMessage(i, " has an invalid timestamp"));
-    double s = mapTime(e.Start, scale, offset);
-    double end = mapTime(e.End, scale, offset);
+    auto [s, end] = timesOf(e);
     if (!inRange(s) || !inRange(end)) {
       return Fail(
           entryMessage(i, " would move outside 0\u20131,000,000,000 seconds; no changes applied"));
@@ -49,6 +46,15 @@ Result<void> Linear(model::Document& doc, double scale, double offset) {
     doc.Entries[i].End = times[i].second;
   }
   return {};
+}
+
+Result<void> Linear(model::Document& doc, double scale, double offset) {
+  if (!std::isfinite(scale) || !(scale > 0) || !std::isfinite(offset)) {
+    return Fail("timing correction must be finite and forward-moving");
+  }
+  return Retime(doc, [&](const model::Entry& e) {
+    return std::pair{mapTime(e.Start, scale, offset), mapTime(e.End, scale, offset)};
+  });
 }
 
 Result<void> TwoPoint(model::Document& doc, double a, double b, double c, double d) {

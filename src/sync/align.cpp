@@ -1,0 +1,236 @@
+#include "sync/align.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "sync/profile.h"
+#include "sync/retime.h"
+#include "sync/search.h"
+#include "text/format.h"
+
+namespace lumora::sync {
+namespace {
+
+constexpr double kMinSpeech = 0.01;    // share of speech frames below which a track is silent
+constexpr size_t kPeaksTried = 3;      // coarse peaks refined on exact scores
+constexpr double kRefineMs = 60;       // either way of a coarse peak (more than a bin)
+constexpr size_t kWindowCues = 32;     // cues per window proposing piecewise offsets
+constexpr int kSpreadSamples = 600;    // offsets sampled for the spread of scores
+constexpr double kPeakClearMs = 2000;  // sampled offsets this close to the map's are skipped
+
+// The exact frame-rate ratios tried by the linear search: 1 and every pair of the common
+// rates (24000/1001 and 30000/1001 exactly), each ratio once.
+std::vector<double> scalesFor(Mode mode) {
+  std::vector<double> scales{1.0};
+  if (mode == Mode::Offset) return scales;
+  const double rates[] = {24000.0 / 1001, 24, 25, 30000.0 / 1001, 30};
+  for (double from : rates) {
+    for (double to : rates) {
+      double r = from / to;
+      if (std::ranges::none_of(scales, [&](double s) { return std::abs(s - r) < 1e-9; })) {
+        scales.push_back(r);
+      }
+    }
+  }
+  return scales;
+}
+
+std::vector<Interval> prepared(std::span<const Interval> cues) {
+  std::vector<Interval> out;
+  for (const Interval& c : cues) {
+    if (c.start >= 0 && c.end > c.start) out.push_back(c);
+  }
+  std::ranges::stable_sort(out, {}, &Interval::start);
+  return out;
+}
+
+Result<void> validate(std::span<const Interval> cues, const Profile& p, const Options& o) {
+  if (o.maxOffset < 1000 || o.maxOffset > 3'600'000 || o.maxSplits < 0 || o.maxSplits > 16) {
+    return Fail("alignment options out of range");
+  }
+  if (cues.size() < kMinCues) {
+    return Fail("alignment needs at least " + text::Itoa(kMinCues) + " timed cues, found " +
+                text::Itoa(static_cast<int64_t>(cues.size())));
+  }
+  if (p.mean() < kMinSpeech) return Fail("the reference has no speech");
+  double span = static_cast<double>(cues.back().end - cues.front().start);
+  for (const Interval& c : cues) span = std::max(span, static_cast<double>(c.end - cues.front().start));
+  if (p.lengthMs() < span / 2) return Fail("the reference is much shorter than the subtitles");
+  return {};
+}
+
+// The best map of one offset and one of the exact scales.
+Map exactMap(const Profile& p, std::span<const float> speech, std::span<const Interval> cues,
+             const Options& o) {
+  std::vector<double> scales = scalesFor(o.mode);
+  Map best;
+  double bestScore = -INFINITY;
+  for (const Peak& peak : CoarsePeaks(speech, cues, scales, o.maxOffset, kPeaksTried)) {
+    Map m{peak.scale, peak.offset, {}};
+    double s = RefineOffset(p, cues, m, kRefineMs);
+    if (s > bestScore) bestScore = s, best = m;
+  }
+  return best;
+}
+
+// The maps to settle: the exact one, and in linear and auto modes the fine search near it.
+// Linear keeps the better; auto tries both with splits (breaks can make a slightly wrong
+// scale look better without them), the exact one first.
+std::vector<Map> startingMaps(const Profile& p, std::span<const float> speech,
+                              std::span<const Interval> cues, const Options& o) {
+  Map exact = exactMap(p, speech, cues, o);
+  if (o.mode == Mode::Offset) return {exact};
+  Map fine = FineScale(p, cues, exact);
+  if (o.mode == Mode::Linear || fine == exact) return {fine};
+  return {exact, fine};
+}
+
+// Scores of one offset for all cues at the map's scale, over the search range.
+struct Spread {
+  double mean = 0;
+  double sd = 0;
+  double chance = 0;  // mean share of matched cues
+};
+
+Spread spreadOf(const Profile& p, std::span<const Interval> cues, const Map& map,
+                int64_t maxOffset) {
+  double sum = 0, squares = 0, matched = 0;
+  int n = 0;
+  for (int i = -kSpreadSamples / 2; i <= kSpreadSamples / 2; ++i) {
+    Map m{map.scale, static_cast<double>(maxOffset) * i / (kSpreadSamples / 2), {}};
+    if (std::abs(m.offset - map.offset) < kPeakClearMs) continue;
+    Fit f = Evaluate(p, cues, m);
+    sum += f.score, squares += f.score * f.score, matched += f.matched, ++n;
+  }
+  Spread s;
+  s.mean = sum / n;
+  s.sd = std::sqrt(std::max(0.0, squares / n - s.mean * s.mean));
+  s.chance = matched / n;
+  return s;
+}
+
+// An alignment with the score it was chosen by: speech under the cues less the splits' cost.
+struct Settled {
+  Alignment alignment;
+  double score = 0;
+};
+
+Settled judge(const Profile& p, std::span<const Interval> cues, const Map& map,
+              const Spread& spread, const Options& o) {
+  Alignment a;
+  a.map = map;
+  Fit f = Evaluate(p, cues, map);
+  double splits = o.splitPenalty * static_cast<double>(map.splits.size());
+  a.matched = f.matched;
+  a.chance = spread.chance;
+  if (spread.sd > 0) a.confidence = (f.score - spread.mean) / spread.sd - splits;
+  a.reliable = a.confidence >= o.minConfidence && a.matched >= o.minMatched &&
+               a.matched - a.chance >= o.minLift;
+  return {a, f.score - splits * spread.sd};
+}
+
+}  // namespace
+
+namespace {
+
+// The final map from a starting one (splits added in auto mode) and its verdict.
+Settled settle(const Profile& p, std::span<const float> speech, std::span<const Interval> cues,
+               const Map& start, const Spread& spread, const Options& o) {
+  Map map = start;
+  if (o.mode == Mode::Auto && spread.sd > 0) {
+    std::vector<double> offsets = WindowOffsets(speech, cues, map.scale, o.maxOffset, kWindowCues);
+    map = Piecewise(p, cues, map, offsets, o.splitPenalty * spread.sd, o.maxSplits);
+  }
+  return judge(p, cues, map, spread, o);
+}
+
+}  // namespace
+
+Result<Alignment> Align(std::span<const Interval> cues, std::span<const float> speech,
+                        const Options& options) {
+  std::vector<Interval> sorted = prepared(cues);
+  Profile p(speech);
+  if (auto ok = validate(sorted, p, options); !ok) return std::unexpected(ok.error());
+  std::vector<Map> starts = startingMaps(p, speech, sorted, options);
+  // One spread for all: the starting maps' scales differ by under 0.1%, and their scores
+  // must be compared at one cost per split.
+  Spread spread = spreadOf(p, sorted, starts.front(), options.maxOffset);
+  std::optional<Settled> best;
+  for (const Map& start : starts) {
+    Settled s = settle(p, speech, sorted, start, spread, options);
+    // A scale off the exact ratios must win clearly, as in FineScale.
+    if (!best || (best->score > 0 && s.score > best->score * kScaleGain)) best = s;
+  }
+  return best->alignment;
+}
+
+Result<Alignment> AlignToCues(std::span<const Interval> cues, std::span<const Interval> reference,
+                              const Options& options) {
+  return Align(cues, Rasterise(reference), options);
+}
+
+std::vector<float> Rasterise(std::span<const Interval> intervals) {
+  int64_t last = 0;
+  for (const Interval& c : intervals) last = std::max(last, c.end);
+  std::vector<float> track(static_cast<size_t>((last + kFrameMs - 1) / kFrameMs));
+  std::vector<int64_t> covered(track.size(), 0);  // ms of each frame under some cue
+  std::vector<Interval> sorted = prepared(intervals);
+  int64_t done = 0;  // time up to which coverage is counted (overlaps count once)
+  for (const Interval& c : sorted) {
+    for (int64_t t = std::max(c.start, done); t < c.end;) {
+      int64_t frame = t / kFrameMs;
+      int64_t to = std::min(c.end, (frame + 1) * kFrameMs);
+      covered[static_cast<size_t>(frame)] += to - t;
+      t = to;
+    }
+    done = std::max(done, c.end);
+  }
+  for (size_t i = 0; i < track.size(); ++i) {
+    track[i] = static_cast<float>(covered[i]) / static_cast<float>(kFrameMs);
+  }
+  return track;
+}
+
+std::vector<Interval> Intervals(const model::Document& doc) {
+  std::vector<Interval> out;
+  for (const model::Entry& e : doc.Entries) {
+    if (!e.Invalid && e.End > e.Start) out.push_back({e.Start, e.End});
+  }
+  return out;
+}
+
+namespace {
+
+// The offset in force at subtitle time t.
+double offsetAt(const Map& map, double t) {
+  double offset = map.offset;
+  for (const Split& s : map.splits) {
+    if (t >= static_cast<double>(s.start)) offset = s.offset;
+  }
+  return offset;
+}
+
+// t * scale + offset, rounded step by step: this module is built without contraction.
+double linear(double t, double scale, double offset) {
+  double scaled = t * scale;
+  return scaled + offset;
+}
+
+}  // namespace
+
+double MapTime(const Map& map, double t) { return linear(t, map.scale, offsetAt(map, t)); }
+
+Result<void> ApplyMap(model::Document& doc, const Map& map) {
+  if (!std::isfinite(map.scale) || !(map.scale > 0)) {
+    return Fail("timing correction must be finite and forward-moving");
+  }
+  return Retime(doc, [&](const model::Entry& e) {
+    double offset = offsetAt(map, static_cast<double>(e.Start));
+    return std::pair{linear(static_cast<double>(e.Start), map.scale, offset),
+                     linear(static_cast<double>(e.End), map.scale, offset)};
+  });
+}
+
+}  // namespace lumora::sync

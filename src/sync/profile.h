@@ -1,0 +1,40 @@
+// Internal to the alignment: a speech track made ready for scoring cue spans at any real
+// time, and the score of a whole map. Times are milliseconds of media time; the track is
+// silent outside its frames. Immutable after construction; thread-safe.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "sync/align.h"
+
+namespace lumora::sync {
+
+class Profile {
+ public:
+  explicit Profile(std::span<const float> speech);
+
+  double mean() const { return mean_; }                // speech per frame
+  double lengthMs() const { return frames_ * static_cast<double>(kFrameMs); }
+  // Speech in [a, b] ms, in frames (a frame of full speech counts 1), interpolated within
+  // frames.
+  double speech(double a, double b) const;
+  // The same less what chance gives: speech - mean * (length within the track). Positive
+  // when the span holds more speech than the track on average; zero outside the track.
+  double centred(double a, double b) const;
+
+ private:
+  double integral(double frame) const;  // speech in [0, frame)
+  std::vector<double> prefix_;          // prefix_[i] = speech in frames [0, i)
+  double frames_ = 0;
+  double mean_ = 0;
+};
+
+// Score and match of a map over cues sorted by start.
+struct Fit {
+  double score = 0;  // sum of the cues' centred speech
+  double matched = 0;  // share of cues whose span is at least half speech
+};
+Fit Evaluate(const Profile& p, std::span<const Interval> cues, const Map& map);
+
+}  // namespace lumora::sync
