@@ -116,7 +116,16 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
     current = scannedWith(it->second, batch.prefs);
   }
   const session::DocPtr before = out.doc;
-  if (!batch.op.Kind.empty()) {
+  if (batch.op.Kind == "sync") {
+    // Each file pairs with its own media, analysed here when it is not kept already.
+    auto synced = syncDocument(*out.doc, batch.op, &stop);
+    if (!synced) out.error = synced.error();
+    else if (!synced->doc) out.error = Error{synced->refusal};
+    else {
+      out.doc = std::move(synced->doc);
+      out.log = std::move(synced->log);
+    }
+  } else if (!batch.op.Kind.empty()) {
     // The change is made to a private copy, dropped when it fails; an operation that
     // cannot change a document (a conversion) keeps the very same one.
     model::Document none;

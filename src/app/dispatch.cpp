@@ -102,6 +102,7 @@ std::unexpected<CallError> failed(const Error& e) {
 Answer done(const Result<void>& r) { return r ? Answer(Json(nullptr)) : failed(r.error()); }
 
 Json toJSON(const std::string& s) { return Json(s); }
+Json toJSON(const Json& j) { return j; }
 Json toJSON(const View& v) { return ToJSON(v); }
 Json toJSON(const Preview& p) { return ToJSON(p); }
 Json toJSON(const std::vector<model::Entry>& entries) { return model::ToJSON(entries); }
@@ -231,6 +232,19 @@ const std::vector<Method>& table() {
                      x.Record(0, settingsFromJSON));
        }},
       {"PickFolder", {}, [](App& a, const Args&) { return json(a.PickFolder()); }},
+      {"AnalyzeMedia", {"path"},
+       [](App& a, const Args& x) {
+         return with([&](string path) { return done(a.AnalyzeMedia(path)); }, x.Str(0));
+       }},
+      {"MediaInfo", {"path"},
+       [](App& a, const Args& x) {
+         return with([&](string path) { return json(a.MediaInfo(path)); }, x.Str(0));
+       }},
+      {"MediaPeaks", {"path", "bucketMs"},
+       [](App& a, const Args& x) {
+         return with([&](string path, int64_t bucket) { return json(a.MediaPeaks(path, bucket)); },
+                     x.Str(0), x.Int(1));
+       }},
   };
   return methods;
 }

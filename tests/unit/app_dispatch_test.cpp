@@ -14,7 +14,7 @@ TEST(Methods, ListThePageInterfaceInOrder) {
                            "AddFiles", "AddFolder", "ImportPaths", "Queue", "GetFile", "Scan",
                            "Cancel", "Preview", "Apply", "History", "EditPage", "EditCues",
                            "StartBatch", "ExportReport", "GetSettings", "SaveSettings",
-                           "PickFolder"}));
+                           "PickFolder", "AnalyzeMedia", "MediaInfo", "MediaPeaks"}));
 }
 
 TEST_F(AppTest, BadCallsAreRefusedWithAClearMessage) {
