@@ -16,7 +16,9 @@ namespace {
 constexpr double kMinSpeech = 0.01;    // share of speech frames below which a track is silent
 constexpr size_t kPeaksTried = 3;      // coarse peaks refined on exact scores
 constexpr double kRefineMs = 60;       // either way of a coarse peak (more than a bin)
-constexpr size_t kWindowCues = 32;     // cues per window proposing piecewise offsets
+constexpr size_t kWindowCues = 32;     // cues per window proposing piecewise offsets, at least
+constexpr size_t kMaxWindows = 48;     // ... and at most this many windows (96 candidates)
+constexpr double kMinScale = 0.8;      // the smallest exact ratio (24 to 30)
 constexpr int kSpreadSamples = 600;    // offsets sampled for the spread of scores
 constexpr double kPeakClearMs = 2000;  // sampled offsets this close to the map's are skipped
 
@@ -55,9 +57,14 @@ Result<void> validate(std::span<const Interval> cues, const Profile& p, const Op
                 text::Itoa(static_cast<int64_t>(cues.size())));
   }
   if (p.mean() < kMinSpeech) return Fail("the reference has no speech");
-  double span = static_cast<double>(cues.back().end - cues.front().start);
-  for (const Interval& c : cues) span = std::max(span, static_cast<double>(c.end - cues.front().start));
-  if (p.lengthMs() < span / 2) return Fail("the reference is much shorter than the subtitles");
+  int64_t last = std::ranges::max(cues, {}, &Interval::end).end;
+  double span = static_cast<double>(last - cues.front().start);
+  // Also refused: cues running so far past the reference's end that no offset in range
+  // brings them back (which also bounds the work of the search).
+  double reach = kMinScale * static_cast<double>(last) - static_cast<double>(o.maxOffset);
+  if (p.lengthMs() < span / 2 || reach > 2 * p.lengthMs()) {
+    return Fail("the reference is much shorter than the subtitles");
+  }
   return {};
 }
 
@@ -140,7 +147,8 @@ Settled settle(const Profile& p, std::span<const float> speech, std::span<const 
                const Map& start, const Spread& spread, const Options& o) {
   Map map = start;
   if (o.mode == Mode::Auto && spread.sd > 0) {
-    std::vector<double> offsets = WindowOffsets(speech, cues, map.scale, o.maxOffset, kWindowCues);
+    size_t window = std::max(kWindowCues, (cues.size() + kMaxWindows - 1) / kMaxWindows);
+    std::vector<double> offsets = WindowOffsets(speech, cues, map.scale, o.maxOffset, window);
     map = Piecewise(p, cues, map, offsets, o.splitPenalty * spread.sd, o.maxSplits);
   }
   return judge(p, cues, map, spread, o);

@@ -76,9 +76,11 @@ struct Alignment {
   bool reliable = false;
 };
 
-// Fails when there are fewer than kMinCues intervals with end > start, when the reference
-// has no speech (under 1% of its frames) or is under half as long as the cues' span.
-// Intervals need not be sorted; empty ones are ignored.
+// Fails when there are fewer than kMinCues intervals with end > start; when the reference
+// has no speech (under 1% of its frames); when it is under half as long as the cues' span or
+// the cues run so far past its end that no offset in range reaches it ("much shorter");
+// and when maxOffset is outside 1 s..1 h or maxSplits outside 0..16. Intervals need not be
+// sorted; empty ones and those starting before 0 are ignored.
 Result<Alignment> Align(std::span<const Interval> cues, std::span<const float> speech,
                         const Options& options);
 Result<Alignment> AlignToCues(std::span<const Interval> cues, std::span<const Interval> reference,

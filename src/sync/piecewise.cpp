@@ -45,7 +45,8 @@ std::vector<size_t> bestPath(std::span<const double> score, size_t n, size_t k, 
   const size_t levels = static_cast<size_t>(maxSplits) + 1;
   std::vector<double> dp(levels * k, kNone), next(levels * k);
   // from[(i * levels + s) * k + j]: the candidate of cue i - 1 on the best way to (i, s, j).
-  std::vector<uint32_t> from(n * levels * k);
+  // Candidates are few (under 32,768), so two bytes hold a candidate and the split flag.
+  std::vector<uint16_t> from(n * levels * k);
   for (size_t j = 0; j < k; ++j) dp[j] = score[j];
   for (size_t i = 1; i < n; ++i) {
     for (size_t s = 0; s < levels; ++s) {
@@ -57,7 +58,7 @@ std::vector<size_t> bestPath(std::span<const double> score, size_t n, size_t k, 
         double move = s > 0 ? dp[(s - 1) * k + below] - penalty : kNone;
         bool moves = move > stay;
         next[s * k + j] = (moves ? move : stay) + score[i * k + j];
-        from[(i * levels + s) * k + j] = static_cast<uint32_t>(moves ? below + k : j);
+        from[(i * levels + s) * k + j] = static_cast<uint16_t>(moves ? below + k : j);
       }
     }
     std::swap(dp, next);
@@ -68,8 +69,8 @@ std::vector<size_t> bestPath(std::span<const double> score, size_t n, size_t k, 
   for (size_t i = n; i-- > 0;) {
     path[i] = j;
     if (i == 0) break;
-    uint32_t f = from[(i * levels + s) * k + j];
-    if (f >= k) --s, f -= static_cast<uint32_t>(k);
+    size_t f = from[(i * levels + s) * k + j];
+    if (f >= k) --s, f -= k;
     j = f;
   }
   return path;

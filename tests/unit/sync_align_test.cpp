@@ -112,6 +112,8 @@ TEST(Align, RefusesInputItCannotAlign) {
   synth::Episode e = synth::Make(41, kEpisodeMs, {0, 1, {}}, kClean);
   std::vector<Interval> few(e.subtitle.begin(), e.subtitle.begin() + 19);
   few.push_back({5000, 5000});  // empty: not counted
+  std::vector<Interval> late = e.subtitle;  // ten hours on: out of any offset's reach
+  for (Interval& c : late) c.start += 36'000'000, c.end += 36'000'000;
   const std::vector<float> silence(e.speech.size(), 0.0f);
   const std::vector<float> shortTrack(e.speech.begin(), e.speech.begin() + e.speech.size() / 3);
   struct Refusal {
@@ -127,6 +129,8 @@ TEST(Align, RefusesInputItCannotAlign) {
       {"silence", e.subtitle, silence, 600'000, "the reference has no speech"},
       {"empty reference", e.subtitle, {}, 600'000, "the reference has no speech"},
       {"reference too short", e.subtitle, shortTrack, 600'000,
+       "the reference is much shorter than the subtitles"},
+      {"subtitles far past the reference", late, e.speech, 600'000,
        "the reference is much shorter than the subtitles"},
       {"offset range", e.subtitle, e.speech, 10, "alignment options out of range"},
   };
