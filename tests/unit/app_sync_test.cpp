@@ -126,8 +126,9 @@ TEST_F(SyncTest, PreviewShowsTheMapAndApplyMakesItInOneUndoStep) {
 }
 
 TEST_F(SyncTest, AnotherEpisodeIsRefusedUnlessForced) {
-  const std::string ref = File("other.srt", SrtOf(Irregular(60, 11)));
-  const std::string path = Queued("episode.srt", Irregular(60, 12345));
+  // Both late, so that the chance map forced on the episode keeps every cue after 0.
+  const std::string ref = File("other.srt", SrtOf(Distort(Irregular(60, 11), 1, -300'000)));
+  const std::string path = Queued("episode.srt", Distort(Irregular(60, 12345), 1, -300'000));
   const std::vector<model::Entry> before = Entries(path);
 
   auto preview = app->Preview(path, Sync(ref));
