@@ -188,6 +188,21 @@ TEST_F(SyncTest, ErrorsLeaveTheFileAsItWas) {
   }
 }
 
+// The sync keys are written only when set, so every other kind's records are as they were.
+TEST(SyncRecords, KeysOnlyWhenSet) {
+  repair::Operation plain;
+  plain.Kind = "offset";
+  text::Json op = repair::ToJSON(plain);
+  EXPECT_FALSE(op.contains("media") || op.contains("mode") || op.contains("force")) << op.dump();
+  text::Json preview = ToJSON(app::Preview{});
+  EXPECT_EQ(preview.dump(), R"({"changed":0,"matches":0,"examples":[],"warnings":[]})");
+
+  repair::Operation sync = Sync("/films/a.mkv", "linear", true);
+  auto back = repair::OperationFromJSON(text::ParseJSON(repair::ToJSON(sync).dump()).value());
+  ASSERT_TRUE(back.has_value()) << back.error().message;
+  EXPECT_EQ(*back, sync);
+}
+
 TEST(PairMedia, FindsTheOneMediaFileByNameOrTaggedName) {
   std::string pattern = (fs::temp_directory_path() / "lumora-pair-XXXXXX").string();
   const fs::path dir = ::mkdtemp(pattern.data());
