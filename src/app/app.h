@@ -40,6 +40,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/media_cache.h"
 #include "app/records.h"
 #include "app/runtime.h"
 #include "app/shell.h"
@@ -116,6 +117,15 @@ class App {
                                              const std::vector<int64_t>& positions,
                                              const std::string& action);
 
+  // Media for "sync": the analysis runs as a job (its "progress" events have kind "analysis",
+  // current the media path, done and total in thousandths); an analysis is kept per file
+  // (MediaCache). A preview or apply of "sync" against media not analysed yet fails with
+  // "PATH: not analysed yet; analyse the media first" instead of decoding; a batch analyses
+  // what it needs itself. MediaInfo and MediaPeaks answer from a kept analysis only.
+  Result<void> AnalyzeMedia(const std::string& path);
+  Result<text::Json> MediaInfo(const std::string& path);
+  Result<text::Json> MediaPeaks(const std::string& path, int64_t bucketMs);
+
   // Batches, saving, reports.
   Result<void> StartBatch(std::vector<std::string> paths, repair::Operation op, bool save,
                           std::string encoding);
@@ -188,6 +198,25 @@ class App {
   bool settled(const session::File& f, Need need) const;
   // mu held, once path is queued with issues of its current document (scanned outside mu).
   Result<std::unique_lock<std::mutex>> lockSettled(const std::string& path);
+
+  // "sync": the reference found, the alignment, and the moved document (null when the
+  // match is not reliable and not forced; refusal then says why).
+  struct Synced {
+    SyncFound found;
+    std::shared_ptr<model::Document> doc;
+    std::string refusal;
+    std::vector<std::string> log;
+  };
+  // With decode null an analysis that is not kept fails; otherwise it is made, stopping on it.
+  Result<Synced> syncDocument(const model::Document& doc, const repair::Operation& op,
+                              const std::stop_token* decode);
+  Result<std::shared_ptr<const media::Analysis>> analysis(
+      const std::string& path, const std::stop_token* decode,
+      const std::function<void(double)>& progress = {});
+  void analysisJob(std::stop_token stop, const std::string& path);
+  Result<app::Preview> previewSync(const std::string& path, const repair::Operation& op);
+  Result<void> applySync(const std::string& path, const repair::Operation& op);
+  MediaCache analyses;
   // Makes s current after validating it, and with save writes the settings file first.
   Result<void> useSettings(const settings::Settings& s, bool save);
 

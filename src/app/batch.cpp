@@ -130,7 +130,16 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
     linkedOut = it->second.LinkedOut;
   }
   const session::DocPtr before = out.doc;
-  if (!batch.op.Kind.empty()) {
+  if (batch.op.Kind == "sync") {
+    // Each file pairs with its own media, analysed here when it is not kept already.
+    auto synced = syncDocument(*out.doc, batch.op, &stop);
+    if (!synced) out.error = synced.error();
+    else if (!synced->doc) out.error = Error{synced->refusal};
+    else {
+      out.doc = std::move(synced->doc);
+      out.log = std::move(synced->log);
+    }
+  } else if (!batch.op.Kind.empty()) {
     auto made = session::Applied(out.doc, out.target, batch.op);
     if (made) {
       out.doc = std::move(made->Doc);

@@ -71,6 +71,15 @@ Result<app::Preview> App::Preview(const std::string& path, const repair::Operati
     shown = it->second.Doc;
   }
   const model::Document& before = *shown;
+  if (op.Kind == "sync") {
+    auto synced = syncDocument(before, op, nullptr);
+    if (!synced) return std::unexpected(synced.error());
+    app::Preview out;
+    if (synced->doc) compare(before, *synced->doc, out);
+    else out.Warnings.push_back(synced->refusal);
+    out.Sync = std::move(synced->found);
+    return out;
+  }
   // Only an operation that can change the document needs a copy to try it on.
   const bool changes = repair::ChangesDocument(op);
   model::Document work = changes ? before : model::Document{};
@@ -125,6 +134,7 @@ Result<void> App::change(const std::string& path, const Work& work) {
 }
 
 Result<void> App::Apply(const std::string& path, const repair::Operation& op) {
+  if (op.Kind == "sync") return applySync(path, op);
   return change(path, [&op](const session::DocPtr& from, const std::string& target) {
     return session::Applied(from, target, op);
   });

@@ -115,6 +115,7 @@ Json toJSON(bool b) { return Json(b); }
 Json toJSON(int64_t n) { return Json(n); }
 Json toJSON(const Page& p) { return ToJSON(p); }
 Json toJSON(const IssueRun& r) { return ToJSON(r); }
+Json toJSON(const Json& j) { return j; }
 Json toJSON(const View& v) { return ToJSON(v); }
 Json toJSON(const Preview& p) { return ToJSON(p); }
 Json toJSON(const std::vector<model::Entry>& entries) { return model::ToJSON(entries); }
@@ -278,6 +279,19 @@ const std::vector<Method>& table() {
                return Json(nullptr);
              },
              x.Bool(0));
+       }},
+      {"AnalyzeMedia", {"path"},
+       [](App& a, const Args& x) {
+         return with([&](string path) { return done(a.AnalyzeMedia(path)); }, x.Str(0));
+       }},
+      {"MediaInfo", {"path"},
+       [](App& a, const Args& x) {
+         return with([&](string path) { return json(a.MediaInfo(path)); }, x.Str(0));
+       }},
+      {"MediaPeaks", {"path", "bucketMs"},
+       [](App& a, const Args& x) {
+         return with([&](string path, int64_t bucket) { return json(a.MediaPeaks(path, bucket)); },
+                     x.Str(0), x.Int(1));
        }},
   };
   return methods;

@@ -93,6 +93,25 @@ text::Json ToJSON(const Preview& p) {
   text::Json warnings = text::Json::array();
   for (const std::string& w : p.Warnings) warnings.push_back(w);
   j["warnings"] = std::move(warnings);
+  if (p.Sync) j["sync"] = ToJSON(*p.Sync);
+  return j;
+}
+
+text::Json ToJSON(const SyncFound& s) {
+  const sync::Alignment& a = s.Found;
+  text::Json splits = text::Json::array();
+  for (const sync::Split& split : a.map.splits) {
+    splits.push_back(text::Json{{"start", split.start}, {"offset", split.offset}});
+  }
+  text::Json j = text::Json::object();
+  j["reference"] = s.Reference;
+  j["scale"] = a.map.scale;
+  j["offset"] = a.map.offset;
+  j["splits"] = std::move(splits);
+  j["confidence"] = a.confidence;
+  j["matched"] = a.matched;
+  j["chance"] = a.chance;
+  j["reliable"] = a.reliable;
   return j;
 }
 

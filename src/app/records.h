@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "model/model.h"
+#include "sync/align.h"
 #include "text/json.h"
 
 namespace lumora::app {
@@ -77,11 +79,18 @@ struct Progress {
   bool Cancelled = false;  // the job stopped because it was cancelled
 };
 
+// The map a "sync" found, and against what.
+struct SyncFound {
+  std::string Reference;  // the media or subtitle file synced to
+  sync::Alignment Found;
+};
+
 struct Preview {
   int64_t Changed = 0;  // changed positions plus removed entries
   int64_t Matches = 0;  // "replace" only
   std::vector<model::Entry> Examples;  // the first 8 changed entries, after the change
-  std::vector<std::string> Warnings;   // what a conversion would lose
+  std::vector<std::string> Warnings;   // what a conversion would lose; why a sync would not apply
+  std::optional<SyncFound> Sync;       // "sync" only; key "sync", left out otherwise
 };
 
 text::Json ToJSON(const Summary& s);
@@ -93,5 +102,8 @@ text::Json ToJSON(const Page& p);
 text::Json ToJSON(const IssueRun& r);
 text::Json ToJSON(const Progress& p);
 text::Json ToJSON(const Preview& p);
+// {"reference", "scale", "offset", "splits": [{"start", "offset"}], "confidence", "matched",
+// "chance", "reliable"}; times in ms.
+text::Json ToJSON(const SyncFound& s);
 
 }  // namespace lumora::app

@@ -1,6 +1,7 @@
 #include "repair/operation.h"
 
 #include <array>
+#include <span>
 #include <variant>
 
 namespace lumora::repair {
@@ -50,6 +51,13 @@ const std::array<Field, 18> kFields = {{
     {"format", &Operation::Format},
 }};
 
+// The keys of "sync", written only when set.
+const std::array<Field, 3> kSyncFields = {{
+    {"media", &Operation::Media},
+    {"mode", &Operation::Mode},
+    {"force", &Operation::Force},
+}};
+
 Result<void> readOptions(const text::Reader& r, std::string_view key, Options& out) {
   const Json* v = r.Find(key);
   if (!v) return {};
@@ -77,17 +85,19 @@ Result<Operation> OperationFromJSON(const Json& j) {
   auto r = text::Reader::Of(j, "operation");
   if (!r) return std::unexpected(r.error());
   Operation op;
-  for (const Field& f : kFields) {
-    auto got = std::visit(
-        [&](auto member) -> Result<void> {
-          if constexpr (std::is_same_v<decltype(member), Options Operation::*>) {
-            return readOptions(*r, f.key, op.*member);
-          } else {
-            return r->Get(f.key, op.*member);
-          }
-        },
-        f.member);
-    if (!got) return std::unexpected(got.error());
+  for (const auto& fields : {std::span<const Field>(kFields), std::span<const Field>(kSyncFields)}) {
+    for (const Field& f : fields) {
+      auto got = std::visit(
+          [&](auto member) -> Result<void> {
+            if constexpr (std::is_same_v<decltype(member), Options Operation::*>) {
+              return readOptions(*r, f.key, op.*member);
+            } else {
+              return r->Get(f.key, op.*member);
+            }
+          },
+          f.member);
+      if (!got) return std::unexpected(got.error());
+    }
   }
   return op;
 }
@@ -111,6 +121,9 @@ Json ToJSON(const Operation& op) {
         },
         f.member);
   }
+  if (!op.Media.empty()) j["media"] = op.Media;
+  if (!op.Mode.empty()) j["mode"] = op.Mode;
+  if (op.Force) j["force"] = true;
   return j;
 }
 

@@ -5,7 +5,8 @@
 // Reading (FromJSON): every key is optional and an absent or null key leaves the zero value;
 // keys match the field names without regard to letter case; unknown keys are ignored; a
 // value of the wrong type fails with a message naming the key (text::Reader).
-// Writing (ToJSON): every key, in the order of the fields below.
+// Writing (ToJSON): every key, in the order of the fields below, except that media, mode and
+// force are written only when set (so other kinds' JSON is as it always was).
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,9 @@ struct Options {
 };
 
 // One change. Kind is one of "repair", "offset", "resync", "fps", "replace", "text",
-// "convert"; the empty kind means "no change" to the batch job and is refused by Apply.
+// "convert", "sync"; the empty kind means "no change" to the batch job and is refused by
+// Apply. "sync" (moving every cue to where the media speaks it) needs a media analysis and
+// is carried out by the service, not by repair::Apply.
 struct Operation {
   std::string Kind;            // kind
   Options Repair;              // repair          ("repair")
@@ -56,6 +59,10 @@ struct Operation {
   int64_t MaxChars = 0;        // maxChars        ("text", tool "wrap")
   int64_t MaxLines = 0;        // maxLines
   std::string Format;          // format          ("convert")
+  std::string Media;           // media           ("sync"): a media file, a subtitle file
+                               //   already in time, a folder to pair in, or "" (pair beside)
+  std::string Mode;            // mode: "offset" | "linear" | "auto" ("" is "auto")
+  bool Force = false;          // force: apply a map found without a reliable match
   bool operator==(const Operation&) const = default;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "media_corpus.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,46 +20,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSeconds = 12;
+constexpr int kSeconds = testing::kCorpusSeconds;
 
 struct Cue {
   int64_t start, end;
 };
 
-bool haveTools() {
-  return std::system("command -v ffmpeg >/dev/null && command -v sox >/dev/null && "
-                     "command -v espeak-ng >/dev/null") == 0;
-}
-
-// The generated corpus, made once per build tree: into a scratch folder, then renamed into
-// place, so test processes running side by side never see half of it.
+// The generated corpus (media_corpus.h), made once per build tree.
 class MediaReader : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!haveTools()) return;
-    fs::path dir = LUMORA_MEDIA_CORPUS;
-    if (fs::exists(dir / "done")) return;
-    std::string scratch = dir.string() + ".XXXXXX";
-    if (!mkdtemp(scratch.data())) return;
-    std::string cmd = std::string(LUMORA_FIXTURES) + "/../../scripts/media-corpus " + scratch +
-                      " --seconds " + std::to_string(kSeconds) + " --extras >/dev/null";
-    if (std::system(cmd.c_str()) == 0) {
-      std::ofstream(fs::path(scratch) / "done") << "ok\n";
-      std::error_code ec;
-      fs::rename(scratch, dir, ec);  // lost a race: the other process's corpus is as good
-    }
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
-  }
+  static void SetUpTestSuite() { testing::MakeMediaCorpus(); }
 
   void SetUp() override {
-    if (!haveTools()) GTEST_SKIP() << "ffmpeg, sox or espeak-ng is not installed: no media to read";
-    ASSERT_TRUE(fs::exists(fs::path(LUMORA_MEDIA_CORPUS) / "done")) << "scripts/media-corpus failed";
+    if (!testing::HaveMediaTools()) GTEST_SKIP() << "ffmpeg, sox or espeak-ng is not installed: no media to read";
+    ASSERT_TRUE(testing::MediaCorpusReady()) << "scripts/media-corpus failed";
   }
 
-  static std::string file(const std::string& name) {
-    return (fs::path(LUMORA_MEDIA_CORPUS) / name).string();
-  }
+  static std::string file(const std::string& name) { return testing::CorpusFile(name); }
 
   static std::vector<Cue> truth(const std::string& name) {
     std::ifstream in(file(name));

@@ -1,0 +1,23 @@
+// Pairing a subtitle file with its media file by name, for syncing a queue of files.
+// A media file pairs with "dir/Film.en.forced.srt" when it lies in the folder searched and
+// its name without extension is "Film.en.forced", "Film.en" or "Film": the subtitle's own
+// name without extension, then with trailing language or flag tags dropped one at a time (a
+// tag is a language code of 2 or 3 letters, optionally with a region: "en", "eng", "pt-BR";
+// or "forced", "sdh", "hi", "cc"). Letter case is ignored in tags and extensions only.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "text/error.h"
+
+namespace lumora::app {
+
+// Whether path names a file the media reader is meant for, by its extension.
+bool IsMediaName(std::string_view path);
+
+// The one media file in folder that pairs with subtitle. Fails with
+// "no media file for NAME in FOLDER" or "several media files for NAME in FOLDER: A, B".
+Result<std::string> PairMedia(const std::string& subtitle, const std::string& folder);
+
+}  // namespace lumora::app

@@ -1,0 +1,199 @@
+// "sync": moving a file's cues to where its media speaks them. The media analysis job and
+// the kept analyses, the reference a file pairs with, and the preview, apply and batch step
+// of the operation.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <utility>
+
+#include "app/app.h"
+#include "app/internal.h"
+#include "app/pairing.h"
+#include "output/files.h"
+#include "parser/parser.h"
+#include "sync/align.h"
+#include "text/format.h"
+
+namespace lumora::app {
+
+namespace {
+
+constexpr int64_t kThousandths = 1000;
+
+std::string rounded(double x, double step) { return text::FormatFloat(std::round(x / step) * step); }
+
+bool isSubtitleName(const std::string& path) {
+  std::string ext = parser::Extension(path);
+  return ext == "srt" || ext == "vtt" || ext == "ass" || ext == "ssa";
+}
+
+Result<sync::Mode> modeOf(const std::string& mode) {
+  if (mode.empty() || mode == "auto") return sync::Mode::Auto;
+  if (mode == "linear") return sync::Mode::Linear;
+  if (mode == "offset") return sync::Mode::Offset;
+  return Fail("unknown sync mode " + text::Quote(mode) + " (offset, linear or auto)");
+}
+
+// The file a document syncs to: op.Media itself, or the media file that pairs with the
+// document in the folder op.Media names (its own folder when op.Media is empty).
+Result<std::string> referenceFor(const model::Document& doc, const std::string& media) {
+  std::string folder = media;
+  if (media.empty()) folder = std::filesystem::path(doc.Path).parent_path().string();
+  else if (!std::filesystem::is_directory(media)) return output::absPath(media);
+  if (folder.empty()) folder = ".";
+  return PairMedia(doc.Path, folder);
+}
+
+// The log line of a sync that was applied.
+std::string logLine(const SyncFound& s) {
+  const sync::Map& m = s.Found.map;
+  std::string out = "Sync to " + std::filesystem::path(s.Reference).filename().string() +
+                    ": offset " + rounded(m.offset, 1) + " ms";
+  if (m.scale != 1) out += ", scale " + rounded(m.scale, 1e-6);
+  for (const sync::Split& split : m.splits) {
+    out += ", from " + model::FormatTime(split.start, "srt") + " offset " +
+           rounded(split.offset, 1) + " ms";
+  }
+  return out + " (confidence " + rounded(s.Found.confidence, 0.1) + ")";
+}
+
+std::string refusal(const SyncFound& s, double needed) {
+  return "no reliable match with " + s.Reference + " (confidence " +
+         rounded(s.Found.confidence, 0.1) + ", needs " + rounded(needed, 0.1) +
+         "): nothing changed; force the sync to apply it anyway";
+}
+
+text::Json streamJSON(const media::StreamInfo& s) {
+  text::Json j = text::Json::object();
+  j["index"] = s.Index;
+  j["codec"] = s.Codec;
+  j["channels"] = s.Channels;
+  j["sampleRate"] = s.SampleRate;
+  return j;
+}
+
+}  // namespace
+
+Result<std::shared_ptr<const media::Analysis>> App::analysis(
+    const std::string& path, const std::stop_token* decode,
+    const std::function<void(double)>& progress) {
+  if (auto kept = analyses.Find(path)) return kept;
+  auto key = MediaCache::KeyOf(path);
+  if (!key) return std::unexpected(key.error());
+  if (decode == nullptr) return Fail(key->path + ": not analysed yet; analyse the media first");
+  auto made = media::Analyze(key->path, {.Progress = progress, .Stop = *decode});
+  if (!made) return std::unexpected(made.error());
+  auto shared = std::make_shared<const media::Analysis>(std::move(*made));
+  analyses.Put(std::move(*key), shared);
+  return shared;
+}
+
+Result<void> App::AnalyzeMedia(const std::string& path) {
+  auto stop = begin();
+  if (!stop) return std::unexpected(stop.error());
+  launch(*stop, [this, path = output::absPath(path)](std::stop_token token) {
+    analysisJob(token, path);
+  });
+  return {};
+}
+
+void App::analysisJob(std::stop_token stop, const std::string& path) {
+  Progress p;
+  p.Kind = "analysis";
+  p.Current = path;
+  p.Total = kThousandths;
+  auto made = analysis(path, &stop, [&](double fraction) {
+    auto done = std::clamp<int64_t>(std::llround(fraction * kThousandths), 0, kThousandths);
+    if (done == p.Done) return;
+    p.Done = done;
+    emit(p);
+  });
+  if (!made && stop.stop_requested()) {
+    p.Cancelled = true;
+  } else if (!made) {
+    p.Error = made.error().message;
+    emit(p);
+  } else {
+    p.Done = kThousandths;
+  }
+  finish(std::move(p));
+}
+
+Result<text::Json> App::MediaInfo(const std::string& path) {
+  auto a = analysis(path, nullptr);
+  if (!a) return std::unexpected(a.error());
+  const media::Analysis& m = **a;
+  text::Json streams = text::Json::array();
+  for (const media::StreamInfo& s : m.AudioStreams) streams.push_back(streamJSON(s));
+  double speech = 0;
+  for (float f : m.Speech) speech += f;
+  text::Json j = text::Json::object();
+  j["path"] = m.Path;
+  j["duration"] = m.DurationMs;
+  j["audio"] = streamJSON(m.Audio);
+  j["audioStreams"] = std::move(streams);
+  j["hasVideo"] = m.HasVideo;
+  j["speechShare"] = m.Speech.empty() ? 0.0 : speech / static_cast<double>(m.Speech.size());
+  return j;
+}
+
+Result<text::Json> App::MediaPeaks(const std::string& path, int64_t bucketMs) {
+  auto a = analysis(path, nullptr);
+  if (!a) return std::unexpected(a.error());
+  for (const media::PeakLevel& level : (*a)->Peaks) {
+    if (level.BucketMs != bucketMs) continue;
+    text::Json j = text::Json::object();
+    j["bucketMs"] = level.BucketMs;
+    j["min"] = level.Min;
+    j["max"] = level.Max;
+    return j;
+  }
+  return Fail("no peaks of " + text::Itoa(bucketMs) + " ms buckets (10, 100 or 1000)");
+}
+
+Result<App::Synced> App::syncDocument(const model::Document& doc, const repair::Operation& op,
+                                      const std::stop_token* decode) {
+  auto mode = modeOf(op.Mode);
+  if (!mode) return std::unexpected(mode.error());
+  auto reference = referenceFor(doc, op.Media);
+  if (!reference) return std::unexpected(reference.error());
+  const sync::Options options{.mode = *mode};
+  const std::vector<sync::Interval> cues = sync::Intervals(doc);
+  Result<sync::Alignment> found = Fail("");
+  if (isSubtitleName(*reference)) {
+    parser::Parsed ref = parser::Open(*reference);
+    if (!ref.ok()) return Wrap(*reference, *ref.error);
+    found = sync::AlignToCues(cues, sync::Intervals(ref.doc), options);
+  } else {
+    auto a = analysis(*reference, decode);
+    if (!a) return std::unexpected(a.error());
+    found = sync::Align(cues, media::SpeechFrames(**a), options);
+  }
+  if (!found) return Fail("sync to " + *reference + ": " + found.error().message);
+  Synced out{SyncFound{*reference, *found}, nullptr, "", {}};
+  if (!found->reliable && !op.Force) {
+    out.refusal = refusal(out.found, options.minConfidence);
+    return out;
+  }
+  auto moved = std::make_shared<model::Document>(doc);
+  if (auto done = sync::ApplyMap(*moved, found->map); !done) {
+    return Fail("sync to " + *reference + ": " + done.error().message);
+  }
+  out.doc = std::move(moved);
+  out.log = {logLine(out.found)};
+  return out;
+}
+
+// The alignment works without the lock; the result is installed only on the document it was
+// found for (found again from the new document when another call changed it meanwhile).
+Result<void> App::applySync(const std::string& path, const repair::Operation& op) {
+  return change(path, [&op, this](const session::DocPtr& from,
+                                  const std::string& target) -> Result<session::Change> {
+    auto synced = syncDocument(*from, op, nullptr);
+    if (!synced) return std::unexpected(synced.error());
+    if (!synced->doc) return Fail(synced->refusal);
+    return session::Change{from, std::move(synced->doc), target, std::move(synced->log)};
+  });
+}
+
+}  // namespace lumora::app

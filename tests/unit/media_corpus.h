@@ -1,0 +1,46 @@
+// The generated media corpus the tests read: made once per build tree by scripts/media-corpus
+// into LUMORA_MEDIA_CORPUS (a scratch folder renamed into place, so test processes running
+// side by side never see half of it). Each test program that includes this defines
+// LUMORA_MEDIA_CORPUS to the same folder; the corpus is kCorpusSeconds long with the extras.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace lumora::testing {
+
+inline constexpr int kCorpusSeconds = 12;
+
+inline bool HaveMediaTools() {
+  return std::system("command -v ffmpeg >/dev/null && command -v sox >/dev/null && "
+                     "command -v espeak-ng >/dev/null") == 0;
+}
+
+inline std::string CorpusFile(const std::string& name) {
+  return (std::filesystem::path(LUMORA_MEDIA_CORPUS) / name).string();
+}
+
+inline bool MediaCorpusReady() { return std::filesystem::exists(CorpusFile("done")); }
+
+// Makes the corpus unless it is there or the tools are missing.
+inline void MakeMediaCorpus() {
+  namespace fs = std::filesystem;
+  if (!HaveMediaTools() || MediaCorpusReady()) return;
+  std::string scratch = std::string(LUMORA_MEDIA_CORPUS) + ".XXXXXX";
+  if (!mkdtemp(scratch.data())) return;
+  std::string cmd = std::string(LUMORA_FIXTURES) + "/../../scripts/media-corpus " + scratch +
+                    " --seconds " + std::to_string(kCorpusSeconds) + " --extras >/dev/null";
+  if (std::system(cmd.c_str()) == 0) {
+    std::ofstream(fs::path(scratch) / "done") << "ok\n";
+    std::error_code ec;
+    fs::rename(scratch, LUMORA_MEDIA_CORPUS, ec);  // lost a race: the other corpus is as good
+  }
+  std::error_code ec;
+  fs::remove_all(scratch, ec);
+}
+
+}  // namespace lumora::testing
