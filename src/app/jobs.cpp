@@ -189,10 +189,12 @@ App::Loaded App::load(const std::string& path, const settings::Settings& limits)
     out.file = session::NewFile(std::move(parsed.doc), {});  // no scan recorded yet
     return out;
   }
-  auto issues = analyzer::Scan(parsed.doc, limits.MaxChars, limits.CPS);
+  auto issues =
+      analyzer::Scan(parsed.doc, limits.MaxChars, limits.CPS, profile::Find(limits.Profile));
   out.file = session::NewFile(std::move(parsed.doc), std::move(issues));
   out.file->ScannedChars = limits.MaxChars;
   out.file->ScannedCPS = limits.CPS;
+  out.file->ScannedProfile = limits.Profile;
   return out;
 }
 

@@ -51,7 +51,8 @@ View pageOf(const session::File& f, int64_t pageNumber) {
 }  // namespace
 
 void rescan(session::File& f, const settings::Settings& prefs) {
-  recordScan(f, analyzer::Scan(*f.Doc, prefs.MaxChars, prefs.CPS), prefs);
+  recordScan(f, analyzer::Scan(*f.Doc, prefs.MaxChars, prefs.CPS, profile::Find(prefs.Profile)),
+             prefs);
 }
 
 void recordScan(session::File& f, std::vector<model::Issue> issues,
@@ -60,10 +61,12 @@ void recordScan(session::File& f, std::vector<model::Issue> issues,
   f.Report.FinalCount = static_cast<int64_t>(f.Doc->Entries.size());
   f.ScannedChars = prefs.MaxChars;
   f.ScannedCPS = prefs.CPS;
+  f.ScannedProfile = prefs.Profile;
 }
 
 bool scannedWith(const session::File& f, const settings::Settings& prefs) {
-  return f.ScannedChars == prefs.MaxChars && f.ScannedCPS == prefs.CPS;
+  return f.ScannedChars == prefs.MaxChars && f.ScannedCPS == prefs.CPS &&
+         f.ScannedProfile == prefs.Profile;
 }
 
 void ensureScanned(session::File& f, const settings::Settings& prefs) {

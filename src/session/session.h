@@ -53,6 +53,7 @@ struct File {
   // The limits of the scan that set Report.Issues, recorded by whoever scanned.
   int64_t ScannedChars = 0;
   double ScannedCPS = 0;
+  std::string ScannedProfile;  // "" when no delivery profile was applied
 
   // Snapshots the current state onto Undo, drops the oldest steps beyond the depth bound
   // and empties Redo.

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "hosts/cli/commands.h"
+#include "hosts/cli/profiles.h"
 #include "hosts/cli/scratch.h"
 
 namespace lumora::cli {
@@ -14,6 +15,7 @@ constexpr OptionSpec kOptions[] = {
     {"json", "", "print the JSON report of every file instead of the summary"},
     {"max-chars", "N", "characters-per-line limit for this run (default: your settings)"},
     {"cps", "X", "reading-speed threshold for this run (default: your settings)"},
+    kProfileOption,
 };
 
 constexpr std::string_view kUsage = "lumora-cli check [OPTIONS] PATH...";
@@ -103,9 +105,11 @@ int Check(std::span<char* const> argv) {
     return kTrouble;
   }
   Session s(true);
-  if (auto ok = OverrideLimits(s, *args); !ok) {
-    Complain(s.Errors(), ok.error().message);
-    return kTrouble;
+  for (auto ok : {OverrideLimits(s, *args), ChooseProfile(s, *args)}) {
+    if (!ok) {
+      Complain(s.Errors(), ok.error().message);
+      return kTrouble;
+    }
   }
   bool readable = ImportAll(s, args->paths);
   Json summaries = Summaries(s);
