@@ -39,7 +39,8 @@ Layout layoutOf(std::string_view plain) {
   size_t from = 0;
   while (true) {
     const size_t nl = plain.find('\n', from);
-    const size_t n = text::RuneCount(plain.substr(from, nl == std::string_view::npos ? nl : nl - from));
+    const size_t len = nl == std::string_view::npos ? nl : nl - from;
+    const size_t n = text::RuneCount(plain.substr(from, len));
     l.longest = std::max(l.longest, n);
     l.chars += n;
     if (nl == std::string_view::npos) return l;
@@ -50,7 +51,9 @@ Layout layoutOf(std::string_view plain) {
 
 // Whole frames in ms milliseconds at fps, rounded to the nearest: times in files are rounded
 // to the millisecond, so a gap of two frames at 23.976 fps is written as 83 ms.
-double framesIn(int64_t ms, double fps) { return std::round(static_cast<double>(ms) * fps / 1000.0); }
+double framesIn(int64_t ms, double fps) {
+  return std::round(static_cast<double>(ms) * fps / 1000.0);
+}
 
 // The position of the next entry after p that is checked, or n.
 size_t nextChecked(const model::Document& doc, size_t p) {
@@ -79,7 +82,8 @@ uint8_t entryFindings(const profile::Profile& pr, const model::Document& doc, si
   const size_t q = nextChecked(doc, p);
   if (q < doc.Entries.size()) {
     const int64_t gap = doc.Entries[q].Start - e.End;
-    if (gap >= 0 && framesIn(gap, pr.frameRate.value) < pr.minGapFrames.value) f |= profile::kMinGap;
+    const double frames = framesIn(gap, pr.frameRate.value);
+    if (gap >= 0 && frames < pr.minGapFrames.value) f |= profile::kMinGap;
   }
   return f & pr.checks;
 }

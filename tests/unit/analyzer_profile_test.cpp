@@ -85,13 +85,15 @@ TEST(ScanProfile, Boundaries) {
       {"one line of 41", {cue(1, 0, 5000, l42.substr(1))}, {}},
       {"one line of 42", {cue(1, 0, 5000, l42)}, {}},
       {"one line of 43", {cue(1, 0, 5000, l42 + "a")}, {"1:profile_long_line"}},
-      {"43 code points, not bytes", {cue(1, 0, 5000, std::string(21, 'a') + "\u00e9\u00e9" + std::string(20, 'a'))},
+      {"43 code points, not bytes",
+       {cue(1, 0, 5000, std::string(21, 'a') + "\u00e9\u00e9" + std::string(20, 'a'))},
        {"1:profile_long_line"}},
       {"tags are not characters", {cue(1, 0, 5000, "<i>" + l42 + "</i>")}, {}},
       {"19 a second", {cue(1, 0, 1000, std::string(19, 'a'))}, {}},
       {"20 a second", {cue(1, 0, 1000, std::string(20, 'a'))}, {}},
       {"21 a second", {cue(1, 0, 1000, std::string(21, 'a'))}, {"1:profile_cps"}},
-      {"line breaks do not count", {cue(1, 0, 1000, std::string(10, 'a') + "\n" + std::string(10, 'a'))}, {}},
+      {"line breaks do not count",
+       {cue(1, 0, 1000, std::string(10, 'a') + "\n" + std::string(10, 'a'))}, {}},
       {"832 ms", {cue(1, 0, 832, "a")}, {"1:profile_short_duration"}},
       {"833 ms", {cue(1, 0, 833, "a")}, {}},
       {"834 ms", {cue(1, 0, 834, "a")}, {}},
@@ -119,7 +121,8 @@ TEST(ScanProfile, GapInFrames) {
       {30000.0 / 1001.0, 33, 67, 100},
   };
   for (const Case& c : cases) {
-    for (auto [gap, flagged] : {std::pair{c.oneFrame, true}, {c.twoFrames, false}, {c.threeFrames, false}}) {
+    for (auto [gap, flagged] :
+         {std::pair{c.oneFrame, true}, {c.twoFrames, false}, {c.threeFrames, false}}) {
       SCOPED_TRACE(std::to_string(c.fps) + " fps, gap " + std::to_string(gap) + " ms");
       const Document d = doc({cue(1, 0, 2000, "a"), cue(2, 2000 + gap, 4000, "b")});
       EXPECT_EQ(profileCodes(d, limits(c.fps)),

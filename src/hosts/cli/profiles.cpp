@@ -63,7 +63,9 @@ int Profiles(std::span<char* const> argv) {
     return kTrouble;
   }
   std::string out;
-  for (const profile::Profile& p : profile::BuiltIn()) out += (out.empty() ? "" : "\n") + describe(p);
+  for (const profile::Profile& p : profile::BuiltIn()) {
+    out += (out.empty() ? "" : "\n") + describe(p);
+  }
   std::cout << out;
   std::cout.flush();
   return kClean;
