@@ -40,7 +40,10 @@ Layout layoutOf(std::string_view plain) {
   while (true) {
     const size_t nl = plain.find('\n', from);
     const size_t len = nl == std::string_view::npos ? nl : nl - from;
-    const size_t n = text::RuneCount(plain.substr(from, len));
+    const std::string_view line = plain.substr(from, len);
+    const bool ascii = std::all_of(line.begin(), line.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const size_t n = ascii ? line.size() : text::RuneCount(line);
     l.longest = std::max(l.longest, n);
     l.chars += n;
     if (nl == std::string_view::npos) return l;
@@ -63,7 +66,9 @@ size_t nextChecked(const model::Document& doc, size_t p) {
 }
 
 uint8_t textFindings(const profile::Profile& pr, std::string_view text, int64_t d) {
-  const Layout l = layoutOf(Plain(text));
+  // A text without "<" or "{" is its own plain text: no copy is made.
+  const bool tagged = text.find_first_of("<{") != std::string_view::npos;
+  const Layout l = tagged ? layoutOf(Plain(text)) : layoutOf(text);
   uint8_t f = 0;
   if (static_cast<double>(l.lines) > pr.maxLines.value) f |= profile::kLines;
   if (static_cast<double>(l.longest) > pr.maxChars.value) f |= profile::kLineLength;
