@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "analyzer/analyzer.h"
+#include "analyzer_docs.h"
 
 namespace lumora::analyzer {
 namespace {
@@ -12,22 +13,6 @@ namespace {
 using model::Document;
 using model::Entry;
 using model::Issue;
-
-Entry cue(int64_t index, int64_t start, int64_t end, std::string text) {
-  Entry e;
-  e.Index = index;
-  e.Start = start;
-  e.End = end;
-  e.Text = std::move(text);
-  return e;
-}
-
-Document doc(std::vector<Entry> entries) {
-  Document d;
-  d.Format = "srt";
-  d.Entries = std::move(entries);
-  return d;
-}
 
 // Only the profile's findings, as "entry:code"; the scanner's own limits are set out of reach.
 std::vector<std::string> profileCodes(const Document& d, const profile::Profile& p) {
