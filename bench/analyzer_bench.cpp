@@ -68,6 +68,17 @@ void BM_Scan(benchmark::State& state) {
 }
 BENCHMARK(BM_Scan)->Name("Scan")->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// The same scan with a delivery profile's checks added after it.
+void BM_ScanProfile(benchmark::State& state) {
+  const model::Document d = generate(state.range(0));
+  const profile::Profile* p = profile::Find("netflix-adult");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(analyzer::Scan(d, 42, 17, p));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ScanProfile)->Name("ScanProfile")->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void BM_Suspicious(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "profile/profile.h"
 
 namespace lumora::analyzer {
 
@@ -18,6 +19,12 @@ namespace lumora::analyzer {
 // threshold in characters per second. Scanner issues have severity "warning" and carry the
 // entry's position counted from 1.
 std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, double cps);
+
+// Scan's issues, then, when a delivery profile is given, the findings of its checks that
+// apply, entry by entry in entry order (see profile_scan.cpp for the codes). A null profile
+// gives exactly Scan's issues.
+std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, double cps,
+                               const profile::Profile* profile);
 
 // A cue's text without tags and override blocks (a br tag becomes "\n"); character
 // references and escapes stay as written.

@@ -31,8 +31,9 @@ struct Outcome {
 std::future<std::vector<model::Issue>> scanAside(const session::DocPtr& doc,
                                                  const settings::Settings& prefs) {
   if (!doc) return {};
-  return text::RunAside([doc, maxChars = prefs.MaxChars, cps = prefs.CPS] {
-    return analyzer::Scan(*doc, maxChars, cps);
+  return text::RunAside([doc, maxChars = prefs.MaxChars, cps = prefs.CPS,
+                         profile = profile::Find(prefs.Profile)] {
+    return analyzer::Scan(*doc, maxChars, cps, profile);
   });
 }
 

@@ -121,7 +121,7 @@ Result<void> App::change(const std::string& path, const Work& work) {
     if (!made) return std::unexpected(made.error());
     std::optional<std::vector<model::Issue>> issues;
     if (made->Doc != from || !current) {
-      issues = analyzer::Scan(*made->Doc, limits.MaxChars, limits.CPS);
+      issues = scanWith(*made->Doc, limits);
     }
     std::lock_guard lock(mu);
     auto file = changeable(path);

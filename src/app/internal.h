@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "analyzer/analyzer.h"
 #include "app/records.h"
+#include "profile/profile.h"
 #include "session/session.h"
 #include "settings/settings.h"
 
@@ -28,6 +30,13 @@ inline std::optional<int64_t> pageStart(int64_t page, int64_t count) {
 }
 
 // The limits the settings' scans use.
-inline session::Limits limitsOf(const settings::Settings& s) { return {s.MaxChars, s.CPS}; }
+inline session::Limits limitsOf(const settings::Settings& s) {
+  return {s.MaxChars, s.CPS, s.Profile};
+}
+
+// The scanner's issues of doc with the settings' limits and delivery profile.
+inline std::vector<model::Issue> scanWith(const model::Document& doc, const settings::Settings& s) {
+  return analyzer::Scan(doc, s.MaxChars, s.CPS, profile::Find(s.Profile));
+}
 
 }  // namespace lumora::app

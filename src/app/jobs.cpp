@@ -213,7 +213,7 @@ App::Loaded App::load(const std::string& path, const settings::Settings& limits,
     out.file = session::NewFile(std::move(parsed.doc), {});  // no scan recorded yet
     return out;
   }
-  auto issues = analyzer::Scan(parsed.doc, limits.MaxChars, limits.CPS);
+  auto issues = scanWith(parsed.doc, limits);
   out.file = session::NewFile(std::move(parsed.doc), {});
   out.file->SetIssues(out.file->Doc, std::move(issues), limitsOf(limits));
   return out;

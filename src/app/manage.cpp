@@ -60,7 +60,7 @@ Result<bool> App::Reload(const std::string& path) {
   settings::Settings limits = GetSettings();
   parser::Parsed parsed = parser::Open(path);
   if (!parsed.ok()) return std::unexpected(*parsed.error);
-  auto issues = analyzer::Scan(parsed.doc, limits.MaxChars, limits.CPS);
+  auto issues = scanWith(parsed.doc, limits);
   session::File fresh = session::NewFile(std::move(parsed.doc), {});
   fresh.SetIssues(fresh.Doc, std::move(issues), limitsOf(limits));
   {

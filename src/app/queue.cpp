@@ -66,7 +66,7 @@ void App::settle(const std::string& path, Need need) {
       doc = it->second.Doc;
       limits = prefs;
     }
-    auto issues = analyzer::Scan(*doc, limits.MaxChars, limits.CPS);
+    auto issues = scanWith(*doc, limits);
     std::lock_guard lock(mu);
     auto it = files.find(path);
     if (it == files.end()) return;

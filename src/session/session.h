@@ -35,6 +35,7 @@ using DocPtr = std::shared_ptr<const model::Document>;
 struct Limits {
   int64_t MaxChars = 0;
   double CPS = 0;
+  std::string Profile;  // the delivery profile's name; "" for none
   bool operator==(const Limits&) const = default;
 };
 

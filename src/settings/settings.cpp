@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "model/model.h"
+#include "profile/profile.h"
+#include "text/format.h"
 
 namespace lumora::settings {
 
@@ -48,7 +50,8 @@ Settings Zero() {
                   .MaxLines = 0,
                   .CPS = 0,
                   .Backup = false,
-                  .Overwrite = false};
+                  .Overwrite = false,
+                  .Profile = ""};
 }
 
 Result<void> Validate(const Settings& s) {
@@ -57,6 +60,10 @@ Result<void> Validate(const Settings& s) {
   if (!oneOf(s.Encoding, kEncodings)) return Fail("invalid encoding");
   if (!oneOf(s.Format, kFormats)) return Fail("invalid default format");
   if (!s.Backup) return Fail("backups are mandatory when replacing originals");
+  if (!s.Profile.empty() && profile::Find(s.Profile) == nullptr) {
+    return Fail("unknown profile " + text::Quote(s.Profile) + " (available: " +
+                profile::Names() + ")");
+  }
   return {};
 }
 
@@ -71,6 +78,7 @@ text::Json ToJSON(const Settings& s) {
   j["cps"] = number(s.CPS);
   j["backup"] = s.Backup;
   j["overwrite"] = s.Overwrite;
+  if (!s.Profile.empty()) j["profile"] = s.Profile;
   return j;
 }
 
@@ -82,7 +90,7 @@ Result<Settings> FromJSON(const text::Json& j, const Settings& base) {
                    r->Get("encoding", s.Encoding), r->Get("format", s.Format),
                    r->Get("maxChars", s.MaxChars), r->Get("maxLines", s.MaxLines),
                    r->Get("cps", s.CPS), r->Get("backup", s.Backup),
-                   r->Get("overwrite", s.Overwrite)}) {
+                   r->Get("overwrite", s.Overwrite), r->Get("profile", s.Profile)}) {
     if (!got) return std::unexpected(got.error());
   }
   return s;

@@ -5,7 +5,8 @@
 //   if (auto ok = settings::Save(s); !ok) ...   // validated, then replaced atomically
 //   auto [value, error] = settings::Load();      // value always passes Validate
 //
-// The file holds the nine keys in field order, two-space indentation, no final line feed.
+// The file holds the nine keys in field order, then "profile" only when a delivery profile is
+// chosen; two-space indentation, no final line feed.
 // Settings is a plain value. Load and Save touch only the settings file and its temporary
 // siblings ("settings-*"); they take no lock, so callers serialise writers (the service
 // saves only under its own lock).
@@ -31,6 +32,7 @@ struct Settings {
   double CPS = 20;                    // cps: 1..1000
   bool Backup = true;                 // backup: must be true
   bool Overwrite = false;             // overwrite: saves replace the sources
+  std::string Profile;                // profile: "" (none) or a profile::Find name
   bool operator==(const Settings&) const = default;
 };
 
@@ -41,10 +43,12 @@ Settings Zero();
 
 // The first failing check: "invalid line or reading-speed limits", "invalid output suffix",
 // "invalid encoding", "invalid default format", "backups are mandatory when replacing
-// originals".
+// originals", then for a profile that is not built in: unknown profile "NAME" (available:
+// A, B, C).
 Result<void> Validate(const Settings& s);
 
-// The keys in field order; a whole-number cps is written without a fraction (20, not 20.0).
+// The keys in field order; a whole-number cps is written without a fraction (20, not 20.0);
+// "profile" is left out when empty.
 text::Json ToJSON(const Settings& s);
 // Reads j over base: keys match without regard to letter case, unknown keys and nulls are
 // ignored, a value of the wrong type fails naming the key. j must be an object or null.

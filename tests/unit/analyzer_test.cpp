@@ -1,4 +1,5 @@
 #include "analyzer/analyzer.h"
+#include "analyzer_docs.h"
 
 #include <string>
 #include <vector>
@@ -18,22 +19,6 @@ namespace {
 using model::Document;
 using model::Entry;
 using model::Issue;
-
-Entry cue(int64_t index, int64_t start, int64_t end, std::string text = "Hello") {
-  Entry e;
-  e.Index = index;
-  e.Start = start;
-  e.End = end;
-  e.Text = std::move(text);
-  return e;
-}
-
-Document doc(std::vector<Entry> entries, std::string format = "srt") {
-  Document d;
-  d.Format = std::move(format);
-  d.Entries = std::move(entries);
-  return d;
-}
 
 // The scanner's findings as "entry:code", which is what most cases are about.
 std::vector<std::string> codes(const std::vector<Issue>& issues) {

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "hosts/cli/commands.h"
+#include "hosts/cli/profiles.h"
 #include "report/report.h"
 #include "text/format.h"
 
@@ -13,6 +14,7 @@ constexpr OptionSpec kOptions[] = {
     {"json", "", "print the JSON report of every file instead of the summary"},
     {"max-chars", "N", "characters-per-line limit for this run (default: your settings)"},
     {"cps", "X", "reading-speed threshold for this run (default: your settings)"},
+    kProfileOption,
 };
 
 constexpr std::string_view kUsage = "lumora-cli check [OPTIONS] PATH...";
@@ -109,6 +111,7 @@ int Check(std::span<char* const> argv) {
   Session s(true);
   settings::Settings prefs = s.App().GetSettings();
   auto limits = ReadLimits(*args, prefs);
+  ChooseProfile(*args, prefs);
   auto used = limits && prefs != s.App().GetSettings() ? s.App().UseSettings(prefs) : limits;
   if (!used) {
     Complain(s.Errors(), used.error().message);

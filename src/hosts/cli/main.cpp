@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "hosts/cli/commands.h"
+#include "hosts/cli/profiles.h"
 #include "hosts/cli/rpc.h"
 #include "lumora/version.h"
 
@@ -47,13 +48,15 @@ constexpr Command kCommands[] = {
     {"check", "report the format, encoding, entries and issues of subtitle files",
      lumora::cli::Check},
     {"fix", "repair, retime, convert and save subtitle files", lumora::cli::Fix},
+    {"profiles", "list the delivery profiles with their limits and sources",
+     lumora::cli::Profiles},
     {"rpc", "serve the window's calls as JSON-RPC 2.0 over standard input and output", rpc},
 };
 
 void usage(std::FILE* to) {
   std::string text = "Usage: lumora-cli COMMAND [OPTIONS] [PATH...]\n\nCommands:\n";
   for (const auto& c : kCommands) {
-    text += "  " + std::string(c.name) + std::string(8 - c.name.size(), ' ') +
+    text += "  " + std::string(c.name) + std::string(10 - c.name.size(), ' ') +
             std::string(c.summary) + "\n";
   }
   text += "\nRun 'lumora-cli COMMAND --help' for a command's options.\n";

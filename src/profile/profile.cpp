@@ -1,0 +1,77 @@
+#include "profile/profile.h"
+
+#include <array>
+
+namespace lumora::profile {
+namespace {
+
+constexpr std::string_view kNetflixGeneral =
+    "Netflix Timed Text Style Guide: General Requirements";
+constexpr std::string_view kNetflixEnglish = "Netflix English (USA) Timed Text Style Guide";
+constexpr std::string_view kBBC = "BBC Subtitle Guidelines";
+constexpr std::string_view kCharRule =
+    "every code point of the text without markup, spaces and punctuation included, line "
+    "breaks not; common practice";
+constexpr std::string_view kNotSet = "not set by this guide; the check does not apply";
+constexpr Limit kDeliveryRate = {24000.0 / 1001.0,
+                                 "common practice: the usual rate of film and series "
+                                 "deliveries"};
+
+// Netflix's limits differ between adult and children's programming only in reading speed.
+constexpr Profile netflix(std::string_view name, std::string_view title, Limit cps) {
+  return Profile{
+      .name = name,
+      .title = title,
+      .maxChars = {42, kNetflixEnglish},
+      .maxLines = {2, kNetflixEnglish},
+      .maxCPS = cps,
+      .charRule = kCharRule,
+      .minDurationMs = {833, "Netflix Timed Text Style Guide: General Requirements (5/6 of a "
+                             "second; 833 ms, so 20 frames at 24 fps written as 833 ms pass)"},
+      .maxDurationMs = {7000, kNetflixGeneral},
+      .minGapFrames = {2, kNetflixGeneral},
+      .frameRate = kDeliveryRate,
+      .checks = kLines | kLineLength | kReadingSpeed | kMinDuration | kMaxDuration | kMinGap,
+  };
+}
+
+constexpr std::array<Profile, 3> kProfiles{{
+    netflix("netflix-adult", "Netflix, adult programs", {20, kNetflixEnglish}),
+    netflix("netflix-children", "Netflix, children's programs", {17, kNetflixEnglish}),
+    Profile{
+        .name = "bbc",
+        .title = "BBC, line layout only",
+        .maxChars = {37, "BBC Subtitle Guidelines (68% of a 16:9 picture, roughly 37 "
+                         "characters)"},
+        .maxLines = {2, kBBC},
+        .maxCPS = {0, kNotSet},
+        .charRule = kCharRule,
+        .minDurationMs = {0, kNotSet},
+        .maxDurationMs = {0, kNotSet},
+        .minGapFrames = {0, kNotSet},
+        .frameRate = {25, "common practice: the PAL rate of UK broadcast"},
+        .checks = kLines | kLineLength,
+    },
+}};
+
+}  // namespace
+
+std::span<const Profile> BuiltIn() { return kProfiles; }
+
+const Profile* Find(std::string_view name) {
+  for (const Profile& p : kProfiles) {
+    if (p.name == name) return &p;
+  }
+  return nullptr;
+}
+
+std::string Names() {
+  std::string out;
+  for (const Profile& p : kProfiles) {
+    if (!out.empty()) out += ", ";
+    out += p.name;
+  }
+  return out;
+}
+
+}  // namespace lumora::profile

@@ -1,0 +1,56 @@
+// Delivery profiles: named sets of limits taken from published subtitle style guides, each
+// number with the source it comes from. The built-in profiles are constant data with static
+// storage, so a pointer to one stays valid for the life of the program. Thread-safe.
+//
+//   const profile::Profile* p = profile::Find("netflix-adult");   // nullptr when unknown
+//   for (const profile::Profile& q : profile::BuiltIn()) ...
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace lumora::profile {
+
+// One number of a profile and where it comes from.
+struct Limit {
+  double value;
+  std::string_view source;
+};
+
+// The checks a profile can apply, as bits of Profile::checks.
+enum Check : uint8_t {
+  kLines = 1 << 0,        // more lines than maxLines
+  kLineLength = 1 << 1,   // a line longer than maxChars
+  kReadingSpeed = 1 << 2, // faster than maxCPS
+  kMinDuration = 1 << 3,  // shorter than minDurationMs
+  kMaxDuration = 1 << 4,  // longer than maxDurationMs
+  kMinGap = 1 << 5,       // a gap to the next cue under minGapFrames at frameRate
+};
+
+struct Profile {
+  std::string_view name;   // what --profile and the setting take
+  std::string_view title;  // who it is for
+  Limit maxChars;          // characters per line
+  Limit maxLines;          // lines per cue
+  Limit maxCPS;            // characters per second
+  std::string_view charRule;  // what counts as a character for maxCPS and maxChars
+  Limit minDurationMs;
+  Limit maxDurationMs;
+  Limit minGapFrames;
+  Limit frameRate;         // frames per second that minGapFrames is counted in
+  uint8_t checks;          // the Check bits that apply
+  bool applies(Check c) const { return (checks & c) != 0; }
+  // The minimum gap in milliseconds (minGapFrames frames at frameRate).
+  double minGapMs() const { return minGapFrames.value * 1000.0 / frameRate.value; }
+};
+
+// The built-in profiles, in the order they are listed.
+std::span<const Profile> BuiltIn();
+// The built-in profile of that name, or nullptr.
+const Profile* Find(std::string_view name);
+// The names of the built-in profiles joined by ", " (for error messages).
+std::string Names();
+
+}  // namespace lumora::profile
