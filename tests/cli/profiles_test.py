@@ -82,11 +82,11 @@ class Profiles(Base):
         w = self.work
         self.assertEqual(r.stdout,
                          f"{w}/tight.srt: srt, UTF-8, 2 entries, 2 issues\n"
-                         f"{w}/tight.srt:1: warning: Duration under the profile's minimum [profile_short_duration]\n"
-                         f"{w}/tight.srt:1: warning: Gap to the next subtitle under the profile's minimum [profile_gap]\n")
+                         f"{w}/tight.srt:1: warning: #1 Duration under the profile's minimum [profile_short_duration]\n"
+                         f"{w}/tight.srt:1: warning: #1 Gap to the next subtitle under the profile's minimum [profile_gap]\n")
         self.assertEqual(r.returncode, 1)
         r = self.cli("check", "--profile", "bbc", "tight.srt")
-        self.assertIn("tight.srt:2: warning: Line exceeds the profile's character limit [profile_long_line]\n",
+        self.assertIn("tight.srt:5: warning: #2 Line exceeds the profile's character limit [profile_long_line]\n",
                       r.stdout)
         self.assertFalse(os.path.exists(self.settings_file()))
 
