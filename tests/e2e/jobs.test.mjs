@@ -1,9 +1,9 @@
 // A running job: the window is busy (commands, shortcuts and drops are off) until the job's
-// final event, and "Cancel job" stops it after the current file. The import is held at a
-// known point by a named pipe: reading it blocks until the test writes the file's bytes.
+// final event, and "Cancel job" stops it. The import is held at a known point by a named
+// pipe that nobody writes: the cancel ends that wait at once.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFile, writeFile } from 'node:fs/promises';
+import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { launch, openPage, screenshot } from './lib/browser.mjs';
@@ -26,7 +26,7 @@ after(async () => {
   if (dir) await rm(dir, { recursive: true, force: true });
 });
 
-test('busy while a job runs; Cancel stops it after the current file', async () => {
+test('busy while a job runs; Cancel ends it at once, even while a file waits on a pipe', async () => {
   const first = await write(dir, 'first.srt', srt(3));
   const held = path.join(dir, 'held.srt');
   execFileSync('mkfifo', [held]);
@@ -51,16 +51,13 @@ test('busy while a job runs; Cancel stops it after the current file', async () =
   await page.keyboard.press('Control+s');
   await host.drop([late]);
   await page.getByRole('button', { name: 'Cancel job' }).click();
-  await notice(page, 'Cancellation requested. Finishing the current file safely.');
+  // The read waiting on the pipe is ended by the cancel: nothing after the first file is queued.
+  await jobFinished(page, 'Job cancelled · 1/5 · 0 errors');
   assert.equal(await dialog(page).isVisible(), false, 'Ctrl+S opened nothing');
-
-  // Release the held file: it is finished, then the job stops before the next one.
-  await writeFile(held, srt(2));
-  await jobFinished(page, 'Job cancelled · 2/5 · 0 errors');
   assert.ok(await page.locator('.status-dot:not(.busy)').isVisible());
-  assert.deepEqual(await queueRows(page).locator('.file-name').allTextContents(), ['first.srt', 'held.srt']);
+  assert.deepEqual(await queueRows(page).locator('.file-name').allTextContents(), ['first.srt']);
   assert.ok(await toolButton(page, 'Repair').isEnabled());
-  await waitCount(page.locator('.job-results .job-line'), 2);
+  await waitCount(page.locator('.job-results .job-line'), 1);
 });
 
 test('a file that cannot be read is reported and the others are imported', async () => {
@@ -70,7 +67,7 @@ test('a file that cannot be read is reported and the others are imported', async
   await jobFinished(page, /^Job finished · 1\/1 · 1 errors: : .*No such file or directory/);
   assert.ok(await page.locator('.notice.error').isVisible());
   assert.ok(await page.locator('.job-results').evaluate((el) => el.open), 'results are expanded on errors');
-  assert.deepEqual(await queueRows(page).locator('.file-name').allTextContents(), ['first.srt', 'held.srt', 'good.srt']);
+  assert.deepEqual(await queueRows(page).locator('.file-name').allTextContents(), ['first.srt', 'good.srt']);
 });
 
 test('replacing an original asks first, and keeps a backup', async () => {
