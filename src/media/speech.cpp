@@ -118,7 +118,7 @@ class Spectral final : public SpeechDetector {
     advanceBlock();
     if (linSum / bins < kSilence) return 0;
     float s = db / kBands * (1.f - 0.8f * flatness);
-    return 1.f / (1.f + std::exp(-(s - 3.5f) / 0.8f));
+    return 1.f / (1.f + std::exp(-(s - 4.0f) / 0.8f));
   }
 
   // Minimum statistics: the floor is the smallest smoothed power over the current and the
