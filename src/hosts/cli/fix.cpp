@@ -146,6 +146,14 @@ void drop(std::vector<std::string>& alive, const std::vector<Failure>& failures)
   for (const auto& f : failures) std::erase(alive, f.path);
 }
 
+// The files of paths that hold a saved output.
+size_t savedOf(Session& s, const std::vector<std::string>& paths) {
+  size_t n = 0;
+  for (const app::Summary& f : s.App().Queue())
+    n += !f.Output.empty() && std::find(paths.begin(), paths.end(), f.Path) != paths.end();
+  return n;
+}
+
 // One batch per step, the last one saving; a file that fails a step goes no further.
 bool runAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
   std::vector<Step> steps = p.steps;
@@ -161,10 +169,18 @@ bool runAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
     }
     auto failures = s.TakeFailures();
     ComplainAll(s, failures);
+    const std::vector<std::string> tried = alive;
     drop(alive, failures);
     clean = clean && failures.empty();
     if (done->Cancelled) {
-      Complain(s.Errors(), "cancelled");
+      // Part of the files may be saved already: say how many, so no one takes the run
+      // for all or nothing.
+      std::string what = "cancelled";
+      if (save) {
+        what += " after saving " + std::to_string(savedOf(s, tried)) + " of " +
+                std::to_string(tried.size()) + (tried.size() == 1 ? " file" : " files");
+      }
+      Complain(s.Errors(), what);
       return false;
     }
   }
@@ -212,7 +228,7 @@ bool printResults(Session& s, const Plan& p, const std::vector<std::string>& ali
     int64_t n = f.Issues;
     issues = issues || n > 0;
     std::cout << Escape(f.Path);
-    if (!p.dryRun) std::cout << " -> " << Escape(f.Output);
+    if (!p.dryRun) std::cout << (f.Output.empty() ? ": not saved" : " -> " + Escape(f.Output));
     if (n > 0 || p.dryRun) std::cout << " (" << n << (n == 1 ? " issue" : " issues") << ")";
     std::cout << "\n";
   }
