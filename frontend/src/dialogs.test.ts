@@ -196,6 +196,21 @@ describe('settings, save and import', () => {
     expect(shownPage().settings.cps).toBe(17.5);
   });
 
+  it('keeps the settings it does not show, from the dialog and from a chosen folder', async () => {
+    const stored = { outputFolder: '', suffix: '_fixed', encoding: 'UTF-8', format: 'source', maxChars: 42, maxLines: 2, cps: 20, backup: true, overwrite: false, profile: 'bbc' };
+    const fake = await openPage({ ...oneFile(1), GetSettings: () => stored, PickFolder: () => '/home/you/out' });
+    await click('Settings');
+    set('Max lines per subtitle', '3');
+    await click('Save settings');
+    await click('Save / Export');
+    await click('Choose output folder…');
+    const saved = fake.argsOf('SaveSettings').map(([record]) => record);
+    expect(saved).toEqual([
+      { ...stored, maxLines: 3 },
+      { ...stored, maxLines: 3, outputFolder: '/home/you/out' },
+    ]);
+  });
+
   it('refuses to save without an output folder unless originals are replaced', async () => {
     const fake = await openPage(oneFile(1));
     await click('Save / Export');

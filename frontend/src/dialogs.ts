@@ -1,7 +1,7 @@
 // The operation dialogs, Settings, Save and the import-paths dialog. One modal frame is
 // reused by every dialog except import, which has its own small one.
 import { api, errorText } from './api';
-import type { Operation, Preview, RepairOptions } from './api';
+import type { Operation, Preview, RepairOptions, Settings, Summary, View } from './api';
 import { button, h, replaceChildren, show } from './dom';
 import {
   convertOp,
@@ -26,7 +26,6 @@ import {
   textOp,
   type SyncMethod,
 } from './ops';
-import type { Page } from './page';
 import { splitImportPaths } from './paths';
 import { formatTime } from './time';
 
@@ -89,6 +88,26 @@ const TITLES: Record<DialogKind, string> = {
   save: 'Save / Export',
 };
 
+/**
+ * What the dialogs need from the page: its state, read only, and its commands. The page
+ * implements it and owns the state; a dialog changes it only through these commands.
+ */
+export interface DialogHost {
+  readonly busy: boolean;
+  readonly pending: boolean;
+  readonly view: View | null;
+  readonly selected: string;
+  readonly settings: Readonly<Settings>;
+  readonly queue: readonly Summary[];
+  notice(text: string, error?: boolean): void;
+  showMatches(op: Operation | null): void;
+  startJob(start: () => Promise<void>): Promise<void>;
+  refresh(): Promise<void>;
+  /** Takes saved settings as the page's own (limits of the table included). */
+  useSettings(record: Settings): void;
+  clearJobs(): void;
+}
+
 export class Dialogs {
   readonly frame: HTMLDialogElement;
   readonly importFrame: HTMLDialogElement;
@@ -109,7 +128,7 @@ export class Dialogs {
   private current: OperationDialog | null = null;
   private apply: () => Promise<void> = async () => {};
 
-  constructor(private readonly page: Page) {
+  constructor(private readonly page: DialogHost) {
     const close = h('button', { type: 'button', class: 'close', text: '×', aria: { label: 'Close dialog' } });
     close.addEventListener('click', () => this.close());
     this.frame = h(
@@ -488,7 +507,8 @@ export class Dialogs {
     );
     this.apply = async () => {
       const page = this.page;
-      const record = settingsRecord({
+      // Settings this dialog does not show (the profile, say) are kept as they are.
+      const record: Settings = { ...page.settings, ...settingsRecord({
         outputFolder: folder.input.value,
         suffix: suffix.input.value,
         encoding: encoding.select.value,
@@ -497,10 +517,9 @@ export class Dialogs {
         maxLines: maxLines.input.value,
         cps: cps.input.value,
         overwrite: overwrite.input.checked,
-      });
+      }) };
       await api.saveSettings(record);
-      page.settings = record;
-      page.table.setLimits({ maxChars: record.maxChars, cps: record.cps });
+      page.useSettings(record);
       await api.scan('');
       await page.refresh();
       page.notice('Settings saved locally.');
@@ -521,7 +540,7 @@ export class Dialogs {
         if (!picked) return;
         const next = { ...page.settings, outputFolder: picked };
         await api.saveSettings(next);
-        page.settings = next;
+        page.useSettings(next);
         folderText.textContent = picked;
       }),
     );
@@ -567,7 +586,7 @@ export class Dialogs {
       return;
     }
     try {
-      this.page.jobs.clear();
+      this.page.clearJobs();
       await api.importPaths(paths);
       this.importFrame.close();
     } catch (err) {

@@ -3,7 +3,7 @@
 import { api, errorText, onFileDrop, onProgress } from './api';
 import type { Issue, IssueRun, Progress, Settings, Summary, View } from './api';
 import { DEFAULT_SETTINGS } from './api';
-import { Dialogs, type DialogKind } from './dialogs';
+import { Dialogs, type DialogHost, type DialogKind } from './dialogs';
 import { button, h, isField, replaceChildren, show } from './dom';
 import { editRows, readRows, renumber, RowError, type LocalAction } from './edits';
 import { ISSUE_LIMIT, issueTitle, JobLog, resultsTitle, sameListing } from './issues';
@@ -82,7 +82,7 @@ function makeButtons() {
 
 export type Buttons = ReturnType<typeof makeButtons>;
 
-export class Page {
+export class Page implements DialogHost {
   // Page state.
   queue: Summary[] = [];
   selected = '';
@@ -316,8 +316,7 @@ export class Page {
     });
     if (!wired) return;
     await this.run(async () => {
-      this.settings = await api.getSettings();
-      this.table.setLimits({ maxChars: this.settings.maxChars, cps: this.settings.cps });
+      this.useSettings(await api.getSettings());
     });
     await this.run(() => this.refreshQueue());
     this.setBusy(false);
@@ -329,6 +328,15 @@ export class Page {
   notice(text: string, error = false): void {
     this.el.notice.textContent = text;
     this.el.notice.classList.toggle('error', error);
+  }
+
+  useSettings(record: Settings): void {
+    this.settings = record;
+    this.table.setLimits({ maxChars: record.maxChars, cps: record.cps });
+  }
+
+  clearJobs(): void {
+    this.jobs.clear();
   }
 
   /**
