@@ -179,11 +179,11 @@ bool runBatch(Session& s, const Plan& p, const Step& step, const std::vector<std
 }
 
 // The analysis a "sync" step needs before path (PrepareSync); a file that fails it is dropped
-// from alive, a cancel is complained about.
-Prepared prepare(Session& s, const std::string& path, const Step& step,
+// from alive, a cancel is complained about. A dry run's complaints name the step.
+Prepared prepare(Session& s, const Plan& p, const std::string& path, const Step& step,
                  std::vector<std::string>& alive, bool& clean) {
   if (step.op.Kind != "sync") return Prepared::kReady;
-  Prepared ready = PrepareSync(s, path, step.op);
+  Prepared ready = PrepareSync(s, path, step.op, p.dryRun ? step.label + ": " : "");
   if (ready == Prepared::kCancelled) Complain(s.Errors(), "cancelled");
   if (ready == Prepared::kFailed) {
     std::erase(alive, path);
@@ -197,7 +197,7 @@ Prepared prepare(Session& s, const std::string& path, const Step& step,
 bool runSync(Session& s, const Plan& p, const Step& step, bool save,
              std::vector<std::string>& alive, bool& clean) {
   for (const auto& path : std::vector<std::string>(alive)) {
-    Prepared ready = prepare(s, path, step, alive, clean);
+    Prepared ready = prepare(s, p, path, step, alive, clean);
     if (ready == Prepared::kCancelled) return false;
     if (ready == Prepared::kReady && !runBatch(s, p, step, {path}, save, alive, clean)) {
       return false;
@@ -238,7 +238,7 @@ bool previewAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
   bool clean = true;
   for (const auto& step : p.steps) {
     for (const auto& path : std::vector<std::string>(alive)) {
-      Prepared ready = prepare(s, path, step, alive, clean);
+      Prepared ready = prepare(s, p, path, step, alive, clean);
       if (ready == Prepared::kCancelled) return false;
       if (ready == Prepared::kFailed) continue;
       auto preview = s.App().Preview(path, step.op);

@@ -27,18 +27,20 @@ bool checkOne(Session& s, const std::string& path, const Step& step, bool& unrel
 
 }  // namespace
 
-Prepared PrepareSync(Session& s, const std::string& path, const repair::Operation& op) {
+Prepared PrepareSync(Session& s, const std::string& path, const repair::Operation& op,
+                     std::string_view label) {
+  const std::string prefix = path + ": " + std::string(label);
   if (s.Interrupted()) return Prepared::kCancelled;
   auto reference = app::SyncReference(path, op.Media);
   if (!reference || app::IsSubtitleName(*reference)) return Prepared::kReady;
   auto done = s.Job(s.App().AnalyzeMedia(*reference));
   if (!done) {
-    Complain(s.Errors(), path + ": " + done.error().message);
+    Complain(s.Errors(), prefix + done.error().message);
     return Prepared::kFailed;
   }
   if (done->Cancelled) return Prepared::kCancelled;
   auto failures = s.TakeFailures();
-  for (const Failure& f : failures) Complain(s.Errors(), path + ": " + f.error);
+  for (const Failure& f : failures) Complain(s.Errors(), prefix + f.error);
   return failures.empty() ? Prepared::kReady : Prepared::kFailed;
 }
 

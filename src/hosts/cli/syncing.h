@@ -31,9 +31,10 @@ enum class Prepared { kReady, kFailed, kCancelled };
 
 // Analyses the media that the queued file at path syncs to for op, unless the reference is a
 // subtitle file or cannot be found (the preview or batch then says why). kFailed: the
-// analysis failed, complained as "PATH: error"; kCancelled: a signal stopped it (or came
-// before it).
-Prepared PrepareSync(Session& s, const std::string& path, const repair::Operation& op);
+// analysis failed, complained as "PATH: " + label + error; kCancelled: a signal stopped it
+// (or came before it).
+Prepared PrepareSync(Session& s, const std::string& path, const repair::Operation& op,
+                     std::string_view label = "");
 
 // The map found, one line and a line per split, each ending in a line feed:
 //   "sync to REF: offset -2484 ms, scale 1, confidence 42.5 (reliable)"
