@@ -17,8 +17,8 @@ namespace lumora::cli {
 
 inline constexpr OptionSpec kSyncToOption = {
     "sync-to", "PATH",
-    "move every cue to where it is spoken in PATH: a media file, a subtitle file already in "
-    "time, or a folder in which each file pairs with the media of its name (Film.mkv for "
+    "find where each cue is spoken in PATH: a media file, a subtitle file already in time, or "
+    "a folder in which each file pairs with the media of its name (Film.mkv for "
     "Film.en.forced.srt)"};
 inline constexpr OptionSpec kSyncModeOption = {
     "sync-mode", "MODE",
