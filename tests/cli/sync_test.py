@@ -155,6 +155,16 @@ class FixTest(SyncTest):
                 self.assert_near(read_cues(self.saved(out)), moved(truth, lambda t: t + shift))
                 self.assertEqual(read_cues(path), moved(truth, move))  # the source stays
 
+    def test_replaces_each_original_after_its_backup(self):
+        # Each file's sync is a batch of its own, each confirmed.
+        paths = [self.subtitle(f"{n}.srt", moved(self.truth, lambda t, d=d: t + d))
+                 for n, d in (("a", 2500), ("b", 1500))]
+        r = self.cli("fix", "--sync-to", self.media, "--replace-originals", "--yes", *paths)
+        self.assertIn(r.returncode, (0, 1), r.stderr)
+        for path, d in zip(paths, (2500, 1500)):
+            self.assert_near(read_cues(path), self.truth)
+            self.assertEqual(read_cues(path + ".bak"), moved(self.truth, lambda t: t + d))
+
     def test_dry_run_previews_and_writes_nothing(self):
         path = self.subtitle("late.srt", moved(self.truth, lambda t: t + 2500))
         before = cli_test.files_under(self.tmp)
