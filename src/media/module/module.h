@@ -17,6 +17,5 @@
 // The module's entry point: sets *out to media::Analyze(*path, *options). Returns 0, or 1
 // when memory ran out (the loader throws std::bad_alloc in the program, as a call of
 // Analyze itself would).
-extern "C" int lumora_media_analyze(const std::string* path,
-                                    const lumora::media::Options* options,
+extern "C" int lumora_media_analyze(const std::string* path, const lumora::media::Options* options,
                                     lumora::Result<lumora::media::Analysis>* out) noexcept;
