@@ -237,7 +237,7 @@ Result<Written> App::writeDocument(std::stop_token stop, const std::string& targ
   // A replacement is read back before it is written, so its bytes are made whole.
   auto bytes = convert::Encode(target, chosen, doc.LineEnding, doc.BOM, doc);
   if (!bytes) return std::unexpected(bytes.error());
-  auto source = output::readFile(doc.Path);
+  auto source = output::readFile(doc.Path, nullptr, stop);
   if (!source) return std::unexpected(source.error());
   if (text::SHA256Hex(*source) != doc.SourceHash) {
     return Fail("source changed since import; reopen the file before replacing it");

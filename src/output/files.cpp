@@ -83,8 +83,8 @@ Result<void> writeSyncClose(int fd, const std::string& path, const Producer& pro
   return first;
 }
 
-Result<std::string> readFile(const std::string& path, struct stat* info) {
-  auto src = parser::Source::Open(path);
+Result<std::string> readFile(const std::string& path, struct stat* info, std::stop_token stop) {
+  auto src = parser::Source::Open(path, std::move(stop));
   if (!src) return std::unexpected(src.error());
   if (info != nullptr) *info = src->Info();
   std::string out;

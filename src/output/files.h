@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -33,8 +34,10 @@ Result<void> writeSyncClose(int fd, const std::string& path, std::string_view by
 Result<void> writeSyncClose(int fd, const std::string& path, const Producer& produce);
 
 // The whole content of a file, read as parser::Source reads (no devices, a bounded size);
-// info, when given, receives the file's status (mode, owner).
-Result<std::string> readFile(const std::string& path, struct stat* info = nullptr);
+// info, when given, receives the file's status (mode, owner); stop ends a wait for a pipe's
+// writer ("context canceled").
+Result<std::string> readFile(const std::string& path, struct stat* info = nullptr,
+                             std::stop_token stop = {});
 
 // Creates path and its missing parents with mode; existing folders are fine.
 Result<void> makeDirs(const std::string& path, mode_t mode);

@@ -11,6 +11,7 @@ import socket
 import subprocess
 import sys
 import threading
+import time
 import unittest
 
 import cli_test
@@ -22,7 +23,8 @@ class Writer:
     a reader has opened the pipe (a blocking open for writing returns only then)."""
 
     def __init__(self, path):
-        os.mkfifo(path)
+        if not os.path.exists(path):
+            os.mkfifo(path)
         self.path = path
         self.fd = None
         self.thread = threading.Thread(target=self._open, daemon=True)
@@ -67,6 +69,43 @@ class InputTest(Base):
                 self.assertEqual(proc.returncode, 2)
                 self.assertEqual(err, "lumora-cli: cancelled\n")
                 self.assertFalse(os.path.exists(self.path("o")))
+
+    def test_a_cancelled_replacement_says_what_was_saved(self):
+        # b.srt is a pipe: read whole at import, then read again before it is replaced,
+        # where the run waits for a writer and the signal comes.
+        for name in ("a.srt", "c.srt"):
+            shutil.copy(self.path("clean.srt"), self.path(name))
+        writer = Writer(self.path("b.srt"))
+        proc = self.start("fix", "--yes", "--replace-originals", "--offset", "1000",
+                          "a.srt", "b.srt", "c.srt")
+        again = None
+        try:
+            self.assertTrue(writer.attach(), "lumora-cli never opened the pipe")
+            os.write(writer.fd, read(self.path("clean.srt")).encode())
+            writer.close()
+            # a.srt is saved before b.srt is read again; until then the pipe's reader may
+            # still be the import's.
+            deadline = time.monotonic() + DEADLINE
+            while not os.path.exists(self.path("a.srt.bak")) and time.monotonic() < deadline:
+                time.sleep(0.01)
+            again = Writer(self.path("b.srt"))
+            self.assertTrue(again.attach(), "lumora-cli never read the pipe again")
+            proc.send_signal(signal.SIGINT)
+            out, err = proc.communicate(timeout=DEADLINE)
+        finally:
+            proc.kill()
+            proc.wait()
+            for w in (writer, again):
+                if w:
+                    w.close()
+        self.assertEqual(proc.returncode, 2)
+        self.assertEqual(out, "%s -> %s\n%s: not saved\n" % (
+            self.path("a.srt"), self.path("a.srt"), self.path("c.srt")))
+        self.assertEqual(err, "lumora-cli: %s: context canceled\n"
+                              "lumora-cli: cancelled after saving 1 of 3 files\n" % self.path("b.srt"))
+        self.assertEqual(read(self.path("c.srt")), read(self.path("clean.srt")))
+        self.assertTrue(os.path.exists(self.path("a.srt.bak")))
+        self.assertNotEqual(read(self.path("a.srt")), read(self.path("clean.srt")))
 
     def test_a_pipe_is_read_once_its_writer_is_done(self):
         writer = Writer(self.path("p.srt"))

@@ -420,7 +420,7 @@ class CancelTest(SyncTest):
             os.close(leader)
             proc.communicate(timeout=cli_test.DEADLINE)
         self.assertEqual(proc.returncode, 2)
-        self.assertIn(b"lumora-cli: cancelled", seen)
+        self.assertIn(b"lumora-cli: cancelled after saving 0 of 1 file\r\n", seen)
         self.assertFalse(os.path.exists(self.out))
 
 

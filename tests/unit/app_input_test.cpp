@@ -96,7 +96,12 @@ size_t mappedBytes() {
 }
 
 TEST_F(InputTest, AFileThatRunsOutOfMemoryFailsAloneAndTheImportGoesOn) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// g++ names its sanitizers with macros, clang with __has_feature.
+#if !defined(__has_feature)
+#define __has_feature(x) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || \
+    __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
   GTEST_SKIP() << "the sanitizers map far more address space than the limit leaves";
 #endif
   std::string big = (dir / "big.srt").string();

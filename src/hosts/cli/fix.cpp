@@ -157,10 +157,31 @@ void drop(std::vector<std::string>& alive, const std::vector<Failure>& failures)
   for (const auto& f : failures) std::erase(alive, f.path);
 }
 
-// One batch of step over paths; the files that fail it are complained about and dropped
-// from alive. False when the run must stop: the batch could not start, or was cancelled.
+// The files of paths that hold a saved output.
+size_t savedOf(Session& s, const std::vector<std::string>& paths) {
+  size_t n = 0;
+  for (const app::Summary& f : s.App().Queue())
+    n += !f.Output.empty() && std::find(paths.begin(), paths.end(), f.Path) != paths.end();
+  return n;
+}
+
+// "cancelled"; for a step that saves, how many of its files (tried) were saved: part of them
+// may be, so no one takes the run for all or nothing.
+void complainCancelled(Session& s, bool save, const std::vector<std::string>& tried) {
+  std::string what = "cancelled";
+  if (save) {
+    what += " after saving " + std::to_string(savedOf(s, tried)) + " of " +
+            std::to_string(tried.size()) + (tried.size() == 1 ? " file" : " files");
+  }
+  Complain(s.Errors(), what);
+}
+
+// One batch of step over paths, of the step's files tried; the files that fail it are
+// complained about and dropped from alive. False when the run must stop: the batch could
+// not start, or was cancelled.
 bool runBatch(Session& s, const Plan& p, const Step& step, const std::vector<std::string>& paths,
-              bool save, std::vector<std::string>& alive, bool& clean) {
+              bool save, const std::vector<std::string>& tried, std::vector<std::string>& alive,
+              bool& clean) {
   if (save && p.replaceOriginals) s.Answer("Yes");
   auto done = s.Job(s.App().StartBatch(paths, step.op, save, p.encoding));
   if (!done) {
@@ -172,19 +193,18 @@ bool runBatch(Session& s, const Plan& p, const Step& step, const std::vector<std
   drop(alive, failures);
   clean = clean && failures.empty();
   if (done->Cancelled) {
-    Complain(s.Errors(), "cancelled");
+    complainCancelled(s, save, tried);
     return false;
   }
   return true;
 }
 
 // The analysis a "sync" step needs before path (PrepareSync); a file that fails it is dropped
-// from alive, a cancel is complained about. A dry run's complaints name the step.
+// from alive. A dry run's complaints name the step.
 Prepared prepare(Session& s, const Plan& p, const std::string& path, const Step& step,
                  std::vector<std::string>& alive, bool& clean) {
   if (step.op.Kind != "sync") return Prepared::kReady;
   Prepared ready = PrepareSync(s, path, step.op, p.dryRun ? step.label + ": " : "");
-  if (ready == Prepared::kCancelled) Complain(s.Errors(), "cancelled");
   if (ready == Prepared::kFailed) {
     std::erase(alive, path);
     clean = false;
@@ -196,10 +216,14 @@ Prepared prepare(Session& s, const Plan& p, const std::string& path, const Step&
 // used while the service still keeps it.
 bool runSync(Session& s, const Plan& p, const Step& step, bool save,
              std::vector<std::string>& alive, bool& clean) {
-  for (const auto& path : std::vector<std::string>(alive)) {
+  const std::vector<std::string> tried = alive;
+  for (const auto& path : tried) {
     Prepared ready = prepare(s, p, path, step, alive, clean);
-    if (ready == Prepared::kCancelled) return false;
-    if (ready == Prepared::kReady && !runBatch(s, p, step, {path}, save, alive, clean)) {
+    if (ready == Prepared::kCancelled) {
+      complainCancelled(s, save, tried);
+      return false;
+    }
+    if (ready == Prepared::kReady && !runBatch(s, p, step, {path}, save, tried, alive, clean)) {
       return false;
     }
   }
@@ -213,8 +237,10 @@ bool runAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
   bool clean = true;
   for (size_t k = 0; k < steps.size() && !alive.empty(); ++k) {
     bool save = k + 1 == steps.size();
-    bool go = steps[k].op.Kind == "sync" ? runSync(s, p, steps[k], save, alive, clean)
-                                         : runBatch(s, p, steps[k], alive, save, alive, clean);
+    const std::vector<std::string> tried = alive;
+    bool go = steps[k].op.Kind == "sync"
+                  ? runSync(s, p, steps[k], save, alive, clean)
+                  : runBatch(s, p, steps[k], tried, save, tried, alive, clean);
     if (!go) return false;
   }
   return clean;
@@ -239,7 +265,10 @@ bool previewAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
   for (const auto& step : p.steps) {
     for (const auto& path : std::vector<std::string>(alive)) {
       Prepared ready = prepare(s, p, path, step, alive, clean);
-      if (ready == Prepared::kCancelled) return false;
+      if (ready == Prepared::kCancelled) {
+        Complain(s.Errors(), "cancelled");
+        return false;
+      }
       if (ready == Prepared::kFailed) continue;
       auto preview = s.App().Preview(path, step.op);
       auto applied = preview ? s.App().Apply(path, step.op)
@@ -265,7 +294,7 @@ bool printResults(Session& s, const Plan& p, const std::vector<std::string>& ali
     int64_t n = f.Issues;
     issues = issues || n > 0;
     std::cout << Escape(f.Path);
-    if (!p.dryRun) std::cout << " -> " << Escape(f.Output);
+    if (!p.dryRun) std::cout << (f.Output.empty() ? ": not saved" : " -> " + Escape(f.Output));
     if (n > 0 || p.dryRun) std::cout << " (" << n << (n == 1 ? " issue" : " issues") << ")";
     std::cout << "\n";
   }
