@@ -6,6 +6,8 @@
 #include <regex>
 #include <vector>
 
+#include "app/walk.h"
+#include "output/files.h"
 #include "parser/parser.h"
 
 namespace lumora::app {
@@ -42,6 +44,8 @@ bool IsMediaName(std::string_view path) {
   return std::ranges::find(kMediaExtensions, ext) != kMediaExtensions.end();
 }
 
+bool IsSubtitleName(std::string_view path) { return supported(path); }
+
 Result<std::string> PairMedia(const std::string& subtitle, const std::string& folder) {
   const fs::path sub(subtitle);
   const std::vector<std::string> names = baseNames(sub);
@@ -64,6 +68,15 @@ Result<std::string> PairMedia(const std::string& subtitle, const std::string& fo
     return Fail("several media files for " + name + " in " + folder + ": " + list);
   }
   return found.front();
+}
+
+Result<std::string> SyncReference(const std::string& subtitle, const std::string& media) {
+  std::string folder = media;
+  std::error_code ec;  // a path that cannot be examined is taken as a file: reading it says why
+  if (media.empty()) folder = fs::path(subtitle).parent_path().string();
+  else if (!fs::is_directory(media, ec)) return output::absPath(media);
+  if (folder.empty()) folder = ".";
+  return PairMedia(subtitle, folder);
 }
 
 }  // namespace lumora::app

@@ -15,9 +15,17 @@ namespace lumora::app {
 
 // Whether path names a file the media reader is meant for, by its extension.
 bool IsMediaName(std::string_view path);
+// Whether path names a subtitle file (.srt, .vtt, .ass, .ssa in any letter case): a sync
+// reference of that name is read as cues already in time, any other is media to analyse.
+bool IsSubtitleName(std::string_view path);
 
 // The one media file in folder that pairs with subtitle. Fails with
 // "no media file for NAME in FOLDER" or "several media files for NAME in FOLDER: A, B".
 Result<std::string> PairMedia(const std::string& subtitle, const std::string& folder);
+
+// The file subtitle syncs to, given a "sync" operation's media: media itself (made absolute)
+// when it is not a folder, else PairMedia in the folder it names, or in the subtitle's own
+// folder when it is empty. Hosts use it to analyse a reference before a preview.
+Result<std::string> SyncReference(const std::string& subtitle, const std::string& media);
 
 }  // namespace lumora::app

@@ -20,12 +20,6 @@ namespace {
 
 constexpr int64_t kThousandths = 1000;
 
-std::string rounded(double x, double step) { return text::FormatFloat(std::round(x / step) * step); }
-
-bool isSubtitleName(const std::string& path) {
-  std::string ext = parser::Extension(path);
-  return ext == "srt" || ext == "vtt" || ext == "ass" || ext == "ssa";
-}
 
 Result<sync::Mode> modeOf(const std::string& mode) {
   if (mode.empty() || mode == "auto") return sync::Mode::Auto;
@@ -34,32 +28,23 @@ Result<sync::Mode> modeOf(const std::string& mode) {
   return Fail("unknown sync mode " + text::Quote(mode) + " (offset, linear or auto)");
 }
 
-// The file a document syncs to: op.Media itself, or the media file that pairs with the
-// document in the folder op.Media names (its own folder when op.Media is empty).
-Result<std::string> referenceFor(const model::Document& doc, const std::string& media) {
-  std::string folder = media;
-  if (media.empty()) folder = std::filesystem::path(doc.Path).parent_path().string();
-  else if (!std::filesystem::is_directory(media)) return output::absPath(media);
-  if (folder.empty()) folder = ".";
-  return PairMedia(doc.Path, folder);
-}
-
 // The log line of a sync that was applied.
 std::string logLine(const SyncFound& s) {
   const sync::Map& m = s.Found.map;
   std::string out = "Sync to " + std::filesystem::path(s.Reference).filename().string() +
-                    ": offset " + rounded(m.offset, 1) + " ms";
-  if (m.scale != 1) out += ", scale " + rounded(m.scale, 1e-6);
+                    ": offset " + text::FormatRounded(m.offset, 0) + " ms";
+  if (m.scale != 1) out += ", scale " + text::FormatRounded(m.scale, 6);
   for (const sync::Split& split : m.splits) {
     out += ", from " + model::FormatTime(split.start, "srt") + " offset " +
-           rounded(split.offset, 1) + " ms";
+           text::FormatRounded(split.offset, 0) + " ms";
   }
-  return out + " (confidence " + rounded(s.Found.confidence, 0.1) + ")";
+  return out + " (confidence " + text::FormatRounded(s.Found.confidence, 1) + ")";
 }
 
 std::string refusal(const SyncFound& s, double needed) {
   return "no reliable match with " + s.Reference + " (confidence " +
-         rounded(s.Found.confidence, 0.1) + ", needs " + rounded(needed, 0.1) +
+         text::FormatRounded(s.Found.confidence, 1) + ", needs " +
+         text::FormatRounded(needed, 1) +
          "): nothing changed; force the sync to apply it anyway";
 }
 
@@ -155,12 +140,12 @@ Result<App::Synced> App::syncDocument(const model::Document& doc, const repair::
                                       const std::stop_token* decode) {
   auto mode = modeOf(op.Mode);
   if (!mode) return std::unexpected(mode.error());
-  auto reference = referenceFor(doc, op.Media);
+  auto reference = SyncReference(doc.Path, op.Media);
   if (!reference) return std::unexpected(reference.error());
   const sync::Options options{.mode = *mode};
   const std::vector<sync::Interval> cues = sync::Intervals(doc);
   Result<sync::Alignment> found = Fail("");
-  if (isSubtitleName(*reference)) {
+  if (IsSubtitleName(*reference)) {
     parser::Parsed ref = parser::Open(*reference);
     if (!ref.ok()) return Wrap(*reference, *ref.error);
     found = sync::AlignToCues(cues, sync::Intervals(ref.doc), options);

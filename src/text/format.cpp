@@ -86,6 +86,13 @@ std::string Escape(std::string_view s) {
   return out;
 }
 
+std::string FormatRounded(double x, int decimals) {
+  double scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;  // exact up to 1e15
+  double r = std::round(x * scale) / scale;
+  return FormatFloat(r == 0 ? 0.0 : r);
+}
+
 std::string FormatFloat(double x) {
   if (std::isnan(x)) return "NaN";
   if (std::isinf(x)) return x > 0 ? "+Inf" : "-Inf";

@@ -2,6 +2,7 @@
 //   Quote(s)       %q: double-quoted with backslash escapes (see below)
 //   Escape(s)      %q's escapes without the quotes, for text shown on a terminal
 //   FormatFloat(x) %g: shortest round-trip digits, exponent form when exp < -4 or >= 6
+//   FormatRounded(x, decimals)  FormatFloat of x rounded to a number of decimal places
 // Pure functions; thread-safe.
 #pragma once
 
@@ -28,6 +29,10 @@ void AppendEscaped(std::string& out, std::string_view s);
 // Shortest decimal form of x that reads back as x: "1500", "23.976", "1.5e+06", "1e-05",
 // "NaN", "+Inf", "-Inf", "-0".
 std::string FormatFloat(double x);
+
+// FormatFloat of x rounded half away from zero to decimals (0..15) decimal places, a zero
+// without its sign: FormatRounded(13.1000001, 1) is "13.1", FormatRounded(-0.2, 0) is "0".
+std::string FormatRounded(double x, int decimals);
 
 // Decimal form of an integer ("%d").
 std::string Itoa(int64_t v);

@@ -68,6 +68,27 @@ TEST(FormatFloat, ShortestFormWithExponentRule) {
   }
 }
 
+TEST(FormatRounded, ShortestFormOfTheRoundedValue) {
+  struct Case {
+    double in;
+    int decimals;
+    const char* want;
+  } cases[] = {
+      {13.100000000000001, 1, "13.1"},  // what round(x / 0.1) * 0.1 leaves
+      {0.95904095904095904, 6, "0.959041"},
+      {25 / 23.976, 6, "1.042709"},
+      {-2484.4, 0, "-2484"},
+      {-2484.5, 0, "-2485"},  // halves away from zero
+      {-0.2, 0, "0"},         // no "-0"
+      {42.0, 1, "42"},
+      {std::numeric_limits<double>::infinity(), 1, "+Inf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want);
+    EXPECT_EQ(FormatRounded(c.in, c.decimals), c.want);
+  }
+}
+
 TEST(Itoa, Decimal) {
   EXPECT_EQ(Itoa(0), "0");
   EXPECT_EQ(Itoa(-42), "-42");

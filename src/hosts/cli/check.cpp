@@ -4,6 +4,7 @@
 
 #include "hosts/cli/commands.h"
 #include "hosts/cli/profiles.h"
+#include "hosts/cli/syncing.h"
 #include "report/report.h"
 #include "text/format.h"
 
@@ -15,6 +16,8 @@ constexpr OptionSpec kOptions[] = {
     {"max-chars", "N", "characters-per-line limit for this run (default: your settings)"},
     {"cps", "X", "reading-speed threshold for this run (default: your settings)"},
     kProfileOption,
+    kSyncToOption,
+    kSyncModeOption,
 };
 
 constexpr std::string_view kUsage = "lumora-cli check [OPTIONS] PATH...";
@@ -23,6 +26,10 @@ constexpr std::string_view kAbout =
     "files) and prints its format, encoding, entry count and issues. Nothing is written.\n"
     "Each issue of a cue starts with the line of the cue in the file (PATH:LINE:) and names\n"
     "the entry by its number (#N).\n"
+    "\n"
+    "With --sync-to, prints instead the time map that would move each file's cues to where\n"
+    "PATH speaks them (offset, scale, each split) and its confidence; exit status 1 then\n"
+    "means a match that is not reliable.\n"
     "\n"
     "Exit status: 0 no issues, 1 issues found, 2 bad usage or a file that cannot be read.";
 
@@ -108,6 +115,14 @@ int Check(std::span<char* const> argv) {
     errors.Write("Try 'lumora-cli check --help' for more information.");
     return kTrouble;
   }
+  auto sync = ReadSteps(*args);  // --sync-to: the only steps check reads
+  if (sync && !sync->empty() && args->Has("json")) {
+    sync = Fail("--sync-to cannot be used with --json");
+  }
+  if (!sync) {
+    Complain(errors, sync.error().message);
+    return kTrouble;
+  }
   Session s(true);
   settings::Settings prefs = s.App().GetSettings();
   auto limits = ReadLimits(*args, prefs);
@@ -118,6 +133,7 @@ int Check(std::span<char* const> argv) {
     return kTrouble;
   }
   bool readable = ImportAll(s, args->paths);
+  if (!sync->empty()) EndNow(CheckSync(s, *sync, readable));
   bool issues = args->Has("json") ? printJSON(s) : printSummaries(s);
   EndNow(!readable ? kTrouble : issues ? kIssues : kClean);
 }

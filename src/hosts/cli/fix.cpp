@@ -10,6 +10,7 @@
 
 #include "hosts/cli/commands.h"
 #include "hosts/cli/steps.h"
+#include "hosts/cli/syncing.h"
 #include "model/model.h"
 #include "output/files.h"
 #include "text/format.h"
@@ -34,6 +35,9 @@ std::span<const OptionSpec> options() {
     {"whole-word", "", "the preceding --replace matches whole words only"},
     {"text", "TOOL", textHelp},
     {"to", "FORMAT", "write the files as srt, vtt, ass or ssa"},
+    kSyncToOption,
+    kSyncModeOption,
+    kForceSyncOption,
     {"out", "DIR", "folder for the new files (default: your settings' output folder)"},
     {"suffix", "TEXT", "added to each new file's name (default: your settings, \"_fixed\")"},
     {"replace-originals", "", "replace the source files instead (a .bak backup is always made "
@@ -57,6 +61,13 @@ constexpr std::string_view kAbout =
     "the order given, and saves each result as a new file in the output folder. An existing\n"
     "file is never overwritten: a taken name gets \" (2)\", \" (3)\" and so on. Flags change\n"
     "the settings for this run only; your settings file is never written.\n"
+    "\n"
+    "--sync-to finds where the media speaks each cue (an offset, a frame-rate scale, splits\n"
+    "where breaks were cut differently) and moves the cues there. Each media file is analysed\n"
+    "first (a job with progress, stopped by Ctrl-C). A file whose media is missing, unreadable,\n"
+    "silent or much shorter, or whose match is not reliable (without --force-sync), is left\n"
+    "as it was with an error, and the other files go on. 'lumora-cli check --sync-to' shows\n"
+    "the map without changing anything.\n"
     "\n"
     "Exit status: 0 every file saved and clean, 1 issues remain, 2 bad usage or a file that\n"
     "could not be read, changed or saved.";
@@ -154,6 +165,71 @@ size_t savedOf(Session& s, const std::vector<std::string>& paths) {
   return n;
 }
 
+// "cancelled"; for a step that saves, how many of its files (tried) were saved: part of them
+// may be, so no one takes the run for all or nothing.
+void complainCancelled(Session& s, bool save, const std::vector<std::string>& tried) {
+  std::string what = "cancelled";
+  if (save) {
+    what += " after saving " + std::to_string(savedOf(s, tried)) + " of " +
+            std::to_string(tried.size()) + (tried.size() == 1 ? " file" : " files");
+  }
+  Complain(s.Errors(), what);
+}
+
+// One batch of step over paths, of the step's files tried; the files that fail it are
+// complained about and dropped from alive. False when the run must stop: the batch could
+// not start, or was cancelled.
+bool runBatch(Session& s, const Plan& p, const Step& step, const std::vector<std::string>& paths,
+              bool save, const std::vector<std::string>& tried, std::vector<std::string>& alive,
+              bool& clean) {
+  if (save && p.replaceOriginals) s.Answer("Yes");
+  auto done = s.Job(s.App().StartBatch(paths, step.op, save, p.encoding));
+  if (!done) {
+    Complain(s.Errors(), step.label + ": " + done.error().message);
+    return false;
+  }
+  auto failures = s.TakeFailures();
+  ComplainAll(s, failures);
+  drop(alive, failures);
+  clean = clean && failures.empty();
+  if (done->Cancelled) {
+    complainCancelled(s, save, tried);
+    return false;
+  }
+  return true;
+}
+
+// The analysis a "sync" step needs before path (PrepareSync); a file that fails it is dropped
+// from alive. A dry run's complaints name the step.
+Prepared prepare(Session& s, const Plan& p, const std::string& path, const Step& step,
+                 std::vector<std::string>& alive, bool& clean) {
+  if (step.op.Kind != "sync") return Prepared::kReady;
+  Prepared ready = PrepareSync(s, path, step.op, p.dryRun ? step.label + ": " : "");
+  if (ready == Prepared::kFailed) {
+    std::erase(alive, path);
+    clean = false;
+  }
+  return ready;
+}
+
+// "sync" a file at a time: its media analysed, then its batch, so that each analysis is
+// used while the service still keeps it.
+bool runSync(Session& s, const Plan& p, const Step& step, bool save,
+             std::vector<std::string>& alive, bool& clean) {
+  const std::vector<std::string> tried = alive;
+  for (const auto& path : tried) {
+    Prepared ready = prepare(s, p, path, step, alive, clean);
+    if (ready == Prepared::kCancelled) {
+      complainCancelled(s, save, tried);
+      return false;
+    }
+    if (ready == Prepared::kReady && !runBatch(s, p, step, {path}, save, tried, alive, clean)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // One batch per step, the last one saving; a file that fails a step goes no further.
 bool runAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
   std::vector<Step> steps = p.steps;
@@ -161,28 +237,11 @@ bool runAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
   bool clean = true;
   for (size_t k = 0; k < steps.size() && !alive.empty(); ++k) {
     bool save = k + 1 == steps.size();
-    if (save && p.replaceOriginals) s.Answer("Yes");
-    auto done = s.Job(s.App().StartBatch(alive, steps[k].op, save, p.encoding));
-    if (!done) {
-      Complain(s.Errors(), steps[k].label + ": " + done.error().message);
-      return false;
-    }
-    auto failures = s.TakeFailures();
-    ComplainAll(s, failures);
     const std::vector<std::string> tried = alive;
-    drop(alive, failures);
-    clean = clean && failures.empty();
-    if (done->Cancelled) {
-      // Part of the files may be saved already: say how many, so no one takes the run
-      // for all or nothing.
-      std::string what = "cancelled";
-      if (save) {
-        what += " after saving " + std::to_string(savedOf(s, tried)) + " of " +
-                std::to_string(tried.size()) + (tried.size() == 1 ? " file" : " files");
-      }
-      Complain(s.Errors(), what);
-      return false;
-    }
+    bool go = steps[k].op.Kind == "sync"
+                  ? runSync(s, p, steps[k], save, alive, clean)
+                  : runBatch(s, p, steps[k], tried, save, tried, alive, clean);
+    if (!go) return false;
   }
   return clean;
 }
@@ -192,6 +251,7 @@ void printPreview(const std::string& path, const Step& step, const app::Preview&
   if (step.op.Kind == "replace") std::cout << preview.Matches << " matches, ";
   std::cout << preview.Changed
             << (preview.Changed == 1 ? " entry would change\n" : " entries would change\n");
+  if (preview.Sync) std::cout << "  " << DescribeSync(*preview.Sync, "  ");
   for (const auto& w : preview.Warnings) std::cout << "  warning: " << Escape(w) << "\n";
   for (const auto& e : preview.Examples) {
     std::cout << "  #" << e.Index << " " << model::FormatTime(e.Start, "vtt") << " --> "
@@ -204,6 +264,12 @@ bool previewAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
   bool clean = true;
   for (const auto& step : p.steps) {
     for (const auto& path : std::vector<std::string>(alive)) {
+      Prepared ready = prepare(s, p, path, step, alive, clean);
+      if (ready == Prepared::kCancelled) {
+        Complain(s.Errors(), "cancelled");
+        return false;
+      }
+      if (ready == Prepared::kFailed) continue;
       auto preview = s.App().Preview(path, step.op);
       auto applied = preview ? s.App().Apply(path, step.op)
                              : Result<void>(std::unexpected(preview.error()));

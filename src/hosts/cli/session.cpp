@@ -18,7 +18,10 @@ Session::Session(bool progress, bool deferScans)
                Complain(errors_, "warning: " + d.title + ": " + d.message);
              }),
       service_(shell_, deferScans),
-      interrupts_([this] { service_.App().Cancel(); }) {
+      interrupts_([this] {
+        interrupted_ = true;
+        service_.App().Cancel();
+      }) {
   // Before any job can start.
   shell_.TakeProgress([this](const app::Progress& p) { event(p); });
 }

@@ -3,6 +3,7 @@
 // their progress. Notices (the start-up warning about the settings file) go to standard error.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -47,6 +48,9 @@ class Session {
   void Answer(text::Json answer) { shell_.Answer(std::move(answer)); }
 
   LineWriter& Errors() { return errors_; }
+  // Whether a signal asked to cancel: a command that starts one job after another stops
+  // starting them (a signal between two jobs has no job to cancel).
+  bool Interrupted() const { return interrupted_; }
 
  private:
   void event(const app::Progress& progress);
@@ -55,6 +59,7 @@ class Session {
   ProgressBar bar_;
   std::mutex mu_;
   std::vector<Failure> failures_;
+  std::atomic<bool> interrupted_{false};
   HostShell shell_;
   Service service_;
   Interrupts interrupts_;  // last: gone before the service

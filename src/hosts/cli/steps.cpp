@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "hosts/cli/commands.h"
+#include "output/files.h"
 
 namespace lumora::cli {
 namespace {
@@ -120,6 +121,32 @@ Result<void> modify(std::vector<Step>& steps, const Given& g) {
   return {};
 }
 
+Result<Operation> syncTo(std::string_view value) {
+  if (value.empty()) return Fail("--sync-to needs a media file, a subtitle file or a folder");
+  Operation op = ofKind("sync");
+  op.Media = output::absPath(value);
+  return op;
+}
+
+// --sync-mode and --force-sync, given anywhere, for every --sync-to.
+Result<void> syncOptions(std::vector<Step>& steps, const Args& args) {
+  bool any = std::any_of(steps.begin(), steps.end(),
+                         [](const Step& s) { return s.op.Kind == "sync"; });
+  if (!any && (args.Has("sync-mode") || args.Has("force-sync"))) {
+    return Fail("--sync-mode and --force-sync need --sync-to");
+  }
+  std::string mode = args.Last("sync-mode", "auto");
+  if (mode != "offset" && mode != "linear" && mode != "auto") {
+    return Fail("--sync-mode needs offset, linear or auto, not \"" + mode + "\"");
+  }
+  for (Step& s : steps) {
+    if (s.op.Kind != "sync") continue;
+    s.op.Mode = mode;
+    s.op.Force = args.Has("force-sync");
+  }
+  return {};
+}
+
 using Reader = std::function<Result<Operation>(std::string_view value)>;
 
 const std::vector<std::pair<std::string_view, Reader>>& readers() {
@@ -136,6 +163,7 @@ const std::vector<std::pair<std::string_view, Reader>>& readers() {
       {"replace", [](std::string_view v) { return with("replace", &O::Find, v); }},
       {"text", [](std::string_view v) { return with("text", &O::Tool, v); }},
       {"to", [](std::string_view v) { return with("convert", &O::Format, v); }},
+      {"sync-to", syncTo},
   };
   return table;
 }
@@ -180,6 +208,7 @@ Result<std::vector<Step>> ReadSteps(const Args& args) {
     if (!op) return std::unexpected(op.error());
     steps.push_back({"--" + std::string(g.name) + " " + g.value, std::move(*op)});
   }
+  if (auto ok = syncOptions(steps, args); !ok) return std::unexpected(ok.error());
   for (const auto& s : steps) {
     if (s.op.Kind == "replace" && !s.with) {
       return Fail("--replace needs --with TEXT (use --with \"\" to delete the matches)");

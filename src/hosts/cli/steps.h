@@ -8,6 +8,9 @@
 //                      --whole-word options that follow it
 //   --text TOOL        "text" (maxChars and maxLines are filled in later from the settings)
 //   --to FORMAT        "convert"
+//   --sync-to PATH     "sync" to a media file, a subtitle file already in time, or the media
+//                      paired by name in a folder; every one takes --sync-mode (offset, linear
+//                      or auto, the default) and --force-sync, wherever they are given
 // Values are checked only for their form (numbers, the count of ":"-separated parts, known
 // repair names); what they mean is the service's business. Switch and tool names come from
 // the repair module's tables (repair::Switches, repair::TextTools).
