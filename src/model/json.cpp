@@ -2,6 +2,8 @@
 // empty, lists always written as lists.
 #include "model/model.h"
 
+#include <type_traits>
+
 namespace lumora::model {
 
 namespace {
@@ -22,10 +24,10 @@ Json strings(const Fields& f) {
 
 Json ToJSON(const Issue& i) {
   Json j = Json::object();
-  j["code"] = i.Code.str();
-  j["entry"] = i.Entry;
-  j["message"] = i.Message.str();
-  j["severity"] = i.Severity.str();
+  EachField(i, [&](const char* key, auto value) {
+    if constexpr (std::is_same_v<decltype(value), std::string_view>) j[key] = std::string(value);
+    else j[key] = value;
+  });
   return j;
 }
 

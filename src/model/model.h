@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/fields.h"
@@ -24,6 +25,16 @@ struct Issue {
   Label Severity;  // "warning" | "error" | ...
   bool operator==(const Issue&) const = default;
 };
+
+// An issue's fields in their fixed order, each as visit(key, value) with a std::string_view
+// or an int64_t value: the one list of them for every writer (ToJSON, the report file).
+template <class Visit>
+void EachField(const Issue& i, Visit&& visit) {
+  visit("code", std::string_view(i.Code));
+  visit("entry", i.Entry);
+  visit("message", std::string_view(i.Message));
+  visit("severity", std::string_view(i.Severity));
+}
 
 struct Entry {
   int64_t Index = 0;

@@ -1,6 +1,7 @@
 // The JSON report file, written as text directly: a document of a report with millions of
 // issues would take gigabytes. The layout is the two-space indentation of text::Dump.
 #include <string>
+#include <type_traits>
 
 #include "report/formats.h"
 #include "report/report.h"
@@ -53,17 +54,14 @@ void putKey(std::string& out, int depth, std::string_view key) {
 
 void putIssue(std::string& out, const model::Issue& i) {
   out += "{";
-  putKey(out, 4, "code");
-  putString(out, i.Code);
-  out += ',';
-  putKey(out, 4, "entry");
-  out += text::Itoa(i.Entry);
-  out += ',';
-  putKey(out, 4, "message");
-  putString(out, i.Message);
-  out += ',';
-  putKey(out, 4, "severity");
-  putString(out, i.Severity);
+  bool first = true;
+  model::EachField(i, [&](const char* key, auto value) {
+    if (!first) out += ',';
+    first = false;
+    putKey(out, 4, key);
+    if constexpr (std::is_same_v<decltype(value), std::string_view>) putString(out, value);
+    else out += text::Itoa(value);
+  });
   out += "\n      }";
 }
 
