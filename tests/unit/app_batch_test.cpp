@@ -1,5 +1,6 @@
 // Batch jobs, saving (new files and replaced originals) and report export.
 #include <fcntl.h>
+#include <errno.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -330,7 +331,8 @@ TEST_F(BatchTest, CancellingBeforeTheSaveFailsThatFile) {
   Import({a, b});
   UseSettings(true);
   // The source becomes a pipe: the job's read of it waits for this thread, which cancels
-  // the job before handing over the original bytes.
+  // the job before handing over the original bytes. The cancel ends that read, so the pipe
+  // may have no reader left when the bytes come: the write may fail, without a signal.
   fs::remove(a);
   ASSERT_EQ(::mkfifo(a.c_str(), 0600), 0);
   shell.QueueMessage(std::string("Yes"));
@@ -340,8 +342,14 @@ TEST_F(BatchTest, CancellingBeforeTheSaveFailsThatFile) {
   ASSERT_GE(fd, 0);
   app->Cancel();
   std::string bytes = Srt(1);
-  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &old);
+  ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+  int err = errno;
   ::close(fd);
+  ::sigaction(SIGPIPE, &old, nullptr);
+  EXPECT_TRUE(wrote == static_cast<ssize_t>(bytes.size()) || (wrote < 0 && err == EPIPE)) << err;
   EXPECT_EQ(shell.WaitFinal(), Final("batch", 1, 2, true));
   EXPECT_EQ(Steps(), std::vector<Json>{Step(a, 1, 2, "context canceled")});
   EXPECT_EQ(Get(a).Report.Error, "context canceled");
