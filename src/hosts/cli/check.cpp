@@ -13,6 +13,7 @@ namespace {
 
 constexpr OptionSpec kOptions[] = {
     {"json", "", "print the JSON report of every file instead of the summary"},
+    kJSONLinesOption,
     {"max-chars", "N", "characters-per-line limit for this run (default: your settings)"},
     {"cps", "X", "reading-speed threshold for this run (default: your settings)"},
     kProfileOption,
@@ -88,6 +89,24 @@ bool printSummaries(Session& s) {
   return issues;
 }
 
+// --jsonl: per file its format, encoding, entry count and issues, then the failures.
+bool printJSONLines(Session& s) {
+  bool issues = false;
+  std::vector<text::Json> results;
+  s.App().ReadReports([&](const model::Document& doc, const model::Report& r) {
+    issues = issues || !r.Issues.empty();
+    text::Json j = text::Json::object();
+    j["path"] = r.Path;
+    j["format"] = doc.Format;
+    j["encoding"] = doc.Encoding;
+    j["entries"] = doc.Entries.size();
+    j["issues"] = model::ToJSON(r.Issues);
+    results.push_back(std::move(j));
+  });
+  PrintJSONLines(s, results);
+  return issues;
+}
+
 // The JSON report of every file, as an export would write it, and a line feed.
 bool printJSON(Session& s) {
   bool issues = false;
@@ -116,9 +135,10 @@ int Check(std::span<char* const> argv) {
     return kTrouble;
   }
   auto sync = ReadSteps(*args);  // --sync-to: the only steps check reads
-  if (sync && !sync->empty() && args->Has("json")) {
-    sync = Fail("--sync-to cannot be used with --json");
+  if (sync && !sync->empty() && (args->Has("json") || args->Has("jsonl"))) {
+    sync = Fail(std::string("--sync-to cannot be used with --") + (args->Has("json") ? "json" : "jsonl"));
   }
+  if (sync && args->Has("json") && args->Has("jsonl")) sync = Fail("choose one of --json and --jsonl");
   if (!sync) {
     Complain(errors, sync.error().message);
     return kTrouble;
@@ -134,7 +154,9 @@ int Check(std::span<char* const> argv) {
   }
   bool readable = ImportAll(s, args->paths);
   if (!sync->empty()) EndNow(CheckSync(s, *sync, readable));
-  bool issues = args->Has("json") ? printJSON(s) : printSummaries(s);
+  bool issues = args->Has("json")    ? printJSON(s)
+                : args->Has("jsonl") ? printJSONLines(s)
+                                     : printSummaries(s);
   EndNow(!readable ? kTrouble : issues ? kIssues : kClean);
 }
 

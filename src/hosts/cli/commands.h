@@ -12,6 +12,7 @@
 #include "hosts/cli/args.h"
 #include "hosts/cli/session.h"
 #include "settings/settings.h"
+#include "text/json.h"
 
 namespace lumora::cli {
 
@@ -26,6 +27,12 @@ int Fix(std::span<char* const> args);
 bool ImportAll(Session& s, const std::vector<std::string>& paths);
 // Complains about each failure: "PATH: error", or the error alone when no path is known.
 void ComplainAll(Session& s, const std::vector<Failure>& failures);
+// --jsonl: the result of each file as one JSON object a line (JSON Lines) on standard output.
+inline constexpr OptionSpec kJSONLinesOption = {
+    "jsonl", "", "print each file's result as one JSON object a line instead of the summary"};
+// Prints the lines of --jsonl: each of results in order, then {"path": P, "error": E} for
+// each failure told so far (P is null when the failure names no file).
+void PrintJSONLines(Session& s, const std::vector<text::Json>& results);
 // A finite decimal number, or nothing.
 std::optional<double> ParseNumber(std::string_view s);
 // Ends the process with status once the command's work is done (no job running, every file

@@ -70,7 +70,28 @@ void EndNow(int status) {
 void ComplainAll(Session& s, const std::vector<Failure>& failures) {
   for (const auto& f : failures) {
     Complain(s.Errors(), f.path.empty() ? f.error : f.path + ": " + f.error);
+    s.Remember(f);
   }
+}
+
+void PrintJSONLines(Session& s, const std::vector<text::Json>& results) {
+  std::string out;
+  auto line = [&](const text::Json& j) {
+    out += text::Dump(j, -1);
+    out += '\n';
+    if (out.size() >= (1 << 16)) {
+      std::fwrite(out.data(), 1, out.size(), stdout);
+      out.clear();
+    }
+  };
+  for (const text::Json& j : results) line(j);
+  for (const Failure& f : s.Told()) {
+    text::Json j = text::Json::object();
+    j["path"] = f.path.empty() ? text::Json(nullptr) : text::Json(f.path);
+    j["error"] = f.error;
+    line(j);
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
 std::optional<double> ParseNumber(std::string_view s) {

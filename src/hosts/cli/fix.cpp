@@ -51,6 +51,7 @@ std::span<const OptionSpec> options() {
     {"report", "FILE", "write the report of every file to FILE, JSON or CSV by its extension "
                        "(never overwrites)"},
     {"dry-run", "", "show what would change; write nothing"},
+    kJSONLinesOption,
   };
   return specs;
 }
@@ -77,6 +78,7 @@ struct Plan {
   std::vector<Step> steps;
   bool dryRun = false;
   bool replaceOriginals = false;
+  bool jsonLines = false;
   std::string encoding;
   std::string report, reportFormat;  // absolute path and "json" | "csv"
 };
@@ -95,6 +97,9 @@ Result<void> checkCombination(const Args& a) {
   if (a.Has("replace-originals") && (a.Has("out") || a.Has("suffix"))) {
     return Fail("--out and --suffix name new files; they cannot be used with --replace-originals");
   }
+  if (a.Has("dry-run") && a.Has("jsonl")) {
+    return Fail("--dry-run prints what would change, so it cannot print --jsonl");
+  }
   if (a.Has("dry-run") && a.Has("report")) {
     return Fail("--dry-run writes nothing, so it cannot write a --report");
   }
@@ -109,6 +114,7 @@ Result<Plan> readPlan(const Args& a) {
   if (!steps) return std::unexpected(steps.error());
   p.steps = std::move(*steps);
   p.dryRun = a.Has("dry-run");
+  p.jsonLines = a.Has("jsonl");
   p.replaceOriginals = a.Has("replace-originals");
   p.encoding = a.Last("encoding");
   if (a.Has("report")) {
@@ -286,18 +292,29 @@ bool previewAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
   return clean;
 }
 
-// One line per file that went all the way; true when any of them still has issues.
+// One line per file that went all the way; true when any of them still has issues. With
+// --jsonl, {"path", "output" (null when not saved), "issues"} per file, then the failures.
 bool printResults(Session& s, const Plan& p, const std::vector<std::string>& alive) {
   bool issues = false;
+  std::vector<text::Json> results;
   for (const app::Summary& f : s.App().Queue()) {
     if (std::find(alive.begin(), alive.end(), f.Path) == alive.end()) continue;
     int64_t n = f.Issues;
     issues = issues || n > 0;
+    if (p.jsonLines) {
+      text::Json j = text::Json::object();
+      j["path"] = f.Path;
+      j["output"] = f.Output.empty() ? text::Json(nullptr) : text::Json(f.Output);
+      j["issues"] = n;
+      results.push_back(std::move(j));
+      continue;
+    }
     std::cout << Escape(f.Path);
     if (!p.dryRun) std::cout << (f.Output.empty() ? ": not saved" : " -> " + Escape(f.Output));
     if (n > 0 || p.dryRun) std::cout << " (" << n << (n == 1 ? " issue" : " issues") << ")";
     std::cout << "\n";
   }
+  if (p.jsonLines) PrintJSONLines(s, results);
   std::cout.flush();
   return issues;
 }

@@ -44,6 +44,10 @@ class Session {
   Result<app::Progress> Job(const Result<void>& started);
   // Failures reported so far, oldest first; forgets them.
   std::vector<Failure> TakeFailures();
+  // Every failure told to the user (ComplainAll), oldest first: the per-file results of
+  // --jsonl include them.
+  void Remember(const Failure& f) { told_.push_back(f); }
+  const std::vector<Failure>& Told() const { return told_; }
   // Queues the answer to the next dialog.
   void Answer(text::Json answer) { shell_.Answer(std::move(answer)); }
 
@@ -59,6 +63,7 @@ class Session {
   ProgressBar bar_;
   std::mutex mu_;
   std::vector<Failure> failures_;
+  std::vector<Failure> told_;
   std::atomic<bool> interrupted_{false};
   HostShell shell_;
   Service service_;
