@@ -21,6 +21,7 @@ constexpr size_t kMaxWindows = 48;     // ... and at most this many windows (96 
 constexpr double kMinScale = 0.8;      // the smallest exact ratio (24 to 30)
 constexpr int kSpreadSamples = 600;    // offsets sampled for the spread of scores
 constexpr double kPeakClearMs = 2000;  // sampled offsets this close to the map's are skipped
+constexpr int kMinSpreadSamples = 8;  // fewer offsets than this measure no spread
 
 // The exact frame-rate ratios tried by the linear search: 1 and every pair of the common
 // rates (24000/1001 and 30000/1001 exactly), each ratio once.
@@ -101,17 +102,32 @@ struct Spread {
   double chance = 0;  // mean share of matched cues
 };
 
+// Whether at least half of the cues start inside the reference under m.
+bool mostlyInside(const Profile& p, std::span<const Interval> cues, const Map& m) {
+  size_t inside = 0;
+  for (const Interval& c : cues) {
+    double t = MapTime(m, static_cast<double>(c.start));
+    inside += t >= 0 && t < p.lengthMs();
+  }
+  return 2 * inside >= cues.size();
+}
+
+// Chance is measured over the offsets that put most cues on the reference: where they fall
+// off it they score nothing, and counting those would make any match of a reference shorter
+// than the search range look far above chance. Too few such offsets leave no measure (sd 0:
+// confidence 0, never reliable).
 Spread spreadOf(const Profile& p, std::span<const Interval> cues, const Map& map,
                 int64_t maxOffset) {
   double sum = 0, squares = 0, matched = 0;
   int n = 0;
   for (int i = -kSpreadSamples / 2; i <= kSpreadSamples / 2; ++i) {
     Map m{map.scale, static_cast<double>(maxOffset) * i / (kSpreadSamples / 2), {}};
-    if (std::abs(m.offset - map.offset) < kPeakClearMs) continue;
+    if (std::abs(m.offset - map.offset) < kPeakClearMs || !mostlyInside(p, cues, m)) continue;
     Fit f = Evaluate(p, cues, m);
     sum += f.score, squares += f.score * f.score, matched += f.matched, ++n;
   }
   Spread s;
+  if (n < kMinSpreadSamples) return s;
   s.mean = sum / n;
   s.sd = std::sqrt(std::max(0.0, squares / n - s.mean * s.mean));
   s.chance = matched / n;

@@ -290,21 +290,24 @@ class CheckTest(SyncTest):
         truth = self.truth
         split_at = truth[len(truth) // 2][0]
         cases = [
-            # name, how the subtitles are off, options, the lines wanted ({} for numbers)
-            ("offset", lambda t: t + 2500, [], ["sync to {M}: offset {-2500} ms, scale 1, "
-                                                "confidence {} (reliable)"]),
-            ("frame rate", lambda t: t * 23.976 / 25, ["--sync-mode", "linear"],
+            # name, how the subtitles are off, options, the status and lines wanted ({} for
+            # numbers)
+            ("offset", lambda t: t + 2500, [], 0, ["sync to {M}: offset {-2500} ms, scale 1, "
+                                                   "confidence {} (reliable)"]),
+            ("frame rate", lambda t: t * 23.976 / 25, ["--sync-mode", "linear"], 0,
              ["sync to {M}: offset {0} ms, scale {1.042709~0.00001}, confidence {} (reliable)"]),
-            ("a break", lambda t: t + 1000 if t < split_at - 500 else t + 4000, [],
-             ["sync to {M}: offset {-1000} ms, scale 1, confidence {} (reliable)",
+            # Twelve cues a side are too few for a split to clear the threshold: the map is
+            # found and shown, and not trusted.
+            ("a break", lambda t: t + 1000 if t < split_at - 500 else t + 4000, [], 1,
+             ["sync to {M}: offset {-1000} ms, scale 1, confidence {} (no reliable match)",
               "  split at {T}: offset {-4000} ms"]),
         ]
-        for name, move, options, want in cases:
+        for name, move, options, status, want in cases:
             with self.subTest(name):
                 path = self.subtitle(name + ".srt", moved(truth, move))
                 before = cli_test.files_under(self.tmp)
                 r = self.cli("check", "--sync-to", self.media, *options, path)
-                self.assertEqual((r.returncode, r.stderr), (0, ""))
+                self.assertEqual((r.returncode, r.stderr), (status, ""))
                 self.assertEqual(cli_test.files_under(self.tmp), before)
                 lines = r.stdout.splitlines()
                 self.assertEqual(len(lines), len(want), r.stdout)

@@ -87,6 +87,35 @@ TEST(Align, RefusesAnotherEpisode) {
   }
 }
 
+// A 75 s clip, far shorter than the offsets searched, with cues from its first second to its
+// last: most offsets put the cues off the media, where they score nothing. Another clip's
+// cues must not look far above that chance.
+TEST(Align, RefusesAnotherShortClip) {
+  constexpr int64_t kClipMs = 75'000;
+  auto clipCues = [](std::mt19937_64& rng) {
+    std::vector<Interval> out;
+    for (int64_t t = 1000; t < kClipMs - 3000;) {
+      int64_t end = t + synth::uniform(rng, 600, 2800);
+      out.push_back({t, end});
+      t = end + synth::uniform(rng, 200, 1800);
+    }
+    return out;
+  };
+  for (Mode mode : {Mode::Offset, Mode::Linear, Mode::Auto}) {
+    for (uint64_t seed : {31, 32, 33, 34, 35, 36, 37, 38}) {
+      SCOPED_TRACE("mode " + std::to_string(static_cast<int>(mode)) + " seed " +
+                   std::to_string(seed));
+      std::mt19937_64 rng(seed);
+      std::vector<Interval> ours = clipCues(rng), theirs = clipCues(rng);
+      std::vector<float> speech = synth::speechOf(rng, theirs, kClipMs, kNoisy);
+      auto found = Align(ours, speech, optionsFor(mode));
+      ASSERT_TRUE(found.has_value()) << found.error().message;
+      EXPECT_FALSE(found->reliable) << "confidence " << found->confidence << " matched "
+                                    << found->matched << " chance " << found->chance;
+    }
+  }
+}
+
 // Another subtitle file already in time plays the part of the speech: its cues are cut
 // differently (pairs merged) and its edges differ by up to 150 ms.
 TEST(Align, AlignsToAnotherSubtitle) {
