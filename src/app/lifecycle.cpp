@@ -22,7 +22,7 @@ void App::startup(Context c) {
   }
   if (loaded.error) warn("Settings could not be loaded", loaded.error->message + "\nUsing safe defaults.");
   if (auto words = userWords.Load(); !words) {
-    warn("Personal word list could not be read",
+    warn("Spelling",
          words.error().message + "\nIt is left as it is; no words can be added to it until it is mended.");
   }
 }
