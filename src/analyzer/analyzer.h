@@ -27,13 +27,13 @@ std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, dou
 std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, double cps,
                                const profile::Profile* profile);
 
-// Scan's issues with profile, then, when a speller is given, the "spelling" findings
+// Scan's issues with profile, then, when a spell checker is given, the "spelling" findings
 // ("Unknown word "teh" (suggestions: the, tea)"): the words of each valid cue's plain text
 // that neither the dictionary nor the accepted words know, one finding per distinct word
 // per cue, cue by cue in entry order (see spell_scan.cpp). A null speller gives exactly the
 // issues of the overload above.
 std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, double cps,
-                               const profile::Profile* profile, const spell::Speller* speller);
+                               const profile::Profile* profile, const spell::Checker* speller);
 
 // A cue's text without tags and override blocks (a br tag becomes "\n"); character
 // references and escapes stay as written.

@@ -78,9 +78,9 @@ std::string message(std::string_view word, const std::vector<std::string>& sugge
 }  // namespace
 
 std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, double cps,
-                               const profile::Profile* profile, const spell::Speller* speller) {
+                               const profile::Profile* profile, const spell::Checker* speller) {
   std::vector<model::Issue> out = Scan(doc, maxChars, cps, profile);
-  if (speller == nullptr || !speller->dictionary) return out;
+  if (speller == nullptr) return out;
   Collected c = collect(doc);
   foldOpeners(c);
   // The message of each unknown word; an empty one for a known word.

@@ -13,7 +13,7 @@ std::optional<spell::Speller> spellerFor(const model::Document& doc, const setti
   if (std::string tag = LanguageTag(doc.Path); !tag.empty()) dict = installed.Load(tag);
   if (!dict) dict = installed.Load(s.Spelling);
   if (!dict) return std::nullopt;  // uninstalled since it was chosen: no spelling
-  return spell::Speller{*dict, words.words};
+  return spell::Speller(*dict, words.words);
 }
 
 std::vector<model::Issue> scanWith(const model::Document& doc, const settings::Settings& s,

@@ -99,6 +99,12 @@ Result<std::string> Catalog::Resolve(std::string_view name) const {
     if (anyRegion.empty()) anyRegion = l;
   }
   if (!sameRegion.empty()) return sameRegion;
+  // "fr-FR" with only a plain "fr" installed.
+  if (const size_t cut = want.find('_'); cut != std::string::npos) {
+    for (const std::string& l : langs) {
+      if (foldName(l) == want.substr(0, cut)) return l;
+    }
+  }
   if (!anyRegion.empty()) return anyRegion;
   return Fail("unknown spelling language " + text::Quote(name) + " (available: " + joined(langs) +
               ")");
@@ -124,7 +130,12 @@ Result<DictionaryPtr> Catalog::Load(std::string_view name) {
   }
   if (result.valid()) return result.get();
   // This call is the first for the language: it loads, others wait on its future.
-  Result<DictionaryPtr> dict = Dictionary::Open(folderOf(*language), *language);
+  Result<DictionaryPtr> dict = std::unexpected(Error{"cannot load " + *language});
+  try {
+    dict = Dictionary::Open(folderOf(*language), *language);
+  } catch (const std::exception& e) {  // Hunspell allocates while it reads
+    dict = std::unexpected(Error{"spelling dictionary " + *language + ": " + e.what()});
+  }
   mine.set_value(dict);
   return dict;
 }
@@ -135,8 +146,8 @@ Catalog& Installed() {
 }
 
 bool Speller::Known(std::string_view word) const {
-  if (accepted && accepted->contains(std::string(word))) return true;
-  return dictionary->Known(word);
+  if (accepted_ && accepted_->contains(std::string(word))) return true;
+  return dictionary_->Known(word);
 }
 
 }  // namespace lumora::spell

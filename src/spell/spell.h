@@ -7,7 +7,7 @@
 // thread-safe; a Dictionary serialises its own calls into Hunspell.
 //
 //   auto dict = spell::Installed().Load("pt-BR");   // the pt_BR dictionary, or an error
-//   spell::Speller s{*dict, words};                 // plus the user's own words
+//   spell::Speller s(*dict, words);                 // plus the user's own words
 //   if (!s.Known("ação")) for (auto& w : s.Suggest("açao")) ...
 //
 // Only dictionaries in UTF-8 are read; one in another encoding fails to load, naming it.
@@ -85,14 +85,28 @@ Catalog& Installed();
 using WordSet = std::unordered_set<std::string>;
 using WordSetPtr = std::shared_ptr<const WordSet>;
 
-// A dictionary with the user's accepted words (may be null).
-struct Speller {
-  DictionaryPtr dictionary;
-  WordSetPtr accepted;
-  bool Known(std::string_view word) const;
-  std::vector<std::string> Suggest(std::string_view word) const {
-    return dictionary->Suggest(word);
+// What the scanner asks about words; implementations must be thread-safe.
+class Checker {
+ public:
+  virtual ~Checker() = default;
+  virtual bool Known(std::string_view word) const = 0;
+  // At most kSuggestions, best first.
+  virtual std::vector<std::string> Suggest(std::string_view word) const = 0;
+};
+
+// A dictionary (not null) with the user's accepted words (may be null).
+class Speller : public Checker {
+ public:
+  Speller(DictionaryPtr dictionary, WordSetPtr accepted)
+      : dictionary_(std::move(dictionary)), accepted_(std::move(accepted)) {}
+  bool Known(std::string_view word) const override;
+  std::vector<std::string> Suggest(std::string_view word) const override {
+    return dictionary_->Suggest(word);
   }
+
+ private:
+  DictionaryPtr dictionary_;
+  WordSetPtr accepted_;
 };
 
 }  // namespace lumora::spell
