@@ -28,9 +28,9 @@ struct CueWords {
 };
 
 struct Collected {
-  std::deque<std::string> texts;  // plain texts and lower-cased keys the words point into
+  std::deque<std::string> texts;  // the plain texts that words point into
   std::vector<CueWords> cues;
-  std::unordered_set<std::string_view> seen;  // every word not opening a sentence
+  std::unordered_set<std::string_view> seen;  // every word but capitalised openers
 };
 
 std::string_view plainText(std::string_view text, std::deque<std::string>& texts) {
@@ -49,7 +49,7 @@ Collected collect(const model::Document& doc) {
     CueWords cue{p, spell::Words(plainText(e.Text, c.texts))};
     if (cue.words.empty()) continue;
     for (const spell::Word& w : cue.words) {
-      if (!w.sentenceStart) c.seen.insert(w.text);
+      if (!w.sentenceStart || !spell::Capitalised(w.text)) c.seen.insert(w.text);
     }
     c.cues.push_back(std::move(cue));
   }
