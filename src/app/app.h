@@ -153,8 +153,8 @@ class App {
 
   // Spelling. The languages whose dictionaries are installed ("de_DE", "en_US", ...).
   std::vector<std::string> SpellingLanguages();
-  // Accepts word in every scan for the rest of the session; scans are made again as files
-  // are viewed.
+  // Accepts word in every scan for the rest of the session. Like a change of settings, it
+  // makes the files' issues stale for Scan, which finds them again without the word.
   Result<void> IgnoreWord(const std::string& word);
   // Adds word to the personal word list (words.txt in the configuration folder) and accepts
   // it. While that list is broken the call fails naming the file, which is left as it is.
