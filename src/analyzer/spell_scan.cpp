@@ -8,7 +8,6 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "analyzer/analyzer.h"
 #include "markup/entities.h"
@@ -21,16 +20,25 @@ namespace {
 
 constexpr std::string_view kSpellingCode = "spelling";
 
-// One cue's words, over its plain text (held in texts, or the cue's own text).
-struct CueWords {
-  size_t position;
-  std::vector<spell::Word> words;
+// Each distinct word's finding: its message when unknown, empty when known; unset until
+// looked up.
+struct Verdict {
+  bool asked = false;
+  model::Label message;
+};
+using Verdicts = std::unordered_map<std::string_view, Verdict>;
+
+// A word of a cue and its verdict (nodes of an unordered_map never move).
+struct Found {
+  std::string_view text;
+  Verdict* verdict;
 };
 
 struct Collected {
   std::deque<std::string> texts;  // the plain texts that words point into
-  std::vector<CueWords> cues;
-  std::unordered_set<std::string_view> seen;  // every word but capitalised openers
+  std::vector<Found> words;       // every cue's words, cue after cue
+  std::vector<std::pair<size_t, size_t>> cues;  // position, end of its words in words
+  Verdicts verdicts;
 };
 
 std::string_view plainText(std::string_view text, std::deque<std::string>& texts) {
@@ -41,30 +49,31 @@ std::string_view plainText(std::string_view text, std::deque<std::string>& texts
   return texts.emplace_back(std::move(plain));
 }
 
+// Every valid cue's words; each word but a capitalised sentence opener gets its verdict
+// slot at once, openers are left for foldOpeners.
 Collected collect(const model::Document& doc) {
   Collected c;
   for (size_t p = 0; p < doc.Entries.size(); ++p) {
     const model::Entry& e = doc.Entries[p];
     if (e.Invalid) continue;
-    CueWords cue{p, spell::Words(plainText(e.Text, c.texts))};
-    if (cue.words.empty()) continue;
-    for (const spell::Word& w : cue.words) {
-      if (!w.sentenceStart || !spell::Capitalised(w.text)) c.seen.insert(w.text);
+    for (const spell::Word& w : spell::Words(plainText(e.Text, c.texts))) {
+      const bool opener = w.sentenceStart && spell::Capitalised(w.text);
+      c.words.push_back({w.text, opener ? nullptr : &c.verdicts[w.text]});
     }
-    c.cues.push_back(std::move(cue));
+    if (c.cues.empty() ? !c.words.empty() : c.words.size() > c.cues.back().second) {
+      c.cues.emplace_back(p, c.words.size());
+    }
   }
   return c;
 }
 
 // Points each capitalised sentence opener at its lower-case form where that form is seen.
 void foldOpeners(Collected& c) {
-  for (CueWords& cue : c.cues) {
-    for (spell::Word& w : cue.words) {
-      if (!w.sentenceStart || !spell::Capitalised(w.text)) continue;
-      std::string lower = spell::LowerFirst(w.text);
-      auto it = c.seen.find(lower);
-      if (it != c.seen.end()) w.text = *it;
-    }
+  for (Found& w : c.words) {
+    if (w.verdict != nullptr) continue;
+    auto it = c.verdicts.find(spell::LowerFirst(w.text));
+    if (it != c.verdicts.end()) w.text = it->first;
+    w.verdict = it != c.verdicts.end() ? &it->second : &c.verdicts[w.text];
   }
 }
 
@@ -83,19 +92,21 @@ std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, dou
   if (speller == nullptr) return out;
   Collected c = collect(doc);
   foldOpeners(c);
-  // The message of each unknown word; an empty one for a known word.
-  std::unordered_map<std::string_view, model::Label> verdicts;
   std::vector<std::string_view> reported;  // the current cue's findings so far
-  for (const CueWords& cue : c.cues) {
+  size_t from = 0;
+  for (const auto& [position, end] : c.cues) {
     reported.clear();
-    for (const spell::Word& w : cue.words) {
-      auto [it, fresh] = verdicts.try_emplace(w.text);
-      if (fresh && !speller->Known(w.text)) it->second = message(w.text, speller->Suggest(w.text));
-      if (it->second.empty() || std::ranges::find(reported, w.text) != reported.end()) continue;
+    for (size_t i = from; i < end; ++i) {
+      const Found& w = c.words[i];
+      Verdict& v = *w.verdict;
+      if (!v.asked && !speller->Known(w.text)) v.message = message(w.text, speller->Suggest(w.text));
+      v.asked = true;
+      if (v.message.empty() || std::ranges::find(reported, w.text) != reported.end()) continue;
       reported.push_back(w.text);
-      out.push_back({model::Label::Static(kSpellingCode), static_cast<int64_t>(cue.position) + 1,
-                     it->second, model::Label::Static("warning")});
+      out.push_back({model::Label::Static(kSpellingCode), static_cast<int64_t>(position) + 1,
+                     v.message, model::Label::Static("warning")});
     }
+    from = end;
   }
   return out;
 }

@@ -57,13 +57,11 @@ bool Dictionary::Known(std::string_view word) const {
 }
 
 std::vector<std::string> Dictionary::Suggest(std::string_view word, size_t max) const {
-  std::vector<std::string> out;
-  {
-    std::lock_guard lock(mu_);
-    out = hunspell_->suggest(std::string(word));
-  }
-  if (out.size() > max) out.resize(max);
-  return out;
+  std::lock_guard lock(mu_);
+  auto [it, fresh] = suggested_.try_emplace(std::string(word));
+  if (fresh) it->second = hunspell_->suggest(it->first);
+  const std::vector<std::string>& all = it->second;
+  return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(max, all.size()))};
 }
 
 Catalog::Catalog(std::vector<std::string> folders) : folders_(std::move(folders)) {}

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -42,7 +43,8 @@ class Dictionary {
   const std::string& Language() const { return language_; }
   // Whether the dictionary accepts word (its case forms as Hunspell allows them).
   bool Known(std::string_view word) const;
-  // Hunspell's suggestions for word, best first, at most max of them.
+  // Hunspell's suggestions for word, best first, at most max of them. They are slow to make
+  // (tens of milliseconds for a long word), so each word's are kept for later calls.
   std::vector<std::string> Suggest(std::string_view word, size_t max = kSuggestions) const;
 
  private:
@@ -50,6 +52,7 @@ class Dictionary {
   std::string language_;
   mutable std::mutex mu_;
   std::unique_ptr<Hunspell> hunspell_;
+  mutable std::unordered_map<std::string, std::vector<std::string>> suggested_;
 };
 
 using DictionaryPtr = std::shared_ptr<const Dictionary>;

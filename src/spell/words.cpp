@@ -5,7 +5,22 @@
 namespace lumora::spell {
 namespace {
 
-bool wordRune(char32_t r) { return text::IsLetter(r) || text::IsMark(r) || text::IsDigit(r); }
+// The rune at p, with ASCII decoded in line (most subtitle text is ASCII).
+text::Rune runeAt(std::string_view s, size_t p) {
+  if (p < s.size() && static_cast<unsigned char>(s[p]) < 0x80) {
+    return {static_cast<char32_t>(s[p]), 1};
+  }
+  return text::DecodeRune(s, p);
+}
+
+bool asciiLetter(char32_t r) { return (r | 0x20) >= 'a' && (r | 0x20) <= 'z'; }
+bool asciiDigit(char32_t r) { return r >= '0' && r <= '9'; }
+bool wordRune(char32_t r) {
+  if (r < 0x80) return asciiLetter(r) || asciiDigit(r);
+  return text::IsLetter(r) || text::IsMark(r) || text::IsDigit(r);
+}
+bool digitRune(char32_t r) { return r < 0x80 ? asciiDigit(r) : text::IsDigit(r); }
+bool letterRune(char32_t r) { return r < 0x80 ? asciiLetter(r) : text::IsLetter(r); }
 bool apostrophe(char32_t r) { return r == '\'' || r == 0x2019; }
 bool sentenceEnd(char32_t r) { return r == '.' || r == '!' || r == '?' || r == 0x2026; }
 bool dash(char32_t r) { return r == '-' || r == 0x2013 || r == 0x2014; }
@@ -15,15 +30,16 @@ bool glue(char32_t r) { return r == '@' || r == '/'; }
 size_t runEnd(std::string_view s, size_t from, bool& digit) {
   size_t p = from;
   while (p < s.size()) {
-    const text::Rune r = text::DecodeRune(s, p);
+    const text::Rune r = runeAt(s, p);
     if (wordRune(r.value)) {
-      digit = digit || text::IsDigit(r.value);
+      digit = digit || digitRune(r.value);
       p += r.size;
       continue;
     }
     // An apostrophe stays only between two letters.
-    const text::Rune next = text::DecodeRune(s, p + r.size);
-    if (!apostrophe(r.value) || next.size == 0 || !text::IsLetter(next.value)) break;
+    if (!apostrophe(r.value)) break;
+    const text::Rune next = runeAt(s, p + r.size);
+    if (next.size == 0 || !letterRune(next.value)) break;
     p += r.size;
   }
   return p;
@@ -38,9 +54,9 @@ std::vector<Word> Words(std::string_view s) {
   char32_t before = 0;    // the rune just before the current position
   size_t p = 0;
   while (p < s.size()) {
-    const text::Rune r = text::DecodeRune(s, p);
+    const text::Rune r = runeAt(s, p);
     if (r.value == '\\') {  // an escape: the backslash and the rune after it
-      const text::Rune e = text::DecodeRune(s, p + r.size);
+      const text::Rune e = runeAt(s, p + r.size);
       if (e.value == 'N' || e.value == 'n') lineStart = true;
       p += r.size + e.size;
       before = 0;
@@ -49,18 +65,18 @@ std::vector<Word> Words(std::string_view s) {
     if (!wordRune(r.value)) {
       if (sentenceEnd(r.value) || (lineStart && dash(r.value))) start = true;
       if (r.value == '\n') lineStart = true;
-      else if (!text::IsSpace(r.value)) lineStart = false;
+      else if (r.value != ' ' && !text::IsSpace(r.value)) lineStart = false;
       before = r.value;
       p += r.size;
       continue;
     }
     bool digit = false;
     const size_t end = runEnd(s, p, digit);
-    const text::Rune after = text::DecodeRune(s, end);
+    const text::Rune after = runeAt(s, end);
     if (!digit && !glue(before) && !glue(after.value)) out.push_back({s.substr(p, end - p), start});
     start = false;
     lineStart = false;
-    before = text::DecodeLastRune(s, end).value;
+    before = 'a';  // a word rune: no glue
     p = end;
   }
   return out;
