@@ -8,23 +8,18 @@
 namespace lumora::settings {
 namespace {
 
-TEST(Profile, WrittenLastAndOnlyWhenChosen) {
+TEST(ProfileAndSpelling, WrittenLastAndOnlyWhenChosen) {
   Settings s = Defaults();
   const std::string none = Encode(s);
+  const std::string open = none.substr(0, none.size() - 2);
   EXPECT_EQ(none.find("profile"), std::string::npos);
-  s.Profile = "bbc";
-  EXPECT_EQ(Encode(s), none.substr(0, none.size() - 2) + ",\n  \"profile\": \"bbc\"\n}");
-}
-
-TEST(Spelling, WrittenLastAndOnlyWhenChosen) {
-  Settings s = Defaults();
-  const std::string none = Encode(s);
   EXPECT_EQ(none.find("spelling"), std::string::npos);
-  s.Spelling = "pt-BR";
-  EXPECT_EQ(Encode(s), none.substr(0, none.size() - 2) + ",\n  \"spelling\": \"pt-BR\"\n}");
   s.Profile = "bbc";
-  EXPECT_EQ(Encode(s), none.substr(0, none.size() - 2) +
-                           ",\n  \"profile\": \"bbc\",\n  \"spelling\": \"pt-BR\"\n}");
+  EXPECT_EQ(Encode(s), open + ",\n  \"profile\": \"bbc\"\n}");
+  s.Spelling = "pt-BR";
+  EXPECT_EQ(Encode(s), open + ",\n  \"profile\": \"bbc\",\n  \"spelling\": \"pt-BR\"\n}");
+  s.Profile = "";
+  EXPECT_EQ(Encode(s), open + ",\n  \"spelling\": \"pt-BR\"\n}");
 }
 
 TEST(ProfileAndSpelling, ReadBackAndValidated) {
