@@ -11,6 +11,7 @@
 
 #include "model/model.h"
 #include "profile/profile.h"
+#include "spell/spell.h"
 
 namespace lumora::analyzer {
 
@@ -25,6 +26,14 @@ std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, dou
 // gives exactly Scan's issues.
 std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, double cps,
                                const profile::Profile* profile);
+
+// Scan's issues with profile, then, when a spell checker is given, the "spelling" findings
+// ("Unknown word "teh" (suggestions: the, tea)"): the words of each valid cue's plain text
+// that neither the dictionary nor the accepted words know, one finding per distinct word
+// per cue, cue by cue in entry order (see spell_scan.cpp). A null speller gives exactly the
+// issues of the overload above.
+std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, double cps,
+                               const profile::Profile* profile, const spell::Checker* speller);
 
 // A cue's text without tags and override blocks (a br tag becomes "\n"); character
 // references and escapes stay as written.

@@ -49,6 +49,7 @@
 #include "repair/operation.h"
 #include "session/session.h"
 #include "settings/settings.h"
+#include "spell/user_words.h"
 #include "text/error.h"
 #include "text/json.h"
 
@@ -140,6 +141,9 @@ class App {
 
   // Settings.
   settings::Settings GetSettings();
+  // Validates s (settings::Validate, then a spelling language must have a dictionary
+  // installed: unknown spelling language "xx" (available: ...)), writes it and makes it
+  // current.
   Result<void> SaveSettings(const settings::Settings& s);
   // Makes s current for this process only, without writing the settings file (a command
   // line run's flags). Validated like SaveSettings; refused while a job runs. Not callable
@@ -147,13 +151,27 @@ class App {
   Result<void> UseSettings(const settings::Settings& s);
   Result<std::string> PickFolder();
 
+  // Spelling. The languages whose dictionaries are installed ("de_DE", "en_US", ...).
+  std::vector<std::string> SpellingLanguages();
+  // Accepts word in every scan for the rest of the session. Like a change of settings, it
+  // makes the files' issues stale for Scan, which finds them again without the word.
+  Result<void> IgnoreWord(const std::string& word);
+  // Adds word to the personal word list (words.txt in the configuration folder) and accepts
+  // it. While that list is broken the call fails naming the file, which is left as it is.
+  Result<void> AddWord(const std::string& word);
+
  private:
+  // The personal word list's path in the configuration folder; "" when there is none.
+  static std::string personalListPath();
+  // Shows a warning the user only acknowledges (nothing without a shell).
+  void warn(const std::string& title, const std::string& message);
   struct Batch {
     std::vector<std::string> paths;
     repair::Operation op;
     bool save = false;
     std::string encoding;
     settings::Settings prefs;  // as when the batch started
+    spell::Accepted words;     // the accepted spelling words then
     bool confirmed = false;    // the user confirmed replacing originals
   };
 
@@ -225,6 +243,7 @@ class App {
   std::map<std::string, session::File> files;
   std::vector<std::string> order;
   settings::Settings prefs;
+  spell::UserWords userWords{personalListPath()};  // thread-safe itself; never needs mu
   std::optional<std::stop_source> cancel;
   bool busy = false;
   std::condition_variable idle;  // notified when busy clears

@@ -29,12 +29,10 @@ struct Outcome {
 
 // The issues of doc, found on another thread where one can be had; nothing without a doc.
 std::future<std::vector<model::Issue>> scanAside(const session::DocPtr& doc,
-                                                 const settings::Settings& prefs) {
+                                                 const settings::Settings& prefs,
+                                                 const spell::Accepted& words) {
   if (!doc) return {};
-  return text::RunAside([doc, maxChars = prefs.MaxChars, cps = prefs.CPS,
-                         profile = profile::Find(prefs.Profile)] {
-    return analyzer::Scan(*doc, maxChars, cps, profile);
-  });
+  return text::RunAside([doc, prefs, words] { return scanWith(*doc, prefs, words); });
 }
 
 // Why a file that a folder import reached through a link out of the folder is not replaced.
@@ -59,10 +57,11 @@ MessageDialog replaceQuestion() {
 
 Result<void> App::StartBatch(std::vector<std::string> paths, repair::Operation op, bool save,
                              std::string encoding) {
-  Batch batch{std::move(paths), std::move(op), save, std::move(encoding), {}, false};
+  Batch batch{std::move(paths), std::move(op), save, std::move(encoding), {}, {}, false};
   {
     std::lock_guard lock(mu);
     batch.prefs = prefs;
+    batch.words = userWords.Current();
   }
   if (save && batch.prefs.Overwrite) {
     if (ctx.shell == nullptr) return Fail("no window to show a dialog in");
@@ -127,7 +126,7 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
     }
     out.doc = it->second.Doc;
     out.target = it->second.Target;
-    current = it->second.Scan.CurrentFor(out.doc, limitsOf(batch.prefs));
+    current = it->second.Scan.CurrentFor(out.doc, limitsOf(batch.prefs, batch.words));
     linkedOut = it->second.LinkedOut;
   }
   const session::DocPtr before = out.doc;
@@ -154,7 +153,7 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
   // cannot change) when it needs a scan: it changed, or its issues are not current.
   session::DocPtr scanDoc;
   if (!out.error) scanDoc = out.doc != before ? out.doc : current ? nullptr : before;
-  std::future<std::vector<model::Issue>> issues = scanAside(scanDoc, batch.prefs);
+  std::future<std::vector<model::Issue>> issues = scanAside(scanDoc, batch.prefs, batch.words);
   if (!out.error && batch.save && batch.prefs.Overwrite && linkedOut) {
     out.error = Error{std::string(kLinkedOut)};
   } else if (!out.error && batch.save) {
@@ -172,7 +171,7 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
     // The scan made beside the save counts when it is of the document the file now holds,
     // even when the rest is dropped.
     auto keepScan = [&] {
-      return issues.valid() && f.SetIssues(scanDoc, issues.get(), limitsOf(batch.prefs));
+      return issues.valid() && f.SetIssues(scanDoc, issues.get(), limitsOf(batch.prefs, batch.words));
     };
     if (out.error) {
       f.Report.Error = out.error->message;

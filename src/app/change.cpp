@@ -107,6 +107,7 @@ Result<void> App::change(const std::string& path, const Work& work) {
     session::DocPtr from;
     std::string target;
     settings::Settings limits;
+    spell::Accepted words;
     bool current = false;
     {
       std::lock_guard lock(mu);
@@ -115,20 +116,21 @@ Result<void> App::change(const std::string& path, const Work& work) {
       from = (*file)->Doc;
       target = (*file)->Target;
       limits = prefs;
-      current = (*file)->Scan.CurrentFor(from, limitsOf(limits));
+      words = userWords.Current();
+      current = (*file)->Scan.CurrentFor(from, limitsOf(limits, words));
     }
     auto made = work(from, target);
     if (!made) return std::unexpected(made.error());
     std::optional<std::vector<model::Issue>> issues;
     if (made->Doc != from || !current) {
-      issues = scanWith(*made->Doc, limits);
+      issues = scanWith(*made->Doc, limits, words);
     }
     std::lock_guard lock(mu);
     auto file = changeable(path);
     if (!file) return std::unexpected(file.error());
     session::DocPtr doc = made->Doc;
     if (!(*file)->Install(std::move(*made))) continue;
-    if (issues) (*file)->SetIssues(doc, std::move(*issues), limitsOf(limits));
+    if (issues) (*file)->SetIssues(doc, std::move(*issues), limitsOf(limits, words));
     return {};
   }
 }

@@ -116,6 +116,7 @@ Json toJSON(int64_t n) { return Json(n); }
 Json toJSON(const Page& p) { return ToJSON(p); }
 Json toJSON(const IssueRun& r) { return ToJSON(r); }
 Json toJSON(const Json& j) { return j; }
+Json toJSON(const std::vector<std::string>& v) { return Json(v); }
 Json toJSON(const View& v) { return ToJSON(v); }
 Json toJSON(const Preview& p) { return ToJSON(p); }
 Json toJSON(const std::vector<model::Entry>& entries) { return model::ToJSON(entries); }
@@ -292,6 +293,16 @@ const std::vector<Method>& table() {
        [](App& a, const Args& x) {
          return with([&](string path, int64_t bucket) { return json(a.MediaPeaks(path, bucket)); },
                      x.Str(0), x.Int(1));
+       }},
+      {"SpellingLanguages", {},
+       [](App& a, const Args&) -> Answer { return toJSON(a.SpellingLanguages()); }},
+      {"IgnoreWord", {"word"},
+       [](App& a, const Args& x) {
+         return with([&](string word) { return done(a.IgnoreWord(word)); }, x.Str(0));
+       }},
+      {"AddWord", {"word"},
+       [](App& a, const Args& x) {
+         return with([&](string word) { return done(a.AddWord(word)); }, x.Str(0));
        }},
   };
   return methods;

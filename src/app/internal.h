@@ -12,6 +12,7 @@
 #include "profile/profile.h"
 #include "session/session.h"
 #include "settings/settings.h"
+#include "spell/user_words.h"
 
 namespace lumora::app {
 
@@ -29,14 +30,19 @@ inline std::optional<int64_t> pageStart(int64_t page, int64_t count) {
   return page * kPageSize;
 }
 
-// The limits the settings' scans use.
-inline session::Limits limitsOf(const settings::Settings& s) {
-  return {s.MaxChars, s.CPS, s.Profile};
+// The limits the settings' scans use, with the accepted words when spelling is on.
+inline session::Limits limitsOf(const settings::Settings& s, const spell::Accepted& words) {
+  return {s.MaxChars, s.CPS, s.Profile, s.Spelling, s.Spelling.empty() ? 0 : words.version};
 }
 
-// The scanner's issues of doc with the settings' limits and delivery profile.
-inline std::vector<model::Issue> scanWith(const model::Document& doc, const settings::Settings& s) {
-  return analyzer::Scan(doc, s.MaxChars, s.CPS, profile::Find(s.Profile));
-}
+// The scanner's issues of doc with the settings' limits, delivery profile and, when a
+// spelling language is set, spelling in the language of the file name's tag (when a
+// dictionary for it is installed) or else the setting's (see spelling.cpp).
+std::vector<model::Issue> scanWith(const model::Document& doc, const settings::Settings& s,
+                                   const spell::Accepted& words);
+
+// The speller for doc under the settings s, or none: spelling off, or no dictionary.
+std::optional<spell::Speller> spellerFor(const model::Document& doc, const settings::Settings& s,
+                                         const spell::Accepted& words);
 
 }  // namespace lumora::app

@@ -213,9 +213,10 @@ App::Loaded App::load(const std::string& path, const settings::Settings& limits,
     out.file = session::NewFile(std::move(parsed.doc), {});  // no scan recorded yet
     return out;
   }
-  auto issues = scanWith(parsed.doc, limits);
+  const spell::Accepted words = userWords.Current();
+  auto issues = scanWith(parsed.doc, limits, words);
   out.file = session::NewFile(std::move(parsed.doc), {});
-  out.file->SetIssues(out.file->Doc, std::move(issues), limitsOf(limits));
+  out.file->SetIssues(out.file->Doc, std::move(issues), limitsOf(limits, words));
   return out;
 }
 

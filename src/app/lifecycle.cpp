@@ -4,6 +4,15 @@
 
 namespace lumora::app {
 
+void App::warn(const std::string& title, const std::string& message) {
+  if (ctx.shell == nullptr) return;
+  MessageDialog warning;
+  warning.type = "warning";
+  warning.title = title;
+  warning.message = message;
+  (void)ctx.shell->Message(warning);  // only acknowledged; the answer is not used
+}
+
 void App::startup(Context c) {
   ctx = c;
   settings::Loaded loaded = settings::Load();
@@ -11,12 +20,10 @@ void App::startup(Context c) {
     std::lock_guard lock(mu);
     prefs = loaded.value;
   }
-  if (loaded.error && ctx.shell != nullptr) {
-    MessageDialog warning;
-    warning.type = "warning";
-    warning.title = "Settings could not be loaded";
-    warning.message = loaded.error->message + "\nUsing safe defaults.";
-    (void)ctx.shell->Message(warning);  // only acknowledged; the answer is not used
+  if (loaded.error) warn("Settings could not be loaded", loaded.error->message + "\nUsing safe defaults.");
+  if (auto words = userWords.Load(); !words) {
+    warn("Spelling",
+         words.error().message + "\nIt is left as it is; no words can be added to it until it is mended.");
   }
 }
 
@@ -55,7 +62,13 @@ Result<void> App::UseSettings(const settings::Settings& s) { return useSettings(
 Result<void> App::useSettings(const settings::Settings& s, bool save) {
   std::lock_guard lock(mu);
   if (busy) return Fail("wait for the current job");
-  if (auto ok = save ? settings::Save(s) : settings::Validate(s); !ok) return ok;
+  if (auto ok = settings::Validate(s); !ok) return ok;
+  if (!s.Spelling.empty()) {
+    if (auto lang = spell::Installed().Resolve(s.Spelling); !lang) return std::unexpected(lang.error());
+  }
+  if (save) {
+    if (auto ok = settings::Save(s); !ok) return ok;
+  }
   prefs = s;
   return {};
 }

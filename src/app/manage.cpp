@@ -60,9 +60,10 @@ Result<bool> App::Reload(const std::string& path) {
   settings::Settings limits = GetSettings();
   parser::Parsed parsed = parser::Open(path);
   if (!parsed.ok()) return std::unexpected(*parsed.error);
-  auto issues = scanWith(parsed.doc, limits);
+  const spell::Accepted words = userWords.Current();
+  auto issues = scanWith(parsed.doc, limits, words);
   session::File fresh = session::NewFile(std::move(parsed.doc), {});
-  fresh.SetIssues(fresh.Doc, std::move(issues), limitsOf(limits));
+  fresh.SetIssues(fresh.Doc, std::move(issues), limitsOf(limits, words));
   {
     std::lock_guard lock(mu);
     auto file = changeable(path);

@@ -19,10 +19,14 @@ constexpr std::array<std::string_view, 22> kMediaExtensions = {
     "mkv", "mp4", "m4v", "mov", "avi", "webm", "wmv", "mpg", "mpeg", "ts",  "m2ts",
     "mts", "flv", "mka", "mp3", "m4a", "aac",  "opus", "ogg", "oga",  "flac", "wav"};
 
+bool isFlag(const std::string& part) {
+  static const std::regex flag(R"(forced|sdh|hi|cc)", std::regex::icase);
+  return std::regex_match(part, flag);
+}
+
 bool isTag(const std::string& part) {
-  static const std::regex tag(R"(([a-z]{2,3}(-[a-z0-9]{2,4})?)|forced|sdh|hi|cc)",
-                              std::regex::icase);
-  return std::regex_match(part, tag);
+  static const std::regex language(R"([a-z]{2,3}(-[a-z0-9]{2,4})?)", std::regex::icase);
+  return isFlag(part) || std::regex_match(part, language);
 }
 
 // The names a paired media file may have without its extension: the subtitle's own, then
@@ -38,6 +42,16 @@ std::vector<std::string> baseNames(const fs::path& subtitle) {
 }
 
 }  // namespace
+
+std::string LanguageTag(std::string_view subtitle) {
+  const std::vector<std::string> names = baseNames(fs::path(subtitle));
+  // Each name after the first lost one tag: the text after its own length and a dot.
+  for (size_t i = 1; i < names.size(); ++i) {
+    const std::string tag = names[i - 1].substr(names[i].size() + 1);
+    if (!isFlag(tag)) return tag;
+  }
+  return "";
+}
 
 bool IsMediaName(std::string_view path) {
   std::string ext = parser::Extension(path);

@@ -13,6 +13,10 @@
 
 namespace lumora::app {
 
+// The language tag nearest the end among the subtitle name's trailing tags ("pt-BR" for
+// "Film.pt-BR.forced.srt"), or "" when it has none. Flags are not languages.
+std::string LanguageTag(std::string_view subtitle);
+
 // Whether path names a file the media reader is meant for, by its extension.
 bool IsMediaName(std::string_view path);
 // Whether path names a subtitle file (.srt, .vtt, .ass, .ssa in any letter case): a sync

@@ -52,26 +52,28 @@ View pageOf(const session::File& f, int64_t pageNumber) {
 
 bool App::settled(const session::File& f, Need need) const {
   if (need == Need::kDocument) return f.Scan.Of(f.Doc);
-  return f.Scan.CurrentFor(f.Doc, limitsOf(prefs));
+  return f.Scan.CurrentFor(f.Doc, limitsOf(prefs, userWords.Current()));
 }
 
 void App::settle(const std::string& path, Need need) {
   for (;;) {
     session::DocPtr doc;
     settings::Settings limits;
+    spell::Accepted words;
     {
       std::lock_guard lock(mu);
       auto it = files.find(path);
       if (it == files.end() || settled(it->second, need)) return;
       doc = it->second.Doc;
       limits = prefs;
+      words = userWords.Current();
     }
-    auto issues = scanWith(*doc, limits);
+    auto issues = scanWith(*doc, limits, words);
     std::lock_guard lock(mu);
     auto it = files.find(path);
     if (it == files.end()) return;
     // Kept only while the file still holds the document scanned; else scanned again.
-    it->second.SetIssues(doc, std::move(issues), limitsOf(limits));
+    it->second.SetIssues(doc, std::move(issues), limitsOf(limits, words));
   }
 }
 

@@ -154,4 +154,40 @@ std::string absPath(std::string_view path) {
   return cleanPath(std::string(buf) + "/" + std::string(path));
 }
 
+namespace {
+
+std::string folderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new, empty "<stem>-XXXXXX" file in folder; returns its descriptor and name.
+Result<std::pair<int, std::string>> createTemp(const std::string& folder, std::string_view stem) {
+  std::string name = folder + "/" + std::string(stem) + "-XXXXXX";
+  std::vector<char> buf(name.begin(), name.end());
+  buf.push_back('\0');
+  int fd = ::mkostemp(buf.data(), O_CLOEXEC);
+  if (fd < 0) return std::unexpected(sysError("create", name, errno));
+  return std::pair{fd, std::string(buf.data())};
+}
+
+}  // namespace
+
+Result<void> replaceFile(const std::string& path, std::string_view bytes,
+                         std::string_view tempStem, mode_t folderMode) {
+  std::string folder = folderOf(path);
+  if (auto ok = makeDirs(folder, folderMode); !ok) return ok;
+  auto temp = createTemp(folder, tempStem);
+  if (!temp) return std::unexpected(temp.error());
+  auto [fd, tempPath] = *temp;
+  Result<void> done = writeSyncClose(fd, tempPath, bytes);
+  if (done && ::rename(tempPath.c_str(), path.c_str()) != 0) {
+    done = std::unexpected(sysError("rename", tempPath, errno));
+  }
+  // After a successful rename there is nothing left to remove.
+  if (!done) ::unlink(tempPath.c_str());
+  return done;
+}
+
 }  // namespace lumora::output

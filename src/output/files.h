@@ -39,6 +39,12 @@ Result<void> writeSyncClose(int fd, const std::string& path, const Producer& pro
 Result<std::string> readFile(const std::string& path, struct stat* info = nullptr,
                              std::stop_token stop = {});
 
+// Replaces the small file at path (or creates it) with bytes: creates its folder and missing
+// parents with folderMode, writes a new "<tempStem>-XXXXXX" file beside it, flushes it and
+// renames it over path. On failure path is untouched and no temporary file remains.
+Result<void> replaceFile(const std::string& path, std::string_view bytes,
+                         std::string_view tempStem, mode_t folderMode);
+
 // Creates path and its missing parents with mode; existing folders are fine.
 Result<void> makeDirs(const std::string& path, mode_t mode);
 

@@ -36,6 +36,8 @@ struct Limits {
   int64_t MaxChars = 0;
   double CPS = 0;
   std::string Profile;  // the delivery profile's name; "" for none
+  std::string Spelling;  // the spelling language setting; "" for none
+  uint64_t Words = 0;    // the version of the accepted spelling words (0 without spelling)
   bool operator==(const Limits&) const = default;
 };
 

@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string_view>
@@ -37,6 +38,16 @@ text::Json number(double x) {
   return text::Json(x);
 }
 
+// A spelling language is named like a dictionary file: "", or up to 32 ASCII letters,
+// digits, "-" and "_" ("en_US", "pt-BR", "fr"). Whether it is installed is the service's
+// check: a dictionary removed later must not make the whole settings file unreadable.
+bool spellingName(std::string_view name) {
+  return name.size() <= 32 && std::ranges::all_of(name, [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '-' || c == '_';
+         });
+}
+
 }  // namespace
 
 Settings Defaults() { return Settings{}; }
@@ -51,7 +62,8 @@ Settings Zero() {
                   .CPS = 0,
                   .Backup = false,
                   .Overwrite = false,
-                  .Profile = ""};
+                  .Profile = "",
+                  .Spelling = ""};
 }
 
 Result<void> Validate(const Settings& s) {
@@ -64,6 +76,7 @@ Result<void> Validate(const Settings& s) {
     return Fail("unknown profile " + text::Quote(s.Profile) + " (available: " +
                 profile::Names() + ")");
   }
+  if (!spellingName(s.Spelling)) return Fail("invalid spelling language");
   return {};
 }
 
@@ -79,6 +92,7 @@ text::Json ToJSON(const Settings& s) {
   j["backup"] = s.Backup;
   j["overwrite"] = s.Overwrite;
   if (!s.Profile.empty()) j["profile"] = s.Profile;
+  if (!s.Spelling.empty()) j["spelling"] = s.Spelling;
   return j;
 }
 
@@ -90,7 +104,8 @@ Result<Settings> FromJSON(const text::Json& j, const Settings& base) {
                    r->Get("encoding", s.Encoding), r->Get("format", s.Format),
                    r->Get("maxChars", s.MaxChars), r->Get("maxLines", s.MaxLines),
                    r->Get("cps", s.CPS), r->Get("backup", s.Backup),
-                   r->Get("overwrite", s.Overwrite), r->Get("profile", s.Profile)}) {
+                   r->Get("overwrite", s.Overwrite), r->Get("profile", s.Profile),
+                   r->Get("spelling", s.Spelling)}) {
     if (!got) return std::unexpected(got.error());
   }
   return s;

@@ -6,7 +6,8 @@
 //   auto [value, error] = settings::Load();      // value always passes Validate
 //
 // The file holds the nine keys in field order, then "profile" only when a delivery profile is
-// chosen; two-space indentation, no final line feed.
+// chosen and "spelling" only when a spelling language is; two-space indentation, no final
+// line feed.
 // Settings is a plain value. Load and Save touch only the settings file and its temporary
 // siblings ("settings-*"); they take no lock, so callers serialise writers (the service
 // saves only under its own lock).
@@ -33,6 +34,7 @@ struct Settings {
   bool Backup = true;                 // backup: must be true
   bool Overwrite = false;             // overwrite: saves replace the sources
   std::string Profile;                // profile: "" (none) or a profile::Find name
+  std::string Spelling;               // spelling: "" (none) or a spelling language name
   bool operator==(const Settings&) const = default;
 };
 
@@ -44,11 +46,12 @@ Settings Zero();
 // The first failing check: "invalid line or reading-speed limits", "invalid output suffix",
 // "invalid encoding", "invalid default format", "backups are mandatory when replacing
 // originals", then for a profile that is not built in: unknown profile "NAME" (available:
-// A, B, C).
+// A, B, C), then "invalid spelling language" for a name no dictionary could have (whether
+// one is installed is checked by the service, see spell::Catalog::Resolve).
 Result<void> Validate(const Settings& s);
 
 // The keys in field order; a whole-number cps is written without a fraction (20, not 20.0);
-// "profile" is left out when empty.
+// "profile" and "spelling" are left out when empty.
 text::Json ToJSON(const Settings& s);
 // Reads j over base: keys match without regard to letter case, unknown keys and nulls are
 // ignored, a value of the wrong type fails naming the key. j must be an object or null.
@@ -56,7 +59,10 @@ Result<Settings> FromJSON(const text::Json& j, const Settings& base);
 // The bytes of settings.json.
 std::string Encode(const Settings& s);
 
-// $XDG_CONFIG_HOME (when set and not empty) or $HOME/.config, then /Lumora/settings.json.
+// The Lumora folder of the user configuration directory: $XDG_CONFIG_HOME (when set and not
+// empty) or $HOME/.config, then /Lumora. Neither set fails.
+Result<std::string> Folder();
+// Folder(), then /settings.json.
 Result<std::string> Path();
 
 struct Loaded {

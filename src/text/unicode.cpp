@@ -116,6 +116,11 @@ bool IsLetter(char32_t r) {
   auto c = category(r);
   return c >= UTF8PROC_CATEGORY_LU && c <= UTF8PROC_CATEGORY_LO;
 }
+bool IsMark(char32_t r) {
+  if (r < 0x80) return false;
+  auto c = category(r);
+  return c >= UTF8PROC_CATEGORY_MN && c <= UTF8PROC_CATEGORY_ME;
+}
 bool IsUpper(char32_t r) {
   if (r < 0x80) return r >= 'A' && r <= 'Z';
   return category(r) == UTF8PROC_CATEGORY_LU;

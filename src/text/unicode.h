@@ -35,6 +35,7 @@ size_t RuneCount(std::string_view s);
 // U+202F, U+205F, U+3000.
 bool IsSpace(char32_t r);
 bool IsLetter(char32_t r);  // general category L
+bool IsMark(char32_t r);    // category M (combining accents and the like)
 bool IsUpper(char32_t r);   // Lu
 bool IsLower(char32_t r);   // Ll
 bool IsDigit(char32_t r);   // Nd

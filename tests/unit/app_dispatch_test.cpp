@@ -16,7 +16,7 @@ TEST(Methods, ListThePageInterfaceInOrder) {
                            "StartBatch", "ExportReport", "GetSettings", "SaveSettings",
                            "PickFolder", "Remove", "Reload", "GetPage", "GetIssues",
                            "EntryAt", "PendingEdits", "AnalyzeMedia", "MediaInfo",
-                           "MediaPeaks"}));
+                           "MediaPeaks", "SpellingLanguages", "IgnoreWord", "AddWord"}));
 }
 
 TEST_F(AppTest, BadCallsAreRefusedWithAClearMessage) {

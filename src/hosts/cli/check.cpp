@@ -19,6 +19,9 @@ constexpr OptionSpec kOptions[] = {
     kProfileOption,
     kSyncToOption,
     kSyncModeOption,
+    {"spell", "LANG",
+     "also check spelling with the dictionary of the file name's language tag (Film.fr.srt), "
+     "or else of LANG (en_US, pt-BR, fr, ...; an unknown one lists those installed)"},
 };
 
 constexpr std::string_view kUsage = "lumora-cli check [OPTIONS] PATH...";
@@ -147,6 +150,7 @@ int Check(std::span<char* const> argv) {
   settings::Settings prefs = s.App().GetSettings();
   auto limits = ReadLimits(*args, prefs);
   ChooseProfile(*args, prefs);
+  if (args->Has("spell")) prefs.Spelling = args->Last("spell");
   auto used = limits && prefs != s.App().GetSettings() ? s.App().UseSettings(prefs) : limits;
   if (!used) {
     Complain(s.Errors(), used.error().message);

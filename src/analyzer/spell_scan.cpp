@@ -1,0 +1,114 @@
+// The spelling check. Each valid cue's plain text (see Plain; character references decoded)
+// is split into words (spell::Words). A capitalised word that opens a sentence is taken as
+// its lower-case form when that form appears elsewhere in the document, so "Teh" opening a
+// sentence and "teh" inside one are one unknown word, while a name like "Paris" keeps its
+// capital. Every distinct word is looked up once per scan; a cue gets one finding per
+// distinct unknown word, in the order the words come.
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <unordered_map>
+
+#include "analyzer/analyzer.h"
+#include "markup/entities.h"
+#include "spell/words.h"
+#include "text/format.h"
+#include "text/unicode.h"
+
+namespace lumora::analyzer {
+namespace {
+
+constexpr std::string_view kSpellingCode = "spelling";
+
+// Each distinct word's finding: its message when unknown, empty when known; unset until
+// looked up.
+struct Verdict {
+  bool asked = false;
+  model::Label message;
+};
+using Verdicts = std::unordered_map<std::string_view, Verdict>;
+
+// A word of a cue and its verdict (nodes of an unordered_map never move).
+struct Found {
+  std::string_view text;
+  Verdict* verdict;
+};
+
+struct Collected {
+  std::deque<std::string> texts;  // the plain texts that words point into
+  std::vector<Found> words;       // every cue's words, cue after cue
+  std::vector<std::pair<size_t, size_t>> cues;  // position, end of its words in words
+  Verdicts verdicts;
+};
+
+std::string_view plainText(std::string_view text, std::deque<std::string>& texts) {
+  const bool tagged = text.find_first_of("<{") != std::string_view::npos;
+  if (!tagged && text.find('&') == std::string_view::npos) return text;
+  std::string plain = tagged ? Plain(text) : std::string(text);
+  if (plain.find('&') != std::string::npos) plain = markup::DecodeEntities(plain);
+  return texts.emplace_back(std::move(plain));
+}
+
+// Every valid cue's words; each word but a capitalised sentence opener gets its verdict
+// slot at once, openers are left for foldOpeners.
+Collected collect(const model::Document& doc) {
+  Collected c;
+  for (size_t p = 0; p < doc.Entries.size(); ++p) {
+    const model::Entry& e = doc.Entries[p];
+    if (e.Invalid) continue;
+    for (const spell::Word& w : spell::Words(plainText(e.Text, c.texts))) {
+      const bool opener = w.sentenceStart && spell::Capitalised(w.text);
+      c.words.push_back({w.text, opener ? nullptr : &c.verdicts[w.text]});
+    }
+    if (c.cues.empty() ? !c.words.empty() : c.words.size() > c.cues.back().second) {
+      c.cues.emplace_back(p, c.words.size());
+    }
+  }
+  return c;
+}
+
+// Points each capitalised sentence opener at its lower-case form where that form is seen.
+void foldOpeners(Collected& c) {
+  for (Found& w : c.words) {
+    if (w.verdict != nullptr) continue;
+    auto it = c.verdicts.find(spell::LowerFirst(w.text));
+    if (it != c.verdicts.end()) w.text = it->first;
+    w.verdict = it != c.verdicts.end() ? &it->second : &c.verdicts[w.text];
+  }
+}
+
+// The message for an unknown word: Unknown word "teh" (suggestions: the, tea).
+std::string message(std::string_view word, const std::vector<std::string>& suggestions) {
+  std::string m = "Unknown word " + text::Quote(word);
+  if (suggestions.empty()) return m + " (no suggestions)";
+  return m + " (suggestions: " + text::Join(suggestions, ", ") + ")";
+}
+
+}  // namespace
+
+std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, double cps,
+                               const profile::Profile* profile, const spell::Checker* speller) {
+  std::vector<model::Issue> out = Scan(doc, maxChars, cps, profile);
+  if (speller == nullptr) return out;
+  Collected c = collect(doc);
+  foldOpeners(c);
+  std::vector<std::string_view> reported;  // the current cue's findings so far
+  size_t from = 0;
+  for (const auto& [position, end] : c.cues) {
+    reported.clear();
+    for (size_t i = from; i < end; ++i) {
+      const Found& w = c.words[i];
+      Verdict& v = *w.verdict;
+      if (!v.asked && !speller->Known(w.text)) v.message = message(w.text, speller->Suggest(w.text));
+      v.asked = true;
+      if (v.message.empty() || std::ranges::find(reported, w.text) != reported.end()) continue;
+      reported.push_back(w.text);
+      out.push_back({model::Label::Static(kSpellingCode), static_cast<int64_t>(position) + 1,
+                     v.message, model::Label::Static("warning")});
+    }
+    from = end;
+  }
+  return out;
+}
+
+}  // namespace lumora::analyzer

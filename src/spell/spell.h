@@ -1,0 +1,115 @@
+// Spell checking with the Hunspell dictionaries installed on the machine.
+//
+// A Catalog lists the dictionaries of its folders (a language is a name with both NAME.aff
+// and NAME.dic, such as "en_US") and loads each at most once, on first use; loading takes a
+// while, so the loaded dictionary is shared by every caller from then on. Installed() is the
+// catalog of /usr/share/hunspell that the service uses. Catalog, Dictionary and Speller are
+// thread-safe; a Dictionary serialises its own calls into Hunspell.
+//
+//   auto dict = spell::Installed().Load("pt-BR");   // the pt_BR dictionary, or an error
+//   spell::Speller s(*dict, words);                 // plus the user's own words
+//   if (!s.Known("ação")) for (auto& w : s.Suggest("açao")) ...
+//
+// Only dictionaries in UTF-8 are read; one in another encoding fails to load, naming it.
+#pragma once
+
+#include <cstddef>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "text/error.h"
+
+class Hunspell;
+
+namespace lumora::spell {
+
+inline constexpr std::string_view kInstalledFolder = "/usr/share/hunspell";
+inline constexpr size_t kSuggestions = 5;  // the most suggestions a finding carries
+
+// One loaded dictionary.
+class Dictionary {
+ public:
+  // Reads folder/language.aff and folder/language.dic.
+  static Result<std::shared_ptr<const Dictionary>> Open(const std::string& folder,
+                                                        const std::string& language);
+  ~Dictionary();
+  const std::string& Language() const { return language_; }
+  // Whether the dictionary accepts word (its case forms as Hunspell allows them).
+  bool Known(std::string_view word) const;
+  // Hunspell's suggestions for word, best first, at most max of them. They are slow to make
+  // (tens of milliseconds for a long word), so each word's are kept for later calls.
+  std::vector<std::string> Suggest(std::string_view word, size_t max = kSuggestions) const;
+
+ private:
+  Dictionary(std::string language, std::unique_ptr<Hunspell> h);
+  std::string language_;
+  mutable std::mutex mu_;
+  std::unique_ptr<Hunspell> hunspell_;
+  mutable std::unordered_map<std::string, std::vector<std::string>> suggested_;
+};
+
+using DictionaryPtr = std::shared_ptr<const Dictionary>;
+
+class Catalog {
+ public:
+  // Dictionaries are looked for in folders, the first holding a language winning.
+  explicit Catalog(std::vector<std::string> folders);
+  // The languages found, sorted, each once ("de_DE", "en_US", "fr", ...). Listed afresh on
+  // every call, so a dictionary installed meanwhile appears.
+  std::vector<std::string> Languages() const;
+  // The language a name or file-name tag means: a listed language, matched without regard
+  // to case and to "-" or "_" ("pt-br" is "pt_BR"); a bare language code picks its own
+  // region ("fr" is "fr_FR" when there is no plain "fr"), else the first of its regions. Fails
+  // with: unknown spelling language "NAME" (available: A, B, C), or with
+  // "no spelling dictionaries are installed (looked in FOLDER)".
+  Result<std::string> Resolve(std::string_view name) const;
+  // The dictionary of Resolve(name), loaded on the first call for that language and kept
+  // (its failure too). Concurrent first calls load it once.
+  Result<DictionaryPtr> Load(std::string_view name);
+
+ private:
+  std::string folderOf(const std::string& language) const;
+  std::vector<std::string> folders_;
+  std::mutex mu_;
+  std::map<std::string, std::shared_future<Result<DictionaryPtr>>> loaded_;
+};
+
+// The catalog of kInstalledFolder.
+Catalog& Installed();
+
+// Words a user accepts besides the dictionary's.
+using WordSet = std::unordered_set<std::string>;
+using WordSetPtr = std::shared_ptr<const WordSet>;
+
+// What the scanner asks about words; implementations must be thread-safe.
+class Checker {
+ public:
+  virtual ~Checker() = default;
+  virtual bool Known(std::string_view word) const = 0;
+  // At most kSuggestions, best first.
+  virtual std::vector<std::string> Suggest(std::string_view word) const = 0;
+};
+
+// A dictionary (not null) with the user's accepted words (may be null).
+class Speller : public Checker {
+ public:
+  Speller(DictionaryPtr dictionary, WordSetPtr accepted)
+      : dictionary_(std::move(dictionary)), accepted_(std::move(accepted)) {}
+  bool Known(std::string_view word) const override;
+  std::vector<std::string> Suggest(std::string_view word) const override {
+    return dictionary_->Suggest(word);
+  }
+
+ private:
+  DictionaryPtr dictionary_;
+  WordSetPtr accepted_;
+};
+
+}  // namespace lumora::spell

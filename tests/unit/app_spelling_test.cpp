@@ -1,0 +1,104 @@
+// Spelling in the service: the language of a file, the settings, the user's words and
+// the rescans they call for, with the installed en_US dictionary (skipped without it).
+#include <filesystem>
+
+#include "app/pairing.h"
+#include "app_fixture.h"
+#include "spell/spell.h"
+
+namespace lumora::app::testing {
+namespace {
+
+bool haveEnglish() {
+  return std::filesystem::exists(std::string(spell::kInstalledFolder) + "/en_US.dic");
+}
+
+constexpr std::string_view kCues =
+    "1\n00:00:01,000 --> 00:00:03,000\nTeh cat sat.\n\n"
+    "2\n00:00:04,000 --> 00:00:06,000\nZorg said helo.\n";
+
+// The unknown words of a file's report, in order.
+std::vector<std::string> unknown(const View& v) {
+  std::vector<std::string> out;
+  for (const model::Issue& i : v.Report.Issues) {
+    if (i.Code != "spelling") continue;
+    const std::string_view m = i.Message;
+    const size_t open = m.find('"');
+    out.emplace_back(m.substr(open + 1, m.find('"', open + 1) - open - 1));
+  }
+  return out;
+}
+
+TEST(LanguageTag, TheLastLanguageAmongTheTrailingTags) {
+  struct Case {
+    std::string path;
+    std::string want;
+  };
+  for (const Case& c : std::vector<Case>{{"/x/Film.en.srt", "en"},
+                                         {"/x/Film.pt-BR.forced.srt", "pt-BR"},
+                                         {"/x/Film.fr.en.sdh.ass", "en"},
+                                         {"/x/Film.srt", ""},
+                                         {"/x/Film.forced.srt", ""},
+                                         {"/x/Film.2024.srt", ""},
+                                         {"/x/.en.srt", ""}}) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(LanguageTag(c.path), c.want);
+  }
+}
+
+TEST_F(AppTest, SpellingIsOffUntilALanguageIsChosen) {
+  if (!haveEnglish()) GTEST_SKIP() << "no en_US dictionary installed";
+  const std::string path = File("talk.srt", std::string(kCues));
+  Import({path});
+  EXPECT_TRUE(unknown(Get(path)).empty());
+  settings::Settings s = app->GetSettings();
+  s.Spelling = "zz";
+  auto refused = app->SaveSettings(s);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message.rfind("unknown spelling language \"zz\" (available: ", 0), 0u);
+  s.Spelling = "en";
+  ASSERT_TRUE(app->SaveSettings(s));
+  ASSERT_TRUE(app->Scan(""));
+  EXPECT_EQ(unknown(Get(path)), (std::vector<std::string>{"Teh", "Zorg", "helo"}));
+}
+
+TEST_F(AppTest, IgnoredAndAddedWordsRescanTheFiles) {
+  if (!haveEnglish()) GTEST_SKIP() << "no en_US dictionary installed";
+  settings::Settings s = app->GetSettings();
+  s.Spelling = "en_US";
+  ASSERT_TRUE(app->UseSettings(s));
+  const std::string path = File("talk.srt", std::string(kCues));
+  Import({path});
+  EXPECT_EQ(unknown(Get(path)), (std::vector<std::string>{"Teh", "Zorg", "helo"}));
+  ASSERT_TRUE(app->IgnoreWord("helo"));
+  ASSERT_TRUE(app->Scan(path));
+  EXPECT_EQ(unknown(Get(path)), (std::vector<std::string>{"Teh", "Zorg"}));
+  auto added = Call(*app, "AddWord", text::Json::array({"Zorg"}));
+  ASSERT_TRUE(added) << added.error().message;
+  ASSERT_TRUE(app->Scan(""));
+  EXPECT_EQ(unknown(Get(path)), (std::vector<std::string>{"Teh"}));
+  EXPECT_EQ(ReadAll(dir / "config" / "Lumora" / "words.txt"), "Zorg\n");
+  auto langs = Call(*app, "SpellingLanguages", text::Json::array());
+  ASSERT_TRUE(langs);
+  EXPECT_NE(std::ranges::find(*langs, text::Json("en_US")), langs->end());
+}
+
+TEST_F(AppTest, ABrokenPersonalListIsReportedAtStartAndKept) {
+  const fs::path list = dir / "config" / "Lumora" / "words.txt";
+  fs::create_directories(list.parent_path());
+  WriteAll(list, "Zorg\nbad word\n");
+  App fresh;
+  FakeShell watching;
+  fresh.startup(Context{&watching, root.get_token()});
+  ASSERT_EQ(watching.messageDialogs.size(), 1u);
+  EXPECT_EQ(watching.messageDialogs[0].title, "Spelling");
+  const std::string why = "personal word list " + list.string() +
+                          ": line 2: white space or a control character in a word";
+  EXPECT_EQ(watching.messageDialogs[0].message,
+            why + "\nIt is left as it is; no words can be added to it until it is mended.");
+  EXPECT_EQ(fresh.AddWord("helo").error().message, why);
+  EXPECT_EQ(ReadAll(list), "Zorg\nbad word\n");
+}
+
+}  // namespace
+}  // namespace lumora::app::testing
