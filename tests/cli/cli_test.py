@@ -133,7 +133,9 @@ class Rpc:
         return code, rest
 
 
-class RpcTest(Base):
+class RpcBase(Base):
+    """A test with its own lumora-cli rpc process, closed at the end if still running."""
+
     def setUp(self):
         super().setUp()
         self.rpc = Rpc(self)
@@ -142,6 +144,9 @@ class RpcTest(Base):
         if self.rpc.proc.poll() is None:
             self.rpc.close()
         super().tearDown()
+
+
+class RpcTest(RpcBase):
 
     def test_replies(self):
         cases = [

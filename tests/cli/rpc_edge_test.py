@@ -12,7 +12,7 @@ import threading
 import unittest
 
 import cli_test
-from cli_test import DEADLINE, Base, Rpc
+from cli_test import DEADLINE, RpcBase
 
 
 class BlockedPipe:
@@ -42,21 +42,16 @@ class BlockedPipe:
             self.fd = None
 
 
-class RpcEdgeTest(Base):
-    def setUp(self):
-        super().setUp()
-        self.rpc = Rpc(self)
-
+class RpcEdgeTest(RpcBase):
     def tearDown(self):
-        if self.rpc.proc.poll() is None:
-            self.rpc.close()
+        super().tearDown()
+        # A test may leave the process's pipes open (one it killed, one that broke).
         for stream in (self.rpc.proc.stdin, self.rpc.proc.stdout, self.rpc.proc.stderr):
             if not stream.closed:
                 try:
                     stream.close()
                 except BrokenPipeError:
                     pass
-        super().tearDown()
 
     def test_deep_nesting_gets_one_error_and_the_process_lives(self):
         depth_error = "invalid JSON: nested deeper than 512 levels"
