@@ -56,18 +56,18 @@ void compare(const model::Document& before, const model::Document& after, app::P
 }  // namespace
 
 Result<session::File*> App::changeable(const std::string& path) {
-  if (busy) return Fail(std::string(kWaitForJob));
-  auto it = files.find(path);
-  if (it == files.end()) return Fail(std::string(kSelectFile));
+  if (busy_) return Fail(std::string(kWaitForJob));
+  auto it = files_.find(path);
+  if (it == files_.end()) return Fail(std::string(kSelectFile));
   return &it->second;
 }
 
 Result<app::Preview> App::Preview(const std::string& path, const repair::Operation& op) {
   session::DocPtr shown;
   {
-    std::lock_guard lock(mu);
-    auto it = files.find(path);
-    if (it == files.end()) return Fail(std::string(kSelectFile));
+    std::lock_guard lock(mu_);
+    auto it = files_.find(path);
+    if (it == files_.end()) return Fail(std::string(kSelectFile));
     shown = it->second.Doc;
   }
   const model::Document& before = *shown;
@@ -110,13 +110,13 @@ Result<void> App::change(const std::string& path, const Work& work) {
     spell::Accepted words;
     bool current = false;
     {
-      std::lock_guard lock(mu);
+      std::lock_guard lock(mu_);
       auto file = changeable(path);
       if (!file) return std::unexpected(file.error());
       from = (*file)->Doc;
       target = (*file)->Target;
-      limits = prefs;
-      words = userWords.Current();
+      limits = prefs_;
+      words = userWords_.Current();
       current = (*file)->Scan.CurrentFor(from, limitsOf(limits, words));
     }
     auto made = work(from, target);
@@ -125,7 +125,7 @@ Result<void> App::change(const std::string& path, const Work& work) {
     if (made->Doc != from || !current) {
       issues = scanWith(*made->Doc, limits, words);
     }
-    std::lock_guard lock(mu);
+    std::lock_guard lock(mu_);
     auto file = changeable(path);
     if (!file) return std::unexpected(file.error());
     session::DocPtr doc = made->Doc;
@@ -144,7 +144,7 @@ Result<void> App::Apply(const std::string& path, const repair::Operation& op) {
 
 Result<void> App::History(const std::string& path, bool redo) {
   {
-    std::lock_guard lock(mu);
+    std::lock_guard lock(mu_);
     auto file = changeable(path);
     if (!file) return std::unexpected(file.error());
     if (auto done = (*file)->History(redo); !done) return done;  // swaps pointers only
