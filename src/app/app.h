@@ -46,6 +46,7 @@
 #include "app/shell.h"
 #include "app/walk.h"
 #include "model/model.h"
+#include "output/output.h"
 #include "repair/operation.h"
 #include "session/session.h"
 #include "settings/settings.h"
@@ -195,11 +196,31 @@ class App {
   std::future<Loaded> loadAside(const Listed& listed, const settings::Settings& limits,
                                 std::stop_token stop);
   void install(Loaded loaded, Progress& p);
+  // How one file of a batch went, made outside mu (batchWork) and settled in queue order
+  // under it (batchSettle).
+  struct Outcome {
+    bool started = false;   // false: the batch was cancelled before this file
+    bool queued = true;     // false: the file had left the queue
+    session::DocPtr before;  // the document the file held when its work began
+    session::DocPtr doc;
+    std::string target;
+    std::vector<std::string> log;
+    std::optional<output::NewFile> unnamed;  // a new file written whole, named when settled
+    std::optional<Written> written;
+    std::optional<Error> error;
+    session::DocPtr scanned;                         // the document issues were found for
+    std::optional<std::vector<model::Issue>> issues;  // of scanned
+  };
   void batchJob(std::stop_token stop, const Batch& batch);
-  void batchOne(std::stop_token stop, const Batch& batch, const std::string& path, Progress& p);
+  Outcome batchWork(std::stop_token stop, const Batch& batch, const std::string& path);
+  Outcome batchWorkOf(std::stop_token stop, const Batch& batch, const std::string& path);
+  void batchSettle(std::stop_token stop, const Batch& batch, const std::string& path,
+                   Outcome& out, Progress& p);
+  // A new file is written whole under no name (unnamed), a replacement is written in full.
   Result<Written> writeDocument(std::stop_token stop, const std::string& target,
                                 const std::string& encoding, bool confirmed,
-                                const session::DocPtr& doc, const settings::Settings& prefs);
+                                const session::DocPtr& doc, const settings::Settings& prefs,
+                                std::optional<output::NewFile>* unnamed = nullptr);
   Result<session::File*> changeable(const std::string& path);  // requires mu
   Result<session::DocPtr> confirmChange(const std::string& path, const std::string& title);
   // One change of one file (see change.cpp): work makes it from the file's document and

@@ -1,4 +1,5 @@
 // Batch jobs: one operation over a list of queued files, optionally saving each result.
+#include <algorithm>
 #include <future>
 #include <new>
 #include <utility>
@@ -12,27 +13,23 @@
 #include "output/output.h"
 #include "parser/parser.h"
 #include "text/aside.h"
+#include "text/in_order.h"
 #include "text/sha256.h"
 
 namespace lumora::app {
 
 namespace {
 
-// How one file of a batch went.
-struct Outcome {
-  session::DocPtr doc;
-  std::string target;
-  std::vector<std::string> log;
-  std::optional<Written> written;
-  std::optional<Error> error;
-};
-
-// The issues of doc, found on another thread where one can be had; nothing without a doc.
+// The issues of doc; nothing without a doc. A large document is scanned on a thread of its
+// own while it is written; a small one when the issues are asked for, since a batch works on
+// several files at once anyway and a thread would cost more than its scan.
+constexpr size_t kScanAsideFrom = 10000;  // entries
 std::future<std::vector<model::Issue>> scanAside(const session::DocPtr& doc,
                                                  const settings::Settings& prefs,
                                                  const spell::Accepted& words) {
   if (!doc) return {};
-  return text::RunAside([doc, prefs, words] { return scanWith(*doc, prefs, words); });
+  return text::RunAside([doc, prefs, words] { return scanWith(*doc, prefs, words); },
+                        doc->Entries.size() >= kScanAsideFrom);
 }
 
 // Why a file that a folder import reached through a link out of the folder is not replaced.
@@ -78,58 +75,83 @@ Result<void> App::StartBatch(std::vector<std::string> paths, repair::Operation o
   return {};
 }
 
+// Files are worked on side by side and settled, reported and named in list order, so the
+// events, the queue and the names written are those of one file after the other. A cancel
+// ends the batch after the file being settled; work done ahead is dropped, and a new file
+// written ahead has no name yet, so it leaves nothing. Replacements, which change files in
+// place, and syncs, which decode media, go one file at a time: a cancel must leave the
+// originals after the current file untouched.
 void App::batchJob(std::stop_token stop, const Batch& batch) {
   Progress p;
   p.Kind = "batch";
   p.Total = static_cast<int64_t>(batch.paths.size());
-  for (size_t i = 0; i < batch.paths.size(); ++i) {
-    if (stop.stop_requested()) {
-      p.Cancelled = true;
-      return finish(std::move(p));
-    }
+  const bool oneByOne = batch.op.Kind == "sync" || (batch.save && batch.prefs.Overwrite);
+  const size_t threads = oneByOne ? 1
+                         : ctx_.batchThreads != 0
+                             ? ctx_.batchThreads
+                             : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+  bool cancelled = false;
+  auto settleOne = [&](size_t i, Outcome& out) {
     p.Current = batch.paths[i];
     p.Done = static_cast<int64_t>(i);
     p.Error.clear();
     p.Warning.clear();
-    try {
-      batchOne(stop, batch, batch.paths[i], p);
-    } catch (const std::bad_alloc&) {  // fails this file only; what was built is freed
-      p.Error = std::string(kOutOfMemory);
-      std::lock_guard lock(mu_);
-      if (auto it = files_.find(batch.paths[i]); it != files_.end()) it->second.Report.Error = p.Error;
-    }
+    batchSettle(stop, batch, batch.paths[i], out, p);
     p.Done = static_cast<int64_t>(i) + 1;
     emit(p);
-    if (stop.stop_requested()) {
-      p.Cancelled = true;
-      return finish(std::move(p));
-    }
-  }
+  };
+  text::InOrder<Outcome>(
+      batch.paths.size(), threads, threads * 4,
+      [&](size_t i) { return batchWork(stop, batch, batch.paths[i]); },
+      [&](size_t i, Outcome& out) {
+        if (!out.started) {
+          cancelled = true;
+          return false;
+        }
+        settleOne(i, out);
+        cancelled = stop.stop_requested();
+        return !cancelled;
+      },
+      [](size_t, Outcome&) {});
+  p.Cancelled = cancelled;
   finish(std::move(p));
 }
 
-// Takes the file's document under the lock, works without it (changing a copy only when
-// there is an operation), and settles the file under the lock again. A file that nothing
-// changed keeps its document and its issues: neither the settings nor the text differ from
-// its last scan, unless that scan used other limits or there was none.
-void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& path,
-                   Progress& p) {
+// batchWorkOf, where running out of memory fails this file only (what was built is freed).
+App::Outcome App::batchWork(std::stop_token stop, const Batch& batch, const std::string& path) {
+  if (stop.stop_requested()) return Outcome{};
+  try {
+    return batchWorkOf(stop, batch, path);
+  } catch (const std::bad_alloc&) {
+    Outcome out;
+    out.started = true;
+    out.error = Error{std::string(kOutOfMemory)};
+    return out;
+  }
+}
+
+// Takes the file's document under the lock and works without it: changes a copy only when
+// there is an operation, scans the result when it needs a scan (it changed, or its issues
+// are not current for the batch's limits), and writes it. A file that nothing changed keeps
+// its document and its issues.
+App::Outcome App::batchWorkOf(std::stop_token stop, const Batch& batch, const std::string& path) {
   Outcome out;
+  out.started = true;
   bool current = false;  // whether the file's issues are those of its document and limits
   bool linkedOut = false;
   {
     std::lock_guard lock(mu_);
     auto it = files_.find(path);
     if (it == files_.end()) {
-      p.Error = "File no longer queued";
-      return;
+      out.queued = false;
+      return out;
     }
     out.doc = it->second.Doc;
     out.target = it->second.Target;
     current = it->second.Scan.CurrentFor(out.doc, limitsOf(batch.prefs, batch.words));
     linkedOut = it->second.LinkedOut;
   }
-  const session::DocPtr before = out.doc;
+  out.before = out.doc;
   if (batch.op.Kind == "sync") {
     // Each file pairs with its own media, analysed here when it is not kept already.
     auto synced = syncDocument(*out.doc, batch.op, &stop);
@@ -149,29 +171,44 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
       out.error = made.error();
     }
   }
-  // The document the file will hold is scanned beside its save and outside the lock (it
-  // cannot change) when it needs a scan: it changed, or its issues are not current.
-  session::DocPtr scanDoc;
-  if (!out.error) scanDoc = out.doc != before ? out.doc : current ? nullptr : before;
-  std::future<std::vector<model::Issue>> issues = scanAside(scanDoc, batch.prefs, batch.words);
+  // The document the file will hold is scanned beside its save (the scan of a large one on
+  // a thread of its own) when it needs a scan.
+  if (!out.error) out.scanned = out.doc != out.before ? out.doc : current ? nullptr : out.before;
+  std::future<std::vector<model::Issue>> issues = scanAside(out.scanned, batch.prefs, batch.words);
   if (!out.error && batch.save && batch.prefs.Overwrite && linkedOut) {
     out.error = Error{std::string(kLinkedOut)};
   } else if (!out.error && batch.save) {
     auto written = writeDocument(stop, out.target, batch.encoding, batch.confirmed, out.doc,
-                                 batch.prefs);
-    if (written) out.written = std::move(*written);
-    else out.error = written.error();
+                                 batch.prefs, &out.unnamed);
+    if (!written) out.error = written.error();
+    else if (!out.unnamed) out.written = std::move(*written);
   }
-  if (issues.valid()) issues.wait();
-  // Installs the outcome under the lock; true when the file was settled with issues that
-  // may not be those of its new document.
+  if (issues.valid()) out.issues = issues.get();
+  return out;
+}
+
+// Names a new file, installs the outcome under the lock, and finds the issues that the
+// work could not have found (below).
+void App::batchSettle(std::stop_token stop, const Batch& batch, const std::string& path,
+                      Outcome& out, Progress& p) {
+  if (!out.queued) {
+    p.Error = "File no longer queued";
+    return;
+  }
+  if (out.unnamed) {
+    auto placed = out.unnamed->Place();
+    if (placed) out.written = Written{std::move(*placed), out.doc, ""};
+    else out.error = placed.error();
+    out.unnamed.reset();
+  }
   bool installed = [&] {
     std::lock_guard lock(mu_);
     session::File& f = files_.at(path);  // files are never removed from the queue
     // The scan made beside the save counts when it is of the document the file now holds,
     // even when the rest is dropped.
     auto keepScan = [&] {
-      return issues.valid() && f.SetIssues(scanDoc, issues.get(), limitsOf(batch.prefs, batch.words));
+      return out.issues &&
+             f.SetIssues(out.scanned, std::move(*out.issues), limitsOf(batch.prefs, batch.words));
     };
     if (out.error) {
       f.Report.Error = out.error->message;
@@ -204,7 +241,8 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
 Result<Written> App::writeDocument(std::stop_token stop, const std::string& target,
                                    const std::string& encoding, bool confirmed,
                                    const session::DocPtr& shared,
-                                   const settings::Settings& prefs) {
+                                   const settings::Settings& prefs,
+                                   std::optional<output::NewFile>* unnamed) {
   const model::Document& doc = *shared;
   std::string chosen = !encoding.empty()           ? encoding
                        : !doc.OutputEncoding.empty() ? doc.OutputEncoding
@@ -227,8 +265,13 @@ Result<Written> App::writeDocument(std::stop_token stop, const std::string& targ
                                  return write(piece);
                                });
     };
-    auto path = output::Save(doc.Path, prefs.OutputFolder, prefs.Suffix, target, false, produce,
-                             confirmed);
+    auto file = output::WriteNew(doc.Path, prefs.OutputFolder, prefs.Suffix, target, produce);
+    if (!file) return std::unexpected(file.error());
+    if (unnamed != nullptr) {
+      *unnamed = std::move(*file);
+      return result;
+    }
+    auto path = file->Place();
     if (!path) return std::unexpected(path.error());
     result.path = std::move(*path);
     return result;

@@ -73,6 +73,9 @@ struct Context {
   // then Queue counts no issues for it. For a host that imports only to change and save,
   // so that a changed file is not scanned twice.
   bool deferImportScans = false;
+  // How many files a batch works on at once; 0 for as many as the machine has cores (at most
+  // four). The outcome is the same for every count: only the time differs.
+  unsigned batchThreads = 0;
 };
 
 // Queries the web runtime the window needs; hosts provide the real one, tests a fake.

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,32 @@ using Producer = std::function<Result<void>(const Piece& write)>;
 Result<std::string> Save(std::string_view source, std::string_view folder,
                          std::string_view suffix, std::string_view format, bool replace,
                          const Producer& produce, bool confirm, std::string* warning = nullptr);
+
+class Unplaced;
+
+// A new-file save in two steps, so that files can be written side by side and still be
+// named in a fixed order: WriteNew makes the file whole and flushed under no name (refusing
+// as Save does), and Place gives it the first free name, as Save would at that moment. A
+// NewFile dropped unplaced leaves nothing behind.
+class NewFile {
+ public:
+  NewFile(NewFile&&) noexcept;
+  NewFile& operator=(NewFile&&) noexcept;
+  ~NewFile();
+  // The path the file now has. Fails when it has one already.
+  Result<std::string> Place();
+
+ private:
+  friend Result<NewFile> WriteNew(std::string_view, std::string_view, std::string_view,
+                                  std::string_view, const Producer&);
+  NewFile(std::unique_ptr<Unplaced> file, std::string source, std::string folder,
+          std::string suffix, std::string format);
+  std::unique_ptr<Unplaced> file_;
+  std::string source_, folder_, suffix_, format_;
+};
+Result<NewFile> WriteNew(std::string_view source, std::string_view folder,
+                         std::string_view suffix, std::string_view format,
+                         const Producer& produce);
 
 // The producer of bytes in one piece (bytes must outlive it).
 inline Producer Whole(std::string_view bytes) {

@@ -63,28 +63,58 @@ std::string parentOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-Result<std::string> saveNew(std::string_view source, std::string_view folder,
-                            std::string_view suffix, std::string_view format,
-                            const Producer& bytes) {
+}  // namespace
+
+Result<NewFile> WriteNew(std::string_view source, std::string_view folder,
+                         std::string_view suffix, std::string_view format,
+                         const Producer& bytes) {
   if (folder.empty()) return Fail("select an output folder first");
   // Check the name first, so that a refused save does not even create the folder.
   auto first = Candidate(source, folder, suffix, format, 1);
-  if (!first) return first;
+  if (!first) return std::unexpected(first.error());
   if (auto ok = MakeDirs(std::string(folder), 0755); !ok) return std::unexpected(ok.error());
-  // The file is written whole before it gets a name; the first free name is taken then.
   auto file = Unplaced::Open(parentOf(*first), 0644, *first);
   if (!file) return std::unexpected(file.error());
   if (auto ok = file->Write(bytes); !ok) return std::unexpected(ok.error());
-  std::string sourceKey = text::ToLower(AbsPath(source));
+  return NewFile(std::make_unique<Unplaced>(std::move(*file)), std::string(source),
+                 std::string(folder), std::string(suffix), std::string(format));
+}
+
+// The first free name is taken, so files named in order get the names a save of each in
+// turn would give them.
+Result<std::string> NewFile::Place() {
+  if (!file_) return Fail("the file was placed already");
+  std::string sourceKey = text::ToLower(AbsPath(source_));
   for (int n = 1; n <= kMaxNames; ++n) {
-    auto path = Candidate(source, folder, suffix, format, n);
+    auto path = Candidate(source_, folder_, suffix_, format_, n);
     if (!path) return path;
     if (text::ToLower(AbsPath(*path)) == sourceKey) return Fail("output cannot equal source");
-    auto placed = file->Place(*path);
+    auto placed = file_->Place(*path);
     if (!placed) return std::unexpected(placed.error());
-    if (*placed) return path;
+    if (*placed) {
+      file_.reset();
+      return path;
+    }
   }
   return Fail("too many filename collisions");
+}
+
+NewFile::NewFile(std::unique_ptr<Unplaced> file, std::string source, std::string folder,
+                 std::string suffix, std::string format)
+    : file_(std::move(file)), source_(std::move(source)), folder_(std::move(folder)),
+      suffix_(std::move(suffix)), format_(std::move(format)) {}
+NewFile::NewFile(NewFile&&) noexcept = default;
+NewFile& NewFile::operator=(NewFile&&) noexcept = default;
+NewFile::~NewFile() = default;
+
+namespace {
+
+Result<std::string> saveNew(std::string_view source, std::string_view folder,
+                            std::string_view suffix, std::string_view format,
+                            const Producer& bytes) {
+  auto file = WriteNew(source, folder, suffix, format, bytes);
+  if (!file) return std::unexpected(file.error());
+  return file->Place();
 }
 
 // Writes old, whole, to the first free name of source.bak, source.bak.2, ... (mode 0600).

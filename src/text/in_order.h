@@ -1,0 +1,72 @@
+// A list's items worked on by several threads and taken in list order on the caller's thread.
+//
+//   text::InOrder<Outcome>(paths.size(), 2, 8,
+//       [&](size_t i) { return work(paths[i]); },            // on a worker, any order
+//       [&](size_t i, Outcome& o) { return keep(i, o); },    // on the caller, i = 0, 1, ...
+//       [&](size_t i, Outcome& o) { cleanUp(i, o); });
+//
+// work(i) runs for each i at most `window` items ahead of the item being taken; take(i, r)
+// sees every result in order and returns false to stop. Then no further work starts, the work
+// in flight is finished, and each result made but not taken goes to leftover(j, r), in order,
+// before InOrder returns. work must not throw. With threads <= 1 or a window of 1, everything
+// runs on the caller's thread, one item after the other.
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace lumora::text {
+
+template <class T, class Work, class Take, class Leftover>
+void InOrder(size_t n, size_t threads, size_t window, Work work, Take take, Leftover leftover) {
+  if (threads <= 1 || window <= 1) {
+    for (size_t i = 0; i < n; ++i) {
+      T r = work(i);
+      if (!take(i, r)) return;
+    }
+    return;
+  }
+  std::mutex m;
+  std::condition_variable cv;
+  std::map<size_t, T> done;   // results made and not yet taken
+  size_t next = 0;            // the next item to start
+  size_t taking = 0;          // the item the caller waits for or takes
+  bool stopped = false;
+  auto loop = [&] {
+    std::unique_lock lock(m);
+    for (;;) {
+      cv.wait(lock, [&] { return stopped || next >= n || next < taking + window; });
+      if (stopped || next >= n) return;
+      size_t i = next++;
+      lock.unlock();
+      T r = work(i);
+      lock.lock();
+      done.emplace(i, std::move(r));
+      cv.notify_all();
+    }
+  };
+  std::vector<std::jthread> workers;
+  for (size_t k = 0; k < std::min(threads, n); ++k) workers.emplace_back(loop);
+  for (; taking < n; ) {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return done.contains(taking); });
+    T r = std::move(done.at(taking));
+    done.erase(taking);
+    lock.unlock();
+    bool more = take(taking, r);
+    lock.lock();
+    ++taking;
+    if (!more) stopped = true;
+    cv.notify_all();
+    if (!more) break;
+  }
+  workers.clear();  // joins: the work in flight finishes
+  for (auto& [i, r] : done) leftover(i, r);
+}
+
+}  // namespace lumora::text

@@ -1,0 +1,110 @@
+// A batch worked on by several threads ends as one worked on file after file: the same
+// events in the same order, the same files under the same names with the same bytes, and
+// the same queue, with failures among the files and cancels at several points.
+#include <algorithm>
+#include <map>
+
+#include "app_fixture.h"
+#include "operation_builders.h"
+#include "text/sha256.h"
+
+namespace lumora::app::testing {
+namespace {
+
+using text::Json;
+
+// What a batch left: its events, the output folder (name -> bytes) and each file's record.
+struct Left {
+  std::vector<Json> events;
+  std::map<std::string, std::string> written;  // name -> SHA-256 of its bytes
+  std::vector<std::string> records;  // path, output, error, issue count
+};
+
+class BatchOrderTest : public AppTest {
+ protected:
+  struct Case {
+    std::string name;
+    int files;
+    std::vector<int> broken;  // files that cannot be saved (an unreadable block)
+    bool shift;               // an operation, or a save as it is
+    int cancelAt;             // cancel on this step event (from 1); 0: never
+  };
+
+  // The files of c, named so that every third shares its name with others in other folders
+  // (their outputs take "(2)", "(3)", ... in list order).
+  std::vector<std::string> Files(const Case& c) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < c.files; ++i) {
+      std::string name = i % 3 == 0 ? "same.srt" : "f" + std::to_string(i) + ".srt";
+      std::string body = Srt(5 + i % 7);
+      if (std::find(c.broken.begin(), c.broken.end(), i) != c.broken.end()) {
+        body += "oops\nnot a cue\n\n";
+      }
+      paths.push_back(File("in/" + std::to_string(i) + "/" + name, body));
+    }
+    return paths;
+  }
+
+  Left Once(const Case& c, unsigned threads) {
+    app.reset();
+    fs::remove_all(dir / "in");
+    fs::remove_all(dir / "out");
+    app = std::make_unique<App>();
+    app->startup(Context{&shell, root.get_token(), false, threads});
+    settings::Settings s;
+    s.OutputFolder = (dir / "out").string();
+    EXPECT_TRUE(app->SaveSettings(s).has_value());
+    std::vector<std::string> paths = Files(c);
+    Import(paths);
+    int steps = 0;
+    shell.OnEvent([&](const Json& e) {
+      if (!e["finished"].get<bool>() && ++steps == c.cancelAt) app->Cancel();
+    });
+    Batch(paths, c.shift ? fixtures::offset(250) : repair::Operation{}, true);
+    shell.OnEvent(nullptr);
+    Left r;
+    r.events = shell.Events();
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir / "out", ec)) {
+      r.written[e.path().filename().string()] = text::SHA256Hex(ReadAll(e.path()));
+    }
+    for (const Summary& f : app->Queue()) {
+      r.records.push_back(f.Path + " | " + f.Output + " | " + Get(f.Path).Report.Error + " | " +
+                          std::to_string(f.Issues) + (f.Dirty ? " | dirty" : ""));
+    }
+    return r;
+  }
+};
+
+TEST_F(BatchOrderTest, SeveralThreadsEndAsOneFileAfterTheOther) {
+  const Case cases[] = {
+      {"one file", 1, {}, true, 0},
+      {"a few files", 5, {}, true, 0},
+      {"many files, saved as they are", 40, {}, false, 0},
+      {"failures in the middle", 23, {3, 4, 11, 22}, true, 0},
+      {"cancelled on the first file", 17, {}, true, 1},
+      {"cancelled in the middle", 17, {5}, true, 6},
+      {"cancelled on the last file", 17, {}, false, 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Left one = Once(c, 1);
+    for (unsigned threads : {2u, 4u}) {
+      SCOPED_TRACE(threads);
+      Left many = Once(c, threads);
+      EXPECT_EQ(many.events, one.events);
+      EXPECT_EQ(many.written, one.written);
+      EXPECT_EQ(many.records, one.records);
+    }
+    // The case does what it says: files failed, names were shared, a cancel stopped early.
+    const int settled = c.cancelAt != 0 ? c.cancelAt : c.files;
+    const auto failed = std::count_if(c.broken.begin(), c.broken.end(),
+                                      [&](int b) { return b < settled; });
+    const size_t expectWritten = static_cast<size_t>(settled - failed);
+    EXPECT_EQ(one.written.size(), expectWritten);
+    EXPECT_EQ(one.events.back().value("cancelled", false), c.cancelAt != 0);
+  }
+}
+
+}  // namespace
+}  // namespace lumora::app::testing
