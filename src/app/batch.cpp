@@ -63,6 +63,7 @@ Result<void> App::StartBatch(std::vector<std::string> paths, repair::Operation o
     batch.prefs = prefs;
     batch.words = userWords.Current();
   }
+  batch.op = withProfile(std::move(batch.op), batch.prefs);
   if (save && batch.prefs.Overwrite) {
     if (ctx.shell == nullptr) return Fail("no window to show a dialog in");
     auto answer = ctx.shell->Message(replaceQuestion());

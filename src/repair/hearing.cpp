@@ -1,0 +1,199 @@
+// The hearing-impaired step (see delivery.h): sound descriptions in brackets or parentheses,
+// speaker labels in capitals before a colon and music-note lines go; markup tokens stay,
+// dialogue dashes are kept right, and a cue with nothing left goes.
+#include <algorithm>
+#include <string_view>
+
+#include "analyzer/analyzer.h"
+#include "markup/markup.h"
+#include "repair/cue_lines.h"
+#include "repair/delivery.h"
+#include "repair/fix.h"
+#include "text/format.h"
+
+namespace lumora::repair {
+namespace {
+
+constexpr size_t kMaxLabel = 30;  // runes of a speaker label
+
+// Bytes a cue needs before anything here can apply: brackets, a colon, a music note (U+266A
+// to U+266C all begin E2 99).
+bool mayHold(std::string_view t) {
+  return t.find_first_of("[(:") != std::string_view::npos ||
+         t.find("\xE2\x99") != std::string_view::npos;
+}
+
+bool musicNote(char32_t r) { return r >= 0x266A && r <= 0x266C; }
+
+// The dialogue of s without its bracketed runs; closer is the bracket awaited, kept across
+// the calls for one cue so that a description may span markup and lines.
+std::string dropBrackets(std::string_view s, char32_t& closer) {
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    text::Rune r = text::DecodeRune(s, i);
+    if (closer != 0) {
+      if (r.value == closer) closer = 0;
+    } else if (r.value == U'[' || r.value == U'(') {
+      closer = r.value == U'[' ? U']' : U')';
+    } else {
+      out.append(s.substr(i, static_cast<size_t>(r.size)));
+    }
+    i += static_cast<size_t>(r.size);
+  }
+  return out;
+}
+
+// Whether every bracket the plain text opens is closed, so removing runs loses no dialogue.
+bool closed(std::string_view plain) {
+  char32_t closer = 0;
+  dropBrackets(plain, closer);
+  return closer == 0;
+}
+
+// The length in bytes of a speaker label at the start of s ("MAN 2: " with its colon and
+// the spaces after it), or 0: capital letters (two at least), digits, spaces and . ' - & #,
+// then a colon followed by a space or the end.
+size_t labelLength(std::string_view s) {
+  size_t letters = 0, runes = 0;
+  for (size_t i = 0; i < s.size() && runes <= kMaxLabel; ++runes) {
+    text::Rune r = text::DecodeRune(s, i);
+    i += static_cast<size_t>(r.size);
+    if (r.value == U':') {
+      if (letters < 2 || runes == 0 || (i < s.size() && s[i] != ' ')) return 0;
+      while (i < s.size() && s[i] == ' ') ++i;
+      return i;
+    }
+    if (text::IsLetter(r.value)) {
+      if (!text::IsUpper(r.value)) return 0;
+      ++letters;
+    } else if (!text::IsDigit(r.value) &&
+               std::u32string_view(U" .'-&#").find(r.value) == std::u32string_view::npos) {
+      return 0;
+    }
+  }
+  return 0;
+}
+
+// The leading spaces and dash of a line's dialogue ("- "), in bytes.
+size_t dashPrefix(std::string_view s, bool withDash) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  if (!withDash || i >= s.size() || s[i] != '-') return i;
+  ++i;
+  while (i < s.size() && s[i] == ' ') ++i;
+  return i;
+}
+
+// Applies f to the first stretch of dialogue with something other than spaces in it.
+template <class F>
+std::string atDialogueStart(const std::string& line, F&& f) {
+  bool done = false;
+  return markup::MapDialogue(line, [&](std::string_view s) {
+    if (done || text::TrimSpace(s).empty()) return std::string(s);
+    done = true;
+    return f(s);
+  });
+}
+
+std::string dropLabel(const std::string& line) {
+  return atDialogueStart(line, [](std::string_view s) {
+    const size_t keep = dashPrefix(s, true);
+    return std::string(s.substr(0, keep)) + std::string(s.substr(keep + labelLength(s.substr(keep))));
+  });
+}
+
+std::string dropDash(const std::string& line) {
+  return atDialogueStart(line, [](std::string_view s) {
+    return std::string(s.substr(dashPrefix(s, true)));
+  });
+}
+
+std::string plainTrimmed(std::string_view line) {
+  return std::string(text::TrimSpace(analyzer::Plain(line)));
+}
+
+bool musicLine(std::string_view line) {
+  const std::string p = plainTrimmed(line);
+  return !p.empty() && (musicNote(text::DecodeRune(p, 0).value) ||
+                        musicNote(text::DecodeLastRune(p, p.size()).value));
+}
+
+// The override blocks of a line, which a dropped line hands on to the next one kept.
+std::string overrides(std::string_view line) {
+  std::string out;
+  for (const markup::Span& s : markup::FindAll(markup::TokenPattern(), line)) {
+    if (line[s.start] == '{') out.append(line.substr(s.start, s.end - s.start));
+  }
+  return out;
+}
+
+bool nothingLeft(std::string_view line) {
+  const std::string p = plainTrimmed(line);
+  return p.empty() || p == "-" || markup::visible(text::TrimSpace(line)) == 0;
+}
+
+std::string withoutEmptySpans(std::string t) {
+  for (std::string_view pair : {"<i></i>", "<b></b>", "<u></u>"}) t = text::ReplaceAll(t, pair, "");
+  return t;
+}
+
+}  // namespace
+
+std::string HearingImpairedText(const std::string& text) {
+  if (!mayHold(text)) return text;
+  const std::string_view lineBreak = LineBreakOf(text);
+  const std::vector<std::string> lines = LinesOf(text, lineBreak);
+  const bool brackets = closed(analyzer::Plain(text));
+  const auto dashed = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return plainTrimmed(l).starts_with('-');
+  });
+  char32_t closer = 0;
+  std::vector<std::string> kept;
+  std::string carried;
+  bool changed = false;
+  for (const std::string& line : lines) {
+    std::string t = musicLine(line) ? std::string() : line;
+    if (brackets) t = markup::MapDialogue(t, [&](std::string_view s) { return dropBrackets(s, closer); });
+    t = dropLabel(t);
+    if (t == line) {
+      kept.push_back(carried + t);
+      carried.clear();
+      continue;
+    }
+    changed = true;
+    t = withoutEmptySpans(std::move(t));
+    if (nothingLeft(t)) {
+      carried += overrides(line);
+      continue;
+    }
+    kept.push_back(carried + normalize(t));
+    carried.clear();
+  }
+  if (!changed) return text;
+  if (dashed >= 2 && kept.size() == 1) kept[0] = dropDash(kept[0]);
+  std::string out = withoutEmptySpans(text::Join(kept, lineBreak));
+  if (markup::Suspicious(out) && !markup::Suspicious(text)) out = markup::Clean(out);
+  return nothingLeft(out) ? std::string() : out;
+}
+
+void RemoveHearingImpaired(model::Document& doc, Log& log) {
+  size_t kept = 0;
+  for (size_t i = 0; i < doc.Entries.size(); ++i) {
+    model::Entry& e = doc.Entries[i];
+    std::string t = e.Invalid ? e.Text : HearingImpairedText(e.Text);
+    const std::string n = text::Itoa(static_cast<int64_t>(i) + 1);
+    if (t.empty() && !e.Text.empty()) {
+      log.push_back("Removed hearing-impaired entry " + n);
+      continue;
+    }
+    if (t != e.Text) {
+      log.push_back("Removed hearing-impaired text " + n);
+      e.Text = std::move(t);
+    }
+    if (kept != i) doc.Entries[kept] = std::move(e);
+    ++kept;
+  }
+  doc.Entries.erase(doc.Entries.begin() + static_cast<std::ptrdiff_t>(kept), doc.Entries.end());
+}
+
+}  // namespace lumora::repair
