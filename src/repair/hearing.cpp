@@ -88,7 +88,7 @@ size_t dashPrefix(std::string_view s, bool withDash) {
 template <class F>
 std::string atDialogueStart(const std::string& line, F&& f) {
   bool done = false;
-  return markup::MapDialogue(line, [&](std::string_view s) {
+  return mapDialogue(line, [&](std::string_view s) {
     if (done || text::TrimSpace(s).empty()) return std::string(s);
     done = true;
     return f(s);
@@ -109,7 +109,15 @@ std::string dropDash(const std::string& line) {
 }
 
 std::string plainTrimmed(std::string_view line) {
+  if (!MayHoldMarkup(line)) return std::string(text::TrimSpace(line));
   return std::string(text::TrimSpace(analyzer::Plain(line)));
+}
+
+// markup::MapDialogue, without its walk for a text that holds no markup.
+template <class F>
+std::string mapDialogue(const std::string& text, F&& f) {
+  if (!MayHoldMarkup(text)) return f(std::string_view(text));
+  return markup::MapDialogue(text, f);
 }
 
 bool musicLine(std::string_view line) {
@@ -121,6 +129,7 @@ bool musicLine(std::string_view line) {
 // The override blocks of a line, which a dropped line hands on to the next one kept.
 std::string overrides(std::string_view line) {
   std::string out;
+  if (line.find('{') == std::string_view::npos) return out;
   for (const markup::Span& s : markup::FindAll(markup::TokenPattern(), line)) {
     if (line[s.start] == '{') out.append(line.substr(s.start, s.end - s.start));
   }
@@ -129,10 +138,11 @@ std::string overrides(std::string_view line) {
 
 bool nothingLeft(std::string_view line) {
   const std::string p = plainTrimmed(line);
-  return p.empty() || p == "-" || markup::visible(text::TrimSpace(line)) == 0;
+  return p.empty() || p == "-" || Width(text::TrimSpace(line)) == 0;
 }
 
 std::string withoutEmptySpans(std::string t) {
+  if (t.find("></") == std::string::npos) return t;
   for (std::string_view pair : {"<i></i>", "<b></b>", "<u></u>"}) t = text::ReplaceAll(t, pair, "");
   return t;
 }
@@ -143,7 +153,7 @@ std::string HearingImpairedText(const std::string& text) {
   if (!mayHold(text)) return text;
   const std::string_view lineBreak = LineBreakOf(text);
   const std::vector<std::string> lines = LinesOf(text, lineBreak);
-  const bool brackets = closed(analyzer::Plain(text));
+  const bool brackets = closed(MayHoldMarkup(text) ? analyzer::Plain(text) : text);
   const auto dashed = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
     return plainTrimmed(l).starts_with('-');
   });
@@ -153,7 +163,7 @@ std::string HearingImpairedText(const std::string& text) {
   bool changed = false;
   for (const std::string& line : lines) {
     std::string t = musicLine(line) ? std::string() : line;
-    if (brackets) t = markup::MapDialogue(t, [&](std::string_view s) { return dropBrackets(s, closer); });
+    if (brackets) t = mapDialogue(t, [&](std::string_view s) { return dropBrackets(s, closer); });
     t = dropLabel(t);
     if (t == line) {
       kept.push_back(carried + t);
@@ -172,7 +182,9 @@ std::string HearingImpairedText(const std::string& text) {
   if (!changed) return text;
   if (dashed >= 2 && kept.size() == 1) kept[0] = dropDash(kept[0]);
   std::string out = withoutEmptySpans(text::Join(kept, lineBreak));
-  if (markup::Suspicious(out) && !markup::Suspicious(text)) out = markup::Clean(out);
+  if (MayHoldMarkup(out) && markup::Suspicious(out) && !markup::Suspicious(text)) {
+    out = markup::Clean(out);
+  }
   return nothingLeft(out) ? std::string() : out;
 }
 
