@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "analyzer/analyzer.h"
@@ -62,6 +63,17 @@ int64_t neededDuration(const model::Entry& e, const profile::Profile& p, std::st
 
 bool timed(const model::Entry& e) { return !e.Invalid && e.Start >= 0 && e.End > e.Start; }
 
+// Sets, for every timed entry followed by a valid one, the end newEnd(entry, next start)
+// gives, when it gives one.
+template <class F>
+void eachGap(std::vector<model::Entry>& entries, std::string_view why, Log& log, F&& newEnd) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const size_t j = nextValid(entries, i);
+    if (!timed(entries[i]) || j >= entries.size()) continue;
+    if (auto end = newEnd(entries[i], entries[j].Start)) setEnd(entries, i, *end, why, log);
+  }
+}
+
 }  // namespace
 
 void FitDurations(model::Document& doc, const profile::Profile& p, Log& log) {
@@ -86,34 +98,25 @@ void FitDurations(model::Document& doc, const profile::Profile& p, Log& log) {
 
 void KeepMinGap(model::Document& doc, const profile::Profile& p, Log& log) {
   if (!p.applies(profile::kMinGap) || p.minGapFrames.value <= 0) return;
-  auto& entries = doc.Entries;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const model::Entry& e = entries[i];
-    const size_t j = nextValid(entries, i);
-    if (!timed(e) || j >= entries.size()) continue;
-    const int64_t gap = entries[j].Start - e.End;
-    if (gap >= 0 && p.framesIn(gap) >= p.minGapFrames.value) continue;
-    const int64_t end = entries[j].Start - p.minGapWholeMs();
-    if (end > e.Start) setEnd(entries, i, end, "minimum gap", log);
-  }
+  eachGap(doc.Entries, "minimum gap", log, [&](const model::Entry& e, int64_t next) {
+    const int64_t gap = next - e.End;
+    const int64_t end = next - p.minGapWholeMs();
+    const bool short_ = gap < 0 || p.framesIn(gap) < p.minGapFrames.value;
+    return short_ && end > e.Start ? std::optional<int64_t>(end) : std::nullopt;
+  });
 }
 
 void Chain(model::Document& doc, const profile::Profile& p, Log& log) {
   if (!p.applies(profile::kMinGap) || p.chainFrames.value <= 0) return;
   const bool maxApplies = p.applies(profile::kMaxDuration) && p.maxDurationMs.value > 0;
-  auto& entries = doc.Entries;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const model::Entry& e = entries[i];
-    const size_t j = nextValid(entries, i);
-    if (!timed(e) || j >= entries.size()) continue;
-    const int64_t gap = entries[j].Start - e.End;
+  eachGap(doc.Entries, "chained to the next", log, [&](const model::Entry& e, int64_t next) {
     // Gaps at or under the minimum in frames are minGap's business.
-    const double frames = p.framesIn(gap);
-    if (frames <= p.minGapFrames.value || frames >= p.chainFrames.value) continue;
-    const int64_t end = entries[j].Start - p.minGapWholeMs();
-    if (maxApplies && static_cast<double>(end - e.Start) > p.maxDurationMs.value) continue;
-    setEnd(entries, i, end, "chained to the next", log);
-  }
+    const double frames = p.framesIn(next - e.End);
+    const int64_t end = next - p.minGapWholeMs();
+    const bool chains = frames > p.minGapFrames.value && frames < p.chainFrames.value &&
+                        !(maxApplies && static_cast<double>(end - e.Start) > p.maxDurationMs.value);
+    return chains ? std::optional<int64_t>(end) : std::nullopt;
+  });
 }
 
 void DeliveryTiming(model::Document& doc, const Options& o, const profile::Profile* p, Log& log) {
