@@ -17,36 +17,51 @@ namespace {
 constexpr size_t kMaxLabel = 30;  // runes of a speaker label
 
 // Bytes a cue needs before anything here can apply: brackets, a colon, a music note (U+266A
-// to U+266C all begin E2 99).
+// to U+266C all begin E2 99). (A loop, not find_first_of, which searches the set once for
+// every byte.)
 bool mayHold(std::string_view t) {
-  return t.find_first_of("[(:") != std::string_view::npos ||
-         t.find("\xE2\x99") != std::string_view::npos;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c == '[' || c == '(' || c == ':') return true;
+    if (c == '\xE2' && i + 1 < t.size() && t[i + 1] == '\x99') return true;
+  }
+  return false;
 }
 
 bool musicNote(char32_t r) { return r >= 0x266A && r <= 0x266C; }
 
 // The dialogue of s without its bracketed runs; closer is the bracket awaited, kept across
-// the calls for one cue so that a description may span markup and lines.
-std::string dropBrackets(std::string_view s, char32_t& closer) {
+// the calls for one cue so that a description may span markup and lines. Brackets are ASCII,
+// which no byte of a longer UTF-8 sequence equals, so the walk is by bytes.
+std::string dropBrackets(std::string_view s, char& closer) {
   std::string out;
-  for (size_t i = 0; i < s.size();) {
-    text::Rune r = text::DecodeRune(s, i);
+  size_t from = 0;  // start of the stretch being kept
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
     if (closer != 0) {
-      if (r.value == closer) closer = 0;
-    } else if (r.value == U'[' || r.value == U'(') {
-      closer = r.value == U'[' ? U']' : U')';
-    } else {
-      out.append(s.substr(i, static_cast<size_t>(r.size)));
+      if (c == closer) {
+        closer = 0;
+        from = i + 1;
+      }
+    } else if (c == '[' || c == '(') {
+      out.append(s.substr(from, i - from));
+      closer = c == '[' ? ']' : ')';
     }
-    i += static_cast<size_t>(r.size);
   }
+  if (closer == 0) out.append(s.substr(from));
   return out;
 }
 
 // Whether every bracket the plain text opens is closed, so removing runs loses no dialogue.
 bool closed(std::string_view plain) {
-  char32_t closer = 0;
-  dropBrackets(plain, closer);
+  char closer = 0;
+  for (char c : plain) {
+    if (closer != 0) {
+      if (c == closer) closer = 0;
+    } else if (c == '[' || c == '(') {
+      closer = c == '[' ? ']' : ')';
+    }
+  }
   return closer == 0;
 }
 
@@ -108,9 +123,12 @@ std::string dropDash(const std::string& line) {
   });
 }
 
-std::string plainTrimmed(std::string_view line) {
-  if (!MayHoldMarkup(line)) return std::string(text::TrimSpace(line));
-  return std::string(text::TrimSpace(analyzer::Plain(line)));
+// A line's plain text, trimmed: a view of the line itself when it holds no markup, else of
+// holder, which keeps the plain text.
+std::string_view plainTrimmed(std::string_view line, std::string& holder) {
+  if (!MayHoldMarkup(line)) return text::TrimSpace(line);
+  holder = analyzer::Plain(line);
+  return text::TrimSpace(holder);
 }
 
 // markup::MapDialogue, without its walk for a text that holds no markup.
@@ -121,7 +139,8 @@ std::string mapDialogue(const std::string& text, F&& f) {
 }
 
 bool musicLine(std::string_view line) {
-  const std::string p = plainTrimmed(line);
+  std::string holder;
+  const std::string_view p = plainTrimmed(line, holder);
   return !p.empty() && (musicNote(text::DecodeRune(p, 0).value) ||
                         musicNote(text::DecodeLastRune(p, p.size()).value));
 }
@@ -137,7 +156,8 @@ std::string overrides(std::string_view line) {
 }
 
 bool nothingLeft(std::string_view line) {
-  const std::string p = plainTrimmed(line);
+  std::string holder;
+  const std::string_view p = plainTrimmed(line, holder);
   return p.empty() || p == "-" || Width(text::TrimSpace(line)) == 0;
 }
 
@@ -152,21 +172,22 @@ std::string withoutEmptySpans(std::string t) {
 std::string HearingImpairedText(const std::string& text) {
   if (!mayHold(text)) return text;
   const std::string_view lineBreak = LineBreakOf(text);
-  const std::vector<std::string> lines = LinesOf(text, lineBreak);
+  const std::vector<std::string_view> lines = LineViews(text, lineBreak);
   const bool brackets = closed(MayHoldMarkup(text) ? analyzer::Plain(text) : text);
-  const auto dashed = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
-    return plainTrimmed(l).starts_with('-');
+  const auto dashed = std::count_if(lines.begin(), lines.end(), [](std::string_view l) {
+    std::string holder;
+    return plainTrimmed(l, holder).starts_with('-');
   });
-  char32_t closer = 0;
+  char closer = 0;
   std::vector<std::string> kept;
   std::string carried;
   bool changed = false;
-  for (const std::string& line : lines) {
-    std::string t = musicLine(line) ? std::string() : line;
+  for (std::string_view line : lines) {
+    std::string t = musicLine(line) ? std::string() : std::string(line);
     if (brackets) t = mapDialogue(t, [&](std::string_view s) { return dropBrackets(s, closer); });
     t = dropLabel(t);
     if (t == line) {
-      kept.push_back(carried + t);
+      kept.push_back(carried.empty() ? std::move(t) : carried + t);
       carried.clear();
       continue;
     }
