@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "apply_loop.h"
 #include "model/model.h"
 #include "repair/apply.h"
 #include "repair/operation.h"
@@ -56,16 +57,7 @@ void run(benchmark::State& state, bool Options::*field) {
   op.Kind = "repair";
   op.Profile = "netflix-adult";
   op.Repair.*field = true;
-  Document doc;
-  for (auto _ : state) {
-    state.PauseTiming();
-    doc = source;  // the previous result is freed here, outside the timing
-    state.ResumeTiming();
-    auto lines = lumora::repair::Apply(doc, op);
-    if (!lines) state.SkipWithError(lines.error().message.c_str());
-    benchmark::DoNotOptimize(lines);
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  RunApply(state, source, op);
 }
 
 void minGap(benchmark::State& s) { run(s, &Options::MinGap); }
