@@ -90,7 +90,7 @@ BENCHMARK(BM_Suspicious)->Name("Suspicious");
 void BM_Visible(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(markup::visible(kTexts[i++ % kTexts.size()]));
+    benchmark::DoNotOptimize(markup::Visible(kTexts[i++ % kTexts.size()]));
   }
 }
 BENCHMARK(BM_Visible)->Name("visible");

@@ -40,8 +40,6 @@ function(lumora_module name)
     if(tests)
       add_executable(${name}_test ${tests})
       target_compile_options(${name}_test PRIVATE ${LUMORA_WARNINGS})
-      target_compile_definitions(${name}_test PRIVATE
-        LUMORA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
       target_link_libraries(${name}_test PRIVATE lumora_${name} ${ARG_TEST_DEPS}
         GTest::gtest GTest::gmock GTest::gtest_main)
       include(GoogleTest)

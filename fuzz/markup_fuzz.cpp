@@ -41,9 +41,9 @@ void checkWrapped(std::string_view out, int64_t maxChars, int64_t maxLines) {
   int64_t gapsInLine = 0;
   auto endLine = [&](size_t end) {
     std::string_view line = out.substr(lineStart, end - lineStart);
-    check(gapsInLine == 0 || markup::visible(line) <= maxChars, "Wrap line too wide");
+    check(gapsInLine == 0 || markup::Visible(line) <= maxChars, "Wrap line too wide");
   };
-  for (const markup::boundary& g : markup::boundaries(out)) {
+  for (const markup::Boundary& g : markup::Boundaries(out)) {
     int64_t n = breaksIn(out.substr(g.start, g.end - g.start));
     if (n == 0) {
       ++gapsInLine;
@@ -64,7 +64,7 @@ void checkMarkup(std::string_view text, int64_t maxChars, int64_t maxLines) {
         "StripHTML left a tag");
   auto same = [](std::string_view s) { return std::string(s); };
   check(markup::MapDialogue(text, same) == text, "MapDialogue identity changed the text");
-  (void)markup::visible(text);
+  (void)markup::Visible(text);
   (void)markup::DecodeEntities(text);
   (void)markup::MergeSafe(text);
   if (Result<markup::Halves> h = markup::Split(text); h) {

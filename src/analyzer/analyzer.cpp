@@ -169,7 +169,7 @@ Findings checkEntry(const scanState& st, size_t p) {
   if (e.Start < 0 || e.End < 0) f |= bit(Code::NegativeTime);
   // The tags of the text are found once, for the plain text and for the tags check; a text
   // without "<" or "{" is its own plain text.
-  const markup::Inspection in = markup::inspect(e.Text);
+  const markup::Inspection in = markup::Inspect(e.Text);
   std::string stripped;
   std::string_view plain = e.Text;
   if (hasMarkupStart(e.Text)) plain = stripped = plainOf(markup::StripHTML(e.Text, in));

@@ -235,39 +235,39 @@ class App {
   void analysisJob(std::stop_token stop, const std::string& path);
   Result<app::Preview> previewSync(const std::string& path, const repair::Operation& op);
   Result<void> applySync(const std::string& path, const repair::Operation& op);
-  MediaCache analyses;
+  MediaCache analyses_;
   // Makes s current after validating it, and with save writes the settings file first.
   Result<void> useSettings(const settings::Settings& s, bool save);
 
-  Context ctx;  // set once by startup
-  std::mutex mu;
-  std::map<std::string, session::File> files;
-  std::vector<std::string> order;
-  settings::Settings prefs;
-  spell::UserWords userWords{personalListPath()};  // thread-safe itself; never needs mu
-  std::optional<std::stop_source> cancel;
-  bool busy = false;
-  std::condition_variable idle;  // notified when busy clears
-  std::optional<Progress> lastFinal;  // the last job's final event
+  Context ctx_;  // set once by startup
+  std::mutex mu_;
+  std::map<std::string, session::File> files_;
+  std::vector<std::string> order_;
+  settings::Settings prefs_;
+  spell::UserWords userWords_{personalListPath()};  // thread-safe itself; never needs mu
+  std::optional<std::stop_source> cancel_;
+  bool busy_ = false;
+  std::condition_variable idle_;  // notified when busy clears
+  std::optional<Progress> lastFinal_;  // the last job's final event
   // The last report GetFileText wrote and its text; used only while a file's report equals it.
   struct ReportText {
     std::string path;
     model::Report report;
     std::shared_ptr<const std::string> text;
   };
-  ReportText reportText;
+  ReportText reportText_;
   // The report each viewed file had when its stamp was last given (see GetPage).
   struct Stamped {
     model::Report report;
     int64_t stamp = 0;
   };
-  std::map<std::string, Stamped> stamps;
-  int64_t lastStamp = 0;
+  std::map<std::string, Stamped> stamps_;
+  int64_t lastStamp_ = 0;
   int64_t stampOf(const std::string& path, const model::Report& report);  // requires mu
-  bool pendingEdits = false;
+  bool pendingEdits_ = false;
 
-  std::mutex jobMu;     // guards worker; never held together with mu
-  std::jthread worker;  // the current or last job's thread
+  std::mutex jobMu_;     // guards worker; never held together with mu
+  std::jthread worker_;  // the current or last job's thread
 };
 
 }  // namespace lumora::app

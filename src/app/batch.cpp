@@ -59,14 +59,14 @@ Result<void> App::StartBatch(std::vector<std::string> paths, repair::Operation o
                              std::string encoding) {
   Batch batch{std::move(paths), std::move(op), save, std::move(encoding), {}, {}, false};
   {
-    std::lock_guard lock(mu);
-    batch.prefs = prefs;
-    batch.words = userWords.Current();
+    std::lock_guard lock(mu_);
+    batch.prefs = prefs_;
+    batch.words = userWords_.Current();
   }
   batch.op = withProfile(std::move(batch.op), batch.prefs);
   if (save && batch.prefs.Overwrite) {
-    if (ctx.shell == nullptr) return Fail("no window to show a dialog in");
-    auto answer = ctx.shell->Message(replaceQuestion());
+    if (ctx_.shell == nullptr) return Fail("no window to show a dialog in");
+    auto answer = ctx_.shell->Message(replaceQuestion());
     if (!answer) return std::unexpected(answer.error());
     if (*answer != "Yes") return Fail("replacement cancelled");
     batch.confirmed = true;
@@ -96,8 +96,8 @@ void App::batchJob(std::stop_token stop, const Batch& batch) {
       batchOne(stop, batch, batch.paths[i], p);
     } catch (const std::bad_alloc&) {  // fails this file only; what was built is freed
       p.Error = std::string(kOutOfMemory);
-      std::lock_guard lock(mu);
-      if (auto it = files.find(batch.paths[i]); it != files.end()) it->second.Report.Error = p.Error;
+      std::lock_guard lock(mu_);
+      if (auto it = files_.find(batch.paths[i]); it != files_.end()) it->second.Report.Error = p.Error;
     }
     p.Done = static_cast<int64_t>(i) + 1;
     emit(p);
@@ -119,9 +119,9 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
   bool current = false;  // whether the file's issues are those of its document and limits
   bool linkedOut = false;
   {
-    std::lock_guard lock(mu);
-    auto it = files.find(path);
-    if (it == files.end()) {
+    std::lock_guard lock(mu_);
+    auto it = files_.find(path);
+    if (it == files_.end()) {
       p.Error = "File no longer queued";
       return;
     }
@@ -167,8 +167,8 @@ void App::batchOne(std::stop_token stop, const Batch& batch, const std::string& 
   // Installs the outcome under the lock; true when the file was settled with issues that
   // may not be those of its new document.
   bool installed = [&] {
-    std::lock_guard lock(mu);
-    session::File& f = files.at(path);  // files are never removed from the queue
+    std::lock_guard lock(mu_);
+    session::File& f = files_.at(path);  // files are never removed from the queue
     // The scan made beside the save counts when it is of the document the file now holds,
     // even when the rest is dropped.
     auto keepScan = [&] {
@@ -237,7 +237,7 @@ Result<Written> App::writeDocument(std::stop_token stop, const std::string& targ
   // A replacement is read back before it is written, so its bytes are made whole.
   auto bytes = convert::Encode(target, chosen, doc.LineEnding, doc.BOM, doc);
   if (!bytes) return std::unexpected(bytes.error());
-  auto source = output::readFile(doc.Path, nullptr, stop);
+  auto source = output::ReadFile(doc.Path, nullptr, stop);
   if (!source) return std::unexpected(source.error());
   if (text::SHA256Hex(*source) != doc.SourceHash) {
     return Fail("source changed since import; reopen the file before replacing it");

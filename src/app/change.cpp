@@ -56,9 +56,9 @@ void compare(const model::Document& before, const model::Document& after, app::P
 }  // namespace
 
 Result<session::File*> App::changeable(const std::string& path) {
-  if (busy) return Fail(std::string(kWaitForJob));
-  auto it = files.find(path);
-  if (it == files.end()) return Fail(std::string(kSelectFile));
+  if (busy_) return Fail(std::string(kWaitForJob));
+  auto it = files_.find(path);
+  if (it == files_.end()) return Fail(std::string(kSelectFile));
   return &it->second;
 }
 
@@ -66,9 +66,9 @@ Result<app::Preview> App::Preview(const std::string& path, const repair::Operati
   session::DocPtr shown;
   repair::Operation op;
   {
-    std::lock_guard lock(mu);
-    auto it = files.find(path);
-    if (it == files.end()) return Fail(std::string(kSelectFile));
+    std::lock_guard lock(mu_);
+    auto it = files_.find(path);
+    if (it == files_.end()) return Fail(std::string(kSelectFile));
     shown = it->second.Doc;
     op = withProfile(given, prefs);
   }
@@ -112,13 +112,13 @@ Result<void> App::change(const std::string& path, const Work& work) {
     spell::Accepted words;
     bool current = false;
     {
-      std::lock_guard lock(mu);
+      std::lock_guard lock(mu_);
       auto file = changeable(path);
       if (!file) return std::unexpected(file.error());
       from = (*file)->Doc;
       target = (*file)->Target;
-      limits = prefs;
-      words = userWords.Current();
+      limits = prefs_;
+      words = userWords_.Current();
       current = (*file)->Scan.CurrentFor(from, limitsOf(limits, words));
     }
     auto made = work(from, target);
@@ -127,7 +127,7 @@ Result<void> App::change(const std::string& path, const Work& work) {
     if (made->Doc != from || !current) {
       issues = scanWith(*made->Doc, limits, words);
     }
-    std::lock_guard lock(mu);
+    std::lock_guard lock(mu_);
     auto file = changeable(path);
     if (!file) return std::unexpected(file.error());
     session::DocPtr doc = made->Doc;
@@ -151,7 +151,7 @@ Result<void> App::Apply(const std::string& path, const repair::Operation& given)
 
 Result<void> App::History(const std::string& path, bool redo) {
   {
-    std::lock_guard lock(mu);
+    std::lock_guard lock(mu_);
     auto file = changeable(path);
     if (!file) return std::unexpected(file.error());
     if (auto done = (*file)->History(redo); !done) return done;  // swaps pointers only

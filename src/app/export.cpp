@@ -20,9 +20,9 @@ Result<std::string> encodeAll(App& app, const std::string& format) {
 
 // Writes bytes to path, a new file; returns path.
 Result<std::string> writeNew(const std::string& path, std::string_view bytes) {
-  int fd = output::createExclusive(path, 0644);
-  if (fd < 0) return Wrap("choose a new report filename", output::sysError("open", path, -fd));
-  if (auto done = output::writeSyncClose(fd, path, bytes); !done) {
+  int fd = output::CreateExclusive(path, 0644);
+  if (fd < 0) return Wrap("choose a new report filename", output::SysError("open", path, -fd));
+  if (auto done = output::WriteSyncClose(fd, path, bytes); !done) {
     // A partly written report is worse than none: remove the file this call created.
     ::unlink(path.c_str());
     return std::unexpected(done.error());
@@ -37,13 +37,13 @@ void App::ReadReports(
   for (;;) {
     std::vector<std::string> unscanned;
     {
-      std::lock_guard lock(mu);
-      for (const std::string& path : order) {
-        if (!settled(files.at(path), Need::kDocument)) unscanned.push_back(path);
+      std::lock_guard lock(mu_);
+      for (const std::string& path : order_) {
+        if (!settled(files_.at(path), Need::kDocument)) unscanned.push_back(path);
       }
       if (unscanned.empty()) {
-        for (const std::string& path : order) {
-          const session::File& f = files.at(path);
+        for (const std::string& path : order_) {
+          const session::File& f = files_.at(path);
           read(*f.Doc, f.Report);
         }
         return;
@@ -57,9 +57,9 @@ void App::ReadReports(
 Result<std::string> App::ExportReport(const std::string& format) {
   auto bytes = encodeAll(*this, format);
   if (!bytes) return std::unexpected(bytes.error());
-  if (ctx.shell == nullptr) return Fail("no window to show a dialog in");
+  if (ctx_.shell == nullptr) return Fail("no window to show a dialog in");
   auto chosen =
-      ctx.shell->SaveFile(SaveFileDialog{"Export processing report", "subtitle-report." + format, {}});
+      ctx_.shell->SaveFile(SaveFileDialog{"Export processing report", "subtitle-report." + format, {}});
   if (!chosen) return std::unexpected(chosen.error());
   if (chosen->empty()) return std::string();
   return writeNew(*chosen, *bytes);

@@ -21,16 +21,16 @@ namespace lumora::app {
 
 App::~App() {
   Cancel();
-  std::lock_guard lock(jobMu);
-  if (worker.joinable()) worker.join();
+  std::lock_guard lock(jobMu_);
+  if (worker_.joinable()) worker_.join();
 }
 
 Result<std::stop_source> App::begin() {
-  std::lock_guard lock(mu);
-  if (busy) return Fail(std::string(kAnotherJob));
-  cancel.emplace();
-  busy = true;
-  return *cancel;
+  std::lock_guard lock(mu_);
+  if (busy_) return Fail(std::string(kAnotherJob));
+  cancel_.emplace();
+  busy_ = true;
+  return *cancel_;
 }
 
 void App::finish(Progress p) {
@@ -38,25 +38,25 @@ void App::finish(Progress p) {
   p.Current.clear();
   p.Error.clear();
   {
-    std::lock_guard lock(mu);
-    busy = false;
-    if (cancel) cancel->request_stop();  // releases the job's context
-    cancel.reset();
-    lastFinal = p;
+    std::lock_guard lock(mu_);
+    busy_ = false;
+    if (cancel_) cancel_->request_stop();  // releases the job's context
+    cancel_.reset();
+    lastFinal_ = p;
   }
-  idle.notify_all();
-  if (ctx.shell != nullptr) ctx.shell->JobProgress(p);
+  idle_.notify_all();
+  if (ctx_.shell != nullptr) ctx_.shell->JobProgress(p);
 }
 
 void App::emit(const Progress& p) {
-  if (ctx.shell != nullptr) ctx.shell->JobProgress(p);
+  if (ctx_.shell != nullptr) ctx_.shell->JobProgress(p);
 }
 
 void App::launch(std::stop_source stop, std::function<void(std::stop_token)> body) {
-  std::stop_token root = ctx.root;
-  std::lock_guard lock(jobMu);
+  std::stop_token root = ctx_.root;
+  std::lock_guard lock(jobMu_);
   // Replacing the last job's thread joins it; that job has already called finish.
-  worker = std::jthread([stop, root, body = std::move(body)]() mutable {
+  worker_ = std::jthread([stop, root, body = std::move(body)]() mutable {
     // Stopping the host's root stops the job too.
     std::stop_callback link(root, [stop]() mutable { stop.request_stop(); });
     body(stop.get_token());
@@ -64,21 +64,21 @@ void App::launch(std::stop_source stop, std::function<void(std::stop_token)> bod
 }
 
 void App::Cancel() {
-  std::lock_guard lock(mu);
-  if (cancel) cancel->request_stop();
+  std::lock_guard lock(mu_);
+  if (cancel_) cancel_->request_stop();
 }
 
 std::optional<Progress> App::AwaitJob() {
   {
-    std::unique_lock lock(mu);
-    idle.wait(lock, [this] { return !busy; });
+    std::unique_lock lock(mu_);
+    idle_.wait(lock, [this] { return !busy_; });
   }
   {
-    std::lock_guard lock(jobMu);
-    if (worker.joinable()) worker.join();  // the final event has been sent
+    std::lock_guard lock(jobMu_);
+    if (worker_.joinable()) worker_.join();  // the final event has been sent
   }
-  std::lock_guard lock(mu);
-  return lastFinal;
+  std::lock_guard lock(mu_);
+  return lastFinal_;
 }
 
 text::Json App::Wait() {
@@ -96,8 +96,8 @@ Result<void> App::ImportPaths(std::vector<std::string> paths) {
 }
 
 Result<void> App::AddFiles() {
-  if (ctx.shell == nullptr) return Fail("no window to show a dialog in");
-  auto chosen = ctx.shell->OpenFiles(
+  if (ctx_.shell == nullptr) return Fail("no window to show a dialog in");
+  auto chosen = ctx_.shell->OpenFiles(
       OpenFilesDialog{"Add subtitles", {{"Subtitle files", {"*.srt", "*.ass", "*.ssa", "*.vtt"}}}});
   if (!chosen) return std::unexpected(chosen.error());
   if (chosen->empty()) return {};
@@ -105,8 +105,8 @@ Result<void> App::AddFiles() {
 }
 
 Result<void> App::AddFolder() {
-  if (ctx.shell == nullptr) return Fail("no window to show a dialog in");
-  auto chosen = ctx.shell->ChooseFolder(FolderDialog{"Add folder (recursive)"});
+  if (ctx_.shell == nullptr) return Fail("no window to show a dialog in");
+  auto chosen = ctx_.shell->ChooseFolder(FolderDialog{"Add folder (recursive)"});
   if (!chosen) return std::unexpected(chosen.error());
   if (chosen->empty()) return {};
   return ImportPaths({std::move(*chosen)});
@@ -130,7 +130,7 @@ void App::importJob(std::stop_token stop, std::vector<std::string> paths) {
     }
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-      p.Error = output::sysError("stat", path, errno).message;
+      p.Error = output::SysError("stat", path, errno).message;
       emit(p);
       continue;
     }
@@ -141,8 +141,8 @@ void App::importJob(std::stop_token stop, std::vector<std::string> paths) {
   p.Total = static_cast<int64_t>(list.size());
   settings::Settings limits;
   {
-    std::lock_guard lock(mu);
-    limits = prefs;
+    std::lock_guard lock(mu_);
+    limits = prefs_;
   }
   // Files are read and scanned a few at a time (as many as the machine has cores, at most
   // four) while the queue takes them, and progress reports them, in list order. A cancel
@@ -189,7 +189,7 @@ App::Loaded App::loadOne(const Listed& listed, const settings::Settings& limits,
     if (out.file) out.file->LinkedOut = listed.linkedOut;
     return out;
   } catch (const std::bad_alloc&) {
-    return Loaded{output::absPath(listed.path), std::nullopt, std::string(kOutOfMemory)};
+    return Loaded{output::AbsPath(listed.path), std::nullopt, std::string(kOutOfMemory)};
   }
 }
 
@@ -198,10 +198,10 @@ App::Loaded App::loadOne(const Listed& listed, const settings::Settings& limits,
 // would.
 App::Loaded App::load(const std::string& path, const settings::Settings& limits,
                       std::stop_token stop) {
-  Loaded out{output::absPath(path), std::nullopt, ""};
+  Loaded out{output::AbsPath(path), std::nullopt, ""};
   {
-    std::lock_guard lock(mu);
-    if (files.contains(out.key)) return out;
+    std::lock_guard lock(mu_);
+    if (files_.contains(out.key)) return out;
   }
   parser::Parsed parsed = parser::Open(out.key, stop);
   if (!parsed.ok()) {
@@ -209,11 +209,11 @@ App::Loaded App::load(const std::string& path, const settings::Settings& limits,
     out.error = parsed.error->message;
     return out;
   }
-  if (ctx.deferImportScans) {
+  if (ctx_.deferImportScans) {
     out.file = session::NewFile(std::move(parsed.doc), {});  // no scan recorded yet
     return out;
   }
-  const spell::Accepted words = userWords.Current();
+  const spell::Accepted words = userWords_.Current();
   auto issues = scanWith(parsed.doc, limits, words);
   out.file = session::NewFile(std::move(parsed.doc), {});
   out.file->SetIssues(out.file->Doc, std::move(issues), limitsOf(limits, words));
@@ -227,10 +227,10 @@ void App::install(Loaded loaded, Progress& p) {
     return;
   }
   if (!loaded.file) return;
-  std::lock_guard lock(mu);
-  if (files.contains(loaded.key)) return;
-  files.emplace(loaded.key, std::move(*loaded.file));
-  order.push_back(std::move(loaded.key));
+  std::lock_guard lock(mu_);
+  if (files_.contains(loaded.key)) return;
+  files_.emplace(loaded.key, std::move(*loaded.file));
+  order_.push_back(std::move(loaded.key));
 }
 
 }  // namespace lumora::app

@@ -5,23 +5,23 @@
 namespace lumora::app {
 
 void App::warn(const std::string& title, const std::string& message) {
-  if (ctx.shell == nullptr) return;
+  if (ctx_.shell == nullptr) return;
   MessageDialog warning;
   warning.type = "warning";
   warning.title = title;
   warning.message = message;
-  (void)ctx.shell->Message(warning);  // only acknowledged; the answer is not used
+  (void)ctx_.shell->Message(warning);  // only acknowledged; the answer is not used
 }
 
 void App::startup(Context c) {
-  ctx = c;
+  ctx_ = c;
   settings::Loaded loaded = settings::Load();
   {
-    std::lock_guard lock(mu);
-    prefs = loaded.value;
+    std::lock_guard lock(mu_);
+    prefs_ = loaded.value;
   }
   if (loaded.error) warn("Settings could not be loaded", loaded.error->message + "\nUsing safe defaults.");
-  if (auto words = userWords.Load(); !words) {
+  if (auto words = userWords_.Load(); !words) {
     warn("Spelling",
          words.error().message + "\nIt is left as it is; no words can be added to it until it is mended.");
   }
@@ -30,13 +30,13 @@ void App::startup(Context c) {
 bool App::beforeClose() {
   bool pending = false;
   {
-    std::lock_guard lock(mu);
-    pending = busy || pendingEdits;
-    for (const auto& [path, file] : files) pending = pending || file.Dirty;
+    std::lock_guard lock(mu_);
+    pending = busy_ || pendingEdits_;
+    for (const auto& [path, file] : files_) pending = pending || file.Dirty;
   }
   if (pending) {
-    if (ctx.shell == nullptr) return true;
-    auto answer = ctx.shell->Message(MessageDialog{
+    if (ctx_.shell == nullptr) return true;
+    auto answer = ctx_.shell->Message(MessageDialog{
         .type = "question",
         .title = "Close Lumora?",
         .message = "There are unsaved edits or a running job. Close and discard this session?",
@@ -51,8 +51,8 @@ bool App::beforeClose() {
 }
 
 settings::Settings App::GetSettings() {
-  std::lock_guard lock(mu);
-  return prefs;
+  std::lock_guard lock(mu_);
+  return prefs_;
 }
 
 Result<void> App::SaveSettings(const settings::Settings& s) { return useSettings(s, true); }
@@ -60,8 +60,8 @@ Result<void> App::SaveSettings(const settings::Settings& s) { return useSettings
 Result<void> App::UseSettings(const settings::Settings& s) { return useSettings(s, false); }
 
 Result<void> App::useSettings(const settings::Settings& s, bool save) {
-  std::lock_guard lock(mu);
-  if (busy) return Fail("wait for the current job");
+  std::lock_guard lock(mu_);
+  if (busy_) return Fail("wait for the current job");
   if (auto ok = settings::Validate(s); !ok) return ok;
   if (!s.Spelling.empty()) {
     if (auto lang = spell::Installed().Resolve(s.Spelling); !lang) return std::unexpected(lang.error());
@@ -69,13 +69,13 @@ Result<void> App::useSettings(const settings::Settings& s, bool save) {
   if (save) {
     if (auto ok = settings::Save(s); !ok) return ok;
   }
-  prefs = s;
+  prefs_ = s;
   return {};
 }
 
 Result<std::string> App::PickFolder() {
-  if (ctx.shell == nullptr) return Fail("no window to show a dialog in");
-  return ctx.shell->ChooseFolder(FolderDialog{"Select output folder"});
+  if (ctx_.shell == nullptr) return Fail("no window to show a dialog in");
+  return ctx_.shell->ChooseFolder(FolderDialog{"Select output folder"});
 }
 
 }  // namespace lumora::app

@@ -31,13 +31,13 @@ Result<session::DocPtr> App::confirmChange(const std::string& path, const std::s
   bool dirty = false;
   session::DocPtr doc;
   {
-    std::lock_guard lock(mu);
+    std::lock_guard lock(mu_);
     auto file = changeable(path);
     if (!file) return std::unexpected(file.error());
     dirty = (*file)->Dirty;
     doc = (*file)->Doc;
   }
-  if (dirty && !confirmDiscard(ctx.shell, title, path)) return session::DocPtr{};
+  if (dirty && !confirmDiscard(ctx_.shell, title, path)) return session::DocPtr{};
   return doc;
 }
 
@@ -45,11 +45,11 @@ Result<bool> App::Remove(const std::string& path) {
   auto seen = confirmChange(path, "Remove from queue?");
   if (!seen) return std::unexpected(seen.error());
   if (!*seen) return false;
-  std::lock_guard lock(mu);
+  std::lock_guard lock(mu_);
   if (auto file = changeable(path); !file) return std::unexpected(file.error());
-  files.erase(path);
-  std::erase(order, path);
-  stamps.erase(path);
+  files_.erase(path);
+  std::erase(order_, path);
+  stamps_.erase(path);
   return true;
 }
 
@@ -60,12 +60,12 @@ Result<bool> App::Reload(const std::string& path) {
   settings::Settings limits = GetSettings();
   parser::Parsed parsed = parser::Open(path);
   if (!parsed.ok()) return std::unexpected(*parsed.error);
-  const spell::Accepted words = userWords.Current();
+  const spell::Accepted words = userWords_.Current();
   auto issues = scanWith(parsed.doc, limits, words);
   session::File fresh = session::NewFile(std::move(parsed.doc), {});
   fresh.SetIssues(fresh.Doc, std::move(issues), limitsOf(limits, words));
   {
-    std::lock_guard lock(mu);
+    std::lock_guard lock(mu_);
     auto file = changeable(path);
     if (!file) return std::unexpected(file.error());
     if ((*file)->Doc != *seen) return Fail("the file changed while it was read; reload it again");
@@ -77,8 +77,8 @@ Result<bool> App::Reload(const std::string& path) {
 }
 
 void App::SetPendingEdits(bool pending) {
-  std::lock_guard lock(mu);
-  pendingEdits = pending;
+  std::lock_guard lock(mu_);
+  pendingEdits_ = pending;
 }
 
 }  // namespace lumora::app

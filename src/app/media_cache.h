@@ -33,8 +33,8 @@ class MediaCache {
   void Put(Key key, std::shared_ptr<const media::Analysis> a);
 
  private:
-  mutable std::mutex mu;
-  std::deque<std::pair<Key, std::shared_ptr<const media::Analysis>>> kept;  // oldest first
+  mutable std::mutex mu_;
+  std::deque<std::pair<Key, std::shared_ptr<const media::Analysis>>> kept_;  // oldest first
 };
 
 }  // namespace lumora::app

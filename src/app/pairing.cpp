@@ -88,7 +88,7 @@ Result<std::string> SyncReference(const std::string& subtitle, const std::string
   std::string folder = media;
   std::error_code ec;  // a path that cannot be examined is taken as a file: reading it says why
   if (media.empty()) folder = fs::path(subtitle).parent_path().string();
-  else if (!fs::is_directory(media, ec)) return output::absPath(media);
+  else if (!fs::is_directory(media, ec)) return output::AbsPath(media);
   if (folder.empty()) folder = ".";
   return PairMedia(subtitle, folder);
 }

@@ -52,7 +52,7 @@ View pageOf(const session::File& f, int64_t pageNumber) {
 
 bool App::settled(const session::File& f, Need need) const {
   if (need == Need::kDocument) return f.Scan.Of(f.Doc);
-  return f.Scan.CurrentFor(f.Doc, limitsOf(prefs, userWords.Current()));
+  return f.Scan.CurrentFor(f.Doc, limitsOf(prefs_, userWords_.Current()));
 }
 
 void App::settle(const std::string& path, Need need) {
@@ -61,36 +61,36 @@ void App::settle(const std::string& path, Need need) {
     settings::Settings limits;
     spell::Accepted words;
     {
-      std::lock_guard lock(mu);
-      auto it = files.find(path);
-      if (it == files.end() || settled(it->second, need)) return;
+      std::lock_guard lock(mu_);
+      auto it = files_.find(path);
+      if (it == files_.end() || settled(it->second, need)) return;
       doc = it->second.Doc;
-      limits = prefs;
-      words = userWords.Current();
+      limits = prefs_;
+      words = userWords_.Current();
     }
     auto issues = scanWith(*doc, limits, words);
-    std::lock_guard lock(mu);
-    auto it = files.find(path);
-    if (it == files.end()) return;
+    std::lock_guard lock(mu_);
+    auto it = files_.find(path);
+    if (it == files_.end()) return;
     // Kept only while the file still holds the document scanned; else scanned again.
     it->second.SetIssues(doc, std::move(issues), limitsOf(limits, words));
   }
 }
 
 std::vector<Summary> App::Queue() {
-  std::lock_guard lock(mu);
+  std::lock_guard lock(mu_);
   std::vector<Summary> rows;
-  rows.reserve(order.size());
-  for (const std::string& path : order) rows.push_back(summarise(path, files.at(path)));
+  rows.reserve(order_.size());
+  for (const std::string& path : order_) rows.push_back(summarise(path, files_.at(path)));
   return rows;
 }
 
 Result<View> App::GetFile(const std::string& path, int64_t pageNumber) {
   for (;;) {
     {
-      std::lock_guard lock(mu);
-      auto it = files.find(path);
-      if (it == files.end()) return Fail("file is not in the queue");
+      std::lock_guard lock(mu_);
+      auto it = files_.find(path);
+      if (it == files_.end()) return Fail("file is not in the queue");
       if (settled(it->second, Need::kDocument)) {
         View v = pageOf(it->second, pageNumber);
         v.Report = it->second.Report;
@@ -106,15 +106,15 @@ Result<std::string> App::GetFileText(const std::string& path, int64_t pageNumber
   std::shared_ptr<const std::string> report;
   for (bool taken = false; !taken;) {
     {
-      std::lock_guard lock(mu);
-      auto it = files.find(path);
-      if (it == files.end()) return Fail("file is not in the queue");
+      std::lock_guard lock(mu_);
+      auto it = files_.find(path);
+      if (it == files_.end()) return Fail("file is not in the queue");
       const session::File& f = it->second;
       taken = settled(f, Need::kDocument);
       if (taken) {
         v = pageOf(f, pageNumber);
-        if (reportText.text && reportText.path == path && reportText.report == f.Report) {
-          report = reportText.text;
+        if (reportText_.text && reportText_.path == path && reportText_.report == f.Report) {
+          report = reportText_.text;
         } else {
           v.Report = f.Report;
         }
@@ -126,15 +126,15 @@ Result<std::string> App::GetFileText(const std::string& path, int64_t pageNumber
     // Written outside the lock; the stored pair is checked against the file on every use,
     // so a later store of an older report can never be taken for a newer one.
     report = std::make_shared<const std::string>(text::Dump(model::ToJSON(v.Report)));
-    std::lock_guard lock(mu);
-    reportText = ReportText{path, std::move(v.Report), report};
+    std::lock_guard lock(mu_);
+    reportText_ = ReportText{path, std::move(v.Report), report};
   }
   return ViewText(v, *report);
 }
 
 int64_t App::stampOf(const std::string& path, const model::Report& report) {
-  Stamped& s = stamps[path];
-  if (s.stamp == 0 || !(s.report == report)) s = Stamped{report, ++lastStamp};
+  Stamped& s = stamps_[path];
+  if (s.stamp == 0 || !(s.report == report)) s = Stamped{report, ++lastStamp_};
   return s.stamp;
 }
 
@@ -143,9 +143,9 @@ int64_t App::stampOf(const std::string& path, const model::Report& report) {
 Result<std::unique_lock<std::mutex>> App::lockSettled(const std::string& path) {
   for (;;) {
     {
-      std::unique_lock lock(mu);
-      auto it = files.find(path);
-      if (it == files.end()) return Fail("file is not in the queue");
+      std::unique_lock lock(mu_);
+      auto it = files_.find(path);
+      if (it == files_.end()) return Fail("file is not in the queue");
       if (settled(it->second, Need::kDocument)) return lock;
     }
     settle(path, Need::kDocument);
@@ -155,7 +155,7 @@ Result<std::unique_lock<std::mutex>> App::lockSettled(const std::string& path) {
 Result<Page> App::GetPage(const std::string& path, int64_t pageNumber) {
   auto lock = lockSettled(path);
   if (!lock) return std::unexpected(lock.error());
-  session::File& f = files.at(path);
+  session::File& f = files_.at(path);
   return Page{pageOf(f, pageNumber), static_cast<int64_t>(f.Report.Issues.size()),
               stampOf(path, f.Report)};
 }
@@ -164,7 +164,7 @@ Result<IssueRun> App::GetIssues(const std::string& path, const IssueQuery& q) {
   if (q.Offset < 0 || q.Limit < 0) return Fail("invalid issue range");
   auto lock = lockSettled(path);
   if (!lock) return std::unexpected(lock.error());
-  session::File& f = files.at(path);
+  session::File& f = files_.at(path);
   IssueRun run;
   run.Stamp = stampOf(path, f.Report);
   const std::vector<model::Issue>& all = f.Report.Issues;
@@ -184,9 +184,9 @@ Result<IssueRun> App::GetIssues(const std::string& path, const IssueQuery& q) {
 }
 
 Result<int64_t> App::EntryAt(const std::string& path, int64_t ms) {
-  std::lock_guard lock(mu);
-  auto it = files.find(path);
-  if (it == files.end()) return Fail("file is not in the queue");
+  std::lock_guard lock(mu_);
+  auto it = files_.find(path);
+  if (it == files_.end()) return Fail("file is not in the queue");
   const auto& entries = it->second.Doc->Entries;
   int64_t next = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -200,9 +200,9 @@ Result<int64_t> App::EntryAt(const std::string& path, int64_t ms) {
 Result<void> App::Scan(const std::string& path) {
   std::vector<std::string> paths;
   {
-    std::lock_guard lock(mu);
-    if (busy) return Fail(std::string(kWaitForJob));
-    for (const auto& [key, file] : files) {
+    std::lock_guard lock(mu_);
+    if (busy_) return Fail(std::string(kWaitForJob));
+    for (const auto& [key, file] : files_) {
       if (path.empty() || key == path) paths.push_back(key);
     }
   }

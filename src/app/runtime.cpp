@@ -4,7 +4,7 @@
 
 namespace lumora::app {
 
-Result<void> checkRuntime(RuntimeProbe& probe) {
+Result<void> CheckRuntime(RuntimeProbe& probe) {
   const std::string name = probe.Name();
   auto version = probe.Version();
   if (!version) return Wrap(name + " check failed", version.error());

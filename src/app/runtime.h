@@ -12,6 +12,6 @@ namespace lumora::app {
 // "<name> is required. <advice> and restart Lumora. Nothing is downloaded or installed
 // automatically" when none is installed, with the comparison's own error, or with
 // "<name> <version> is too old; install a supported runtime separately".
-Result<void> checkRuntime(RuntimeProbe& probe);
+Result<void> CheckRuntime(RuntimeProbe& probe);
 
 }  // namespace lumora::app

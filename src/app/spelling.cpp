@@ -30,8 +30,8 @@ std::string App::personalListPath() {
 
 std::vector<std::string> App::SpellingLanguages() { return spell::Installed().Languages(); }
 
-Result<void> App::IgnoreWord(const std::string& word) { return userWords.Ignore(word); }
+Result<void> App::IgnoreWord(const std::string& word) { return userWords_.Ignore(word); }
 
-Result<void> App::AddWord(const std::string& word) { return userWords.Add(word); }
+Result<void> App::AddWord(const std::string& word) { return userWords_.Add(word); }
 
 }  // namespace lumora::app

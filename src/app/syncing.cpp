@@ -62,21 +62,21 @@ text::Json streamJSON(const media::StreamInfo& s) {
 Result<std::shared_ptr<const media::Analysis>> App::analysis(
     const std::string& path, const std::stop_token* decode,
     const std::function<void(double)>& progress) {
-  if (auto kept = analyses.Find(path)) return kept;
+  if (auto kept = analyses_.Find(path)) return kept;
   auto key = MediaCache::KeyOf(path);
   if (!key) return std::unexpected(key.error());
   if (decode == nullptr) return Fail(key->path + ": not analysed yet; analyse the media first");
   auto made = media::Analyze(key->path, {.Progress = progress, .Stop = *decode});
   if (!made) return std::unexpected(made.error());
   auto shared = std::make_shared<const media::Analysis>(std::move(*made));
-  analyses.Put(std::move(*key), shared);
+  analyses_.Put(std::move(*key), shared);
   return shared;
 }
 
 Result<void> App::AnalyzeMedia(const std::string& path) {
   auto stop = begin();
   if (!stop) return std::unexpected(stop.error());
-  launch(*stop, [this, path = output::absPath(path)](std::stop_token token) {
+  launch(*stop, [this, path = output::AbsPath(path)](std::stop_token token) {
     analysisJob(token, path);
   });
   return {};

@@ -65,7 +65,7 @@ std::optional<std::string> refusal(const std::string& path, unsigned char type) 
 // The folder's entries sorted by name, byte by byte; or the error text.
 Result<std::vector<Item>> list(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return std::unexpected(output::sysError("open", folder, errno));
+  if (dir == nullptr) return std::unexpected(output::SysError("open", folder, errno));
   std::vector<Item> items;
   errno = 0;
   while (const dirent* d = ::readdir(dir)) {
@@ -75,7 +75,7 @@ Result<std::vector<Item>> list(const std::string& folder) {
   }
   int err = errno;
   ::closedir(dir);
-  if (err != 0) return std::unexpected(output::sysError("readdir", folder, err));
+  if (err != 0) return std::unexpected(output::SysError("readdir", folder, err));
   std::sort(items.begin(), items.end(),
             [](const Item& a, const Item& b) { return a.name < b.name; });
   return items;

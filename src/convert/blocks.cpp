@@ -89,7 +89,7 @@ Result<void> writeBlocks(Chunks& chunks, std::string_view target, const model::D
     // Only text from a script changes on its way into a block format.
     std::string converted;
     std::string_view cue = e.Text;
-    if (isScript(doc.Format)) cue = converted = text(e.Text, doc.Format, target);
+    if (isScript(doc.Format)) cue = converted = CueText(e.Text, doc.Format, target);
     if (breaksBlock(cue)) {
       return Fail("entry " + text::Itoa(static_cast<int64_t>(i + 1)) +
                   " has a blank line inside its text; remove it before export");

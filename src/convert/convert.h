@@ -48,6 +48,6 @@ Result<void> Check(std::string_view target, std::string_view encoding,
 // The markup of one cue text converted from format `from` to format `to`: ASS override
 // blocks for bold, italic and underline become HTML tags and back, other markup the target
 // cannot carry is removed, and line feeds become \N in ASS/SSA.
-std::string text(std::string_view cue, std::string_view from, std::string_view to);
+std::string CueText(std::string_view cue, std::string_view from, std::string_view to);
 
 }  // namespace lumora::convert

@@ -104,7 +104,7 @@ Result<Frame> writeHeader(std::string& out, std::string_view target, const model
 void appendText(std::string& out, std::string_view cue, std::string_view from,
                 std::string_view to) {
   if (!isScript(from) && cue.find('<') != std::string_view::npos) {
-    out += text(cue, from, to);
+    out += CueText(cue, from, to);
     return;
   }
   for (size_t nl; (nl = cue.find('\n')) != std::string_view::npos; cue.remove_prefix(nl + 1)) {

@@ -72,7 +72,7 @@ std::string hardBreaks(std::string s) {
 
 }  // namespace
 
-std::string text(std::string_view cue, std::string_view from, std::string_view to) {
+std::string CueText(std::string_view cue, std::string_view from, std::string_view to) {
   std::string s;
   if (isScript(from) && isBlocks(to)) {
     s = scriptToTags(cue);

@@ -33,7 +33,7 @@ int64_t hardBreaks(std::string_view gap) {
   return n == 0 ? 1 : n;
 }
 
-bool hasVisibleText(std::string_view s) { return visible(text::TrimSpace(s)) > 0; }
+bool hasVisibleText(std::string_view s) { return Visible(text::TrimSpace(s)) > 0; }
 
 }  // namespace
 
@@ -41,15 +41,15 @@ Result<std::string> Wrap(std::string_view text, int64_t maxChars, int64_t maxLin
   if (Suspicious(text)) return Fail(std::string(kWrapMarkup));
   const std::string_view lineBreak =
       text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
-  std::vector<boundary> gaps = boundaries(text);
+  std::vector<Boundary> gaps = Boundaries(text);
   gaps.push_back({text.size(), text.size()});
   std::string out;
   int64_t width = 0;
   int64_t lines = 1;
   size_t prevEnd = 0;
-  for (const boundary& g : gaps) {
+  for (const Boundary& g : gaps) {
     std::string_view word = text.substr(prevEnd, g.start - prevEnd);
-    int64_t f = visible(word);
+    int64_t f = Visible(word);
     if (f > maxChars) return Fail(std::string(kWrapWord));
     if (width > 0 && f > 0) {
       if (width + 1 + f > maxChars) {
@@ -83,7 +83,7 @@ namespace {
 // sides. Text before a gap only gains content as the gap moves right (gaps lie outside all
 // tokens, so no token changes shape), and text after it only loses content; the candidates
 // are therefore one run of consecutive gaps, found from both ends.
-Result<size_t> middleGap(std::string_view text, const std::vector<boundary>& gaps) {
+Result<size_t> middleGap(std::string_view text, const std::vector<Boundary>& gaps) {
   size_t lo = 0;
   while (lo < gaps.size() && !hasVisibleText(text.substr(0, gaps[lo].start))) ++lo;
   size_t hi = gaps.size();
@@ -99,7 +99,7 @@ Result<void> carrySpans(std::string& first, std::string& second) {
   std::vector<std::pair<std::string, std::string>> stack;  // tag text, name
   for (const Span& s : tagSpans(first)) {
     std::string_view whole = std::string_view(first).substr(s.start, s.end - s.start);
-    TagInfo t = tag(whole);
+    TagInfo t = Tag(whole);
     if (t.isVoid) continue;
     if (t.closing) {
       if (stack.empty()) return Fail(std::string(kSplitUnbalanced));
@@ -120,12 +120,12 @@ Result<void> carrySpans(std::string& first, std::string& second) {
 Result<Halves> Split(std::string_view text) {
   if (Suspicious(text) || hasBrace(text)) return Fail(std::string(kSplitMarkup));
   for (const Span& s : tagSpans(text)) {
-    std::string name = tag(text.substr(s.start, s.end - s.start)).name;
+    std::string name = Tag(text.substr(s.start, s.end - s.start)).name;
     if (name == "ruby" || name == "rt" || name == "timestamp" || name == "br") {
       return Fail(std::string(kSplitTags));
     }
   }
-  std::vector<boundary> gaps = boundaries(text);
+  std::vector<Boundary> gaps = Boundaries(text);
   Result<size_t> cut = middleGap(text, gaps);
   if (!cut) return std::unexpected(cut.error());
   Halves h{std::string(text::TrimSpace(text.substr(0, gaps[*cut].start))),
@@ -140,7 +140,7 @@ Result<Halves> Split(std::string_view text) {
 bool MergeSafe(std::string_view text) {
   int64_t voices = 0;
   for (const Span& s : tagSpans(text)) {
-    TagInfo t = tag(text.substr(s.start, s.end - s.start));
+    TagInfo t = Tag(text.substr(s.start, s.end - s.start));
     if (t.name == "timestamp") return false;
     if (t.name == "v") voices += t.closing ? -1 : 1;
   }

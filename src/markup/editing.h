@@ -1,7 +1,7 @@
 // Markup-safe text rules for editing: re-flowing a cue's lines (Wrap), cutting a cue in two
 // (Split) and telling whether a cue may be merged (MergeSafe). Words are the texts between
-// the gaps of markup::boundaries, so no word and no markup token is ever cut; widths are
-// markup::visible counts. Failures are error values with fixed messages; the input is never
+// the gaps of markup::Boundaries, so no word and no markup token is ever cut; widths are
+// markup::Visible counts. Failures are error values with fixed messages; the input is never
 // changed. Pure functions; thread-safe.
 #pragma once
 

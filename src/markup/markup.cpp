@@ -32,7 +32,7 @@ struct opening {
 
 }  // namespace
 
-TagInfo tag(std::string_view tagText) {
+TagInfo Tag(std::string_view tagText) {
   std::string_view inner;
   if (tagText.size() >= 2) inner = tagText.substr(1, tagText.size() - 2);
   inner = text::TrimSpace(inner);
@@ -57,7 +57,7 @@ TagInfo tag(std::string_view tagText) {
   return info;
 }
 
-Inspection inspect(std::string_view text) {
+Inspection Inspect(std::string_view text) {
   Inspection in;
   in.spans = tagSpans(text);
   in.keep.assign(in.spans.size(), false);
@@ -68,7 +68,7 @@ Inspection inspect(std::string_view text) {
     const Span& s = in.spans[k];
     if (hasAngle(text.substr(prevEnd, s.start - prevEnd))) in.suspicious = true;
     prevEnd = s.end;
-    TagInfo t = tag(text.substr(s.start, s.end - s.start));
+    TagInfo t = Tag(text.substr(s.start, s.end - s.start));
     in.breaks[k] = t.name == "br";
     if (!t.supported || t.isVoid) {
       in.keep[k] = true;
@@ -110,10 +110,10 @@ bool Suspicious(std::string_view text, const Inspection& in) {
   return opened != 0;
 }
 
-bool Suspicious(std::string_view text) { return Suspicious(text, inspect(text)); }
+bool Suspicious(std::string_view text) { return Suspicious(text, Inspect(text)); }
 
 std::string Clean(std::string_view text) {
-  Inspection in = inspect(text);
+  Inspection in = Inspect(text);
   std::string out;
   out.reserve(text.size());
   size_t prevEnd = 0;
@@ -138,7 +138,7 @@ std::string stripOnce(std::string_view text, const std::vector<Span>& spans,
   for (size_t k = 0; k < spans.size(); ++k) {
     const Span& s = spans[k];
     out.append(text.substr(prevEnd, s.start - prevEnd));
-    const bool br = breaks.empty() ? tag(text.substr(s.start, s.end - s.start)).name == "br"
+    const bool br = breaks.empty() ? Tag(text.substr(s.start, s.end - s.start)).name == "br"
                                    : breaks[k];
     if (br) out.push_back('\n');
     prevEnd = s.end;
@@ -181,7 +181,7 @@ std::string MapDialogue(std::string_view text, const TextMap& f) {
   return out;
 }
 
-int64_t visible(std::string_view text) {
+int64_t Visible(std::string_view text) {
   std::string noBlocks;
   noBlocks.reserve(text.size());
   size_t prevEnd = 0;
@@ -197,7 +197,7 @@ int64_t visible(std::string_view text) {
 namespace {
 
 // Appends the white-space runs of text[from, to) to out.
-void scanGaps(std::string_view text, size_t from, size_t to, std::vector<boundary>& out) {
+void scanGaps(std::string_view text, size_t from, size_t to, std::vector<Boundary>& out) {
   size_t i = from;
   while (i < to) {
     text::Rune r = text::DecodeRune(text.substr(0, to), i);
@@ -217,8 +217,8 @@ void scanGaps(std::string_view text, size_t from, size_t to, std::vector<boundar
 
 }  // namespace
 
-std::vector<boundary> boundaries(std::string_view text) {
-  std::vector<boundary> out;
+std::vector<Boundary> Boundaries(std::string_view text) {
+  std::vector<Boundary> out;
   size_t cursor = 0;
   for (const Span& s : tokenSpans(text)) {
     scanGaps(text, cursor, s.start, out);

@@ -10,7 +10,7 @@
 //   markup::Suspicious("<b><i>x</b></i>")   -> true
 //   markup::Clean("</i>Hello")              -> "Hello"
 //   markup::StripHTML("a<br/>b")            -> "a\nb"
-//   markup::visible("a&amp;b")              -> 3
+//   markup::Visible("a&amp;b")              -> 3
 #pragma once
 
 #include <cstddef>
@@ -53,7 +53,7 @@ struct TagInfo {
 };
 
 // Classifies one tag; tagText is a whole tag-pattern match, "<" to ">" inclusive.
-TagInfo tag(std::string_view tagText);
+TagInfo Tag(std::string_view tagText);
 
 // The result of walking a text's tags.
 struct Inspection {
@@ -64,7 +64,7 @@ struct Inspection {
 };
 
 // Finds all tags, pairs openings with closings on a stack and judges the formatting.
-Inspection inspect(std::string_view text);
+Inspection Inspect(std::string_view text);
 
 // True when the formatting needs review by hand: inspect says so, or the counts of "{" and
 // "}" differ.
@@ -77,7 +77,7 @@ std::string Clean(std::string_view text);
 // Tags that only appear once others are removed are removed as well.
 std::string StripHTML(std::string_view text);
 
-// Suspicious and StripHTML for a caller that already holds in = inspect(text), so that the
+// Suspicious and StripHTML for a caller that already holds in = Inspect(text), so that the
 // tags of a text are found once.
 bool Suspicious(std::string_view text, const Inspection& in);
 std::string StripHTML(std::string_view text, const Inspection& in);
@@ -90,16 +90,16 @@ std::string MapDialogue(std::string_view text, const TextMap& f);
 // The number of characters a viewer sees: override blocks and tags removed (a br tag counts
 // as one line break), character references decoded, then code points counted (an invalid
 // byte counts as one).
-int64_t visible(std::string_view text);
+int64_t Visible(std::string_view text);
 
 // One gap between words: a maximal run of white space outside every markup token.
-struct boundary {
+struct Boundary {
   size_t start = 0;
   size_t end = 0;
-  bool operator==(const boundary&) const = default;
+  bool operator==(const Boundary&) const = default;
 };
 
 // The word gaps of the text, in order. A run never crosses a token.
-std::vector<boundary> boundaries(std::string_view text);
+std::vector<Boundary> Boundaries(std::string_view text);
 
 }  // namespace lumora::markup

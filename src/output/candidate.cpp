@@ -42,8 +42,8 @@ Result<std::string> Candidate(std::string_view source, std::string_view folder,
   if (n >= 2) name += " (" + text::Itoa(n) + ")";
   name += '.';
   name += format;
-  if (folder.empty()) return cleanPath(name);
-  return cleanPath(std::string(folder) + "/" + name);
+  if (folder.empty()) return CleanPath(name);
+  return CleanPath(std::string(folder) + "/" + name);
 }
 
 }  // namespace lumora::output

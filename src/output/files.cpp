@@ -13,7 +13,7 @@
 
 namespace lumora::output {
 
-Error sysError(std::string_view op, std::string_view path, int err) {
+Error SysError(std::string_view op, std::string_view path, int err) {
   std::string msg(op);
   msg += ' ';
   msg += path;
@@ -22,7 +22,7 @@ Error sysError(std::string_view op, std::string_view path, int err) {
   return Error{std::move(msg)};
 }
 
-int createExclusive(const std::string& path, mode_t mode) {
+int CreateExclusive(const std::string& path, mode_t mode) {
   int fd;
   do {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -37,7 +37,7 @@ Result<void> writeAll(int fd, const std::string& path, std::string_view bytes) {
     size_t chunk = bytes.size() < (1u << 30) ? bytes.size() : (1u << 30);
     ssize_t n = ::write(fd, bytes.data(), chunk);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(sysError("write", path, errno));
+    if (n < 0) return std::unexpected(SysError("write", path, errno));
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return {};
@@ -55,11 +55,11 @@ void startWriteback(int fd, off_t from, size_t length) {
 
 }  // namespace
 
-Result<void> writeSyncClose(int fd, const std::string& path, std::string_view bytes) {
-  return writeSyncClose(fd, path, [bytes](const Piece& write) { return write(bytes); });
+Result<void> WriteSyncClose(int fd, const std::string& path, std::string_view bytes) {
+  return WriteSyncClose(fd, path, [bytes](const Piece& write) { return write(bytes); });
 }
 
-Result<void> writeSync(int fd, const std::string& path, const Producer& produce) {
+Result<void> WriteSync(int fd, const std::string& path, const Producer& produce) {
   // Writeback is asked for a mebibyte at a time, however small the pieces.
   constexpr off_t kWriteback = off_t{1} << 20;
   off_t written = 0, started = 0;
@@ -72,18 +72,18 @@ Result<void> writeSync(int fd, const std::string& path, const Producer& produce)
     }
     return {};
   });
-  if (first && ::fsync(fd) != 0) first = std::unexpected(sysError("sync", path, errno));
+  if (first && ::fsync(fd) != 0) first = std::unexpected(SysError("sync", path, errno));
   return first;
 }
 
-Result<void> writeSyncClose(int fd, const std::string& path, const Producer& produce) {
-  Result<void> first = writeSync(fd, path, produce);
+Result<void> WriteSyncClose(int fd, const std::string& path, const Producer& produce) {
+  Result<void> first = WriteSync(fd, path, produce);
   // close is not retried on EINTR: the descriptor is released either way on Linux.
-  if (::close(fd) != 0 && first) first = std::unexpected(sysError("close", path, errno));
+  if (::close(fd) != 0 && first) first = std::unexpected(SysError("close", path, errno));
   return first;
 }
 
-Result<std::string> readFile(const std::string& path, struct stat* info, std::stop_token stop) {
+Result<std::string> ReadFile(const std::string& path, struct stat* info, std::stop_token stop) {
   auto src = parser::Source::Open(path, std::move(stop));
   if (!src) return std::unexpected(src.error());
   if (info != nullptr) *info = src->Info();
@@ -99,27 +99,27 @@ Result<std::string> readFile(const std::string& path, struct stat* info, std::st
   return out;
 }
 
-Result<void> makeDirs(const std::string& path, mode_t mode) {
+Result<void> MakeDirs(const std::string& path, mode_t mode) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return {};
-    return std::unexpected(sysError("mkdir", path, ENOTDIR));
+    return std::unexpected(SysError("mkdir", path, ENOTDIR));
   }
-  std::string clean = cleanPath(path);
+  std::string clean = CleanPath(path);
   size_t slash = clean.find_last_of('/');
   if (slash != std::string::npos && slash > 0) {
-    if (auto ok = makeDirs(clean.substr(0, slash), mode); !ok) return ok;
+    if (auto ok = MakeDirs(clean.substr(0, slash), mode); !ok) return ok;
   }
   if (::mkdir(clean.c_str(), mode) != 0) {
     int err = errno;
     // Another program may have created it meanwhile.
     if (err == EEXIST && ::stat(clean.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
-    return std::unexpected(sysError("mkdir", path, err));
+    return std::unexpected(SysError("mkdir", path, err));
   }
   return {};
 }
 
-std::string cleanPath(std::string_view path) {
+std::string CleanPath(std::string_view path) {
   bool rooted = !path.empty() && path.front() == '/';
   std::vector<std::string_view> parts;
   size_t pos = 0;
@@ -147,11 +147,11 @@ std::string cleanPath(std::string_view path) {
   return out.empty() ? "." : out;
 }
 
-std::string absPath(std::string_view path) {
-  if (!path.empty() && path.front() == '/') return cleanPath(path);
+std::string AbsPath(std::string_view path) {
+  if (!path.empty() && path.front() == '/') return CleanPath(path);
   char buf[PATH_MAX];
-  if (::getcwd(buf, sizeof buf) == nullptr) return cleanPath(path);
-  return cleanPath(std::string(buf) + "/" + std::string(path));
+  if (::getcwd(buf, sizeof buf) == nullptr) return CleanPath(path);
+  return CleanPath(std::string(buf) + "/" + std::string(path));
 }
 
 namespace {
@@ -168,22 +168,22 @@ Result<std::pair<int, std::string>> createTemp(const std::string& folder, std::s
   std::vector<char> buf(name.begin(), name.end());
   buf.push_back('\0');
   int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-  if (fd < 0) return std::unexpected(sysError("create", name, errno));
+  if (fd < 0) return std::unexpected(SysError("create", name, errno));
   return std::pair{fd, std::string(buf.data())};
 }
 
 }  // namespace
 
-Result<void> replaceFile(const std::string& path, std::string_view bytes,
+Result<void> ReplaceFile(const std::string& path, std::string_view bytes,
                          std::string_view tempStem, mode_t folderMode) {
   std::string folder = folderOf(path);
-  if (auto ok = makeDirs(folder, folderMode); !ok) return ok;
+  if (auto ok = MakeDirs(folder, folderMode); !ok) return ok;
   auto temp = createTemp(folder, tempStem);
   if (!temp) return std::unexpected(temp.error());
   auto [fd, tempPath] = *temp;
-  Result<void> done = writeSyncClose(fd, tempPath, bytes);
+  Result<void> done = WriteSyncClose(fd, tempPath, bytes);
   if (done && ::rename(tempPath.c_str(), path.c_str()) != 0) {
-    done = std::unexpected(sysError("rename", tempPath, errno));
+    done = std::unexpected(SysError("rename", tempPath, errno));
   }
   // After a successful rename there is nothing left to remove.
   if (!done) ::unlink(tempPath.c_str());

@@ -16,41 +16,41 @@
 namespace lumora::output {
 
 // "op path: reason" for the error number err.
-Error sysError(std::string_view op, std::string_view path, int err);
+Error SysError(std::string_view op, std::string_view path, int err);
 
 // Creates path exclusively (write-only; fails when anything, even a dangling link, is
 // there). Returns the descriptor, or -errno.
-int createExclusive(const std::string& path, mode_t mode);
+int CreateExclusive(const std::string& path, mode_t mode);
 
 // Writes all of produce's pieces to fd in order and flushes them to stable storage; fd stays
 // open. Returns the first failure (produce's own unchanged). path names the file in messages.
-Result<void> writeSync(int fd, const std::string& path, const Producer& produce);
+Result<void> WriteSync(int fd, const std::string& path, const Producer& produce);
 
 // Writes all of bytes to fd, flushes it to stable storage and closes it (always). Returns
 // the first failure: writing or flushing, else closing. path names the file in messages.
-Result<void> writeSyncClose(int fd, const std::string& path, std::string_view bytes);
+Result<void> WriteSyncClose(int fd, const std::string& path, std::string_view bytes);
 // The same for bytes made while writing: produce's pieces go to fd in order, and its own
 // failure is returned unchanged.
-Result<void> writeSyncClose(int fd, const std::string& path, const Producer& produce);
+Result<void> WriteSyncClose(int fd, const std::string& path, const Producer& produce);
 
 // The whole content of a file, read as parser::Source reads (no devices, a bounded size);
 // info, when given, receives the file's status (mode, owner); stop ends a wait for a pipe's
 // writer ("context canceled").
-Result<std::string> readFile(const std::string& path, struct stat* info = nullptr,
+Result<std::string> ReadFile(const std::string& path, struct stat* info = nullptr,
                              std::stop_token stop = {});
 
 // Replaces the small file at path (or creates it) with bytes: creates its folder and missing
 // parents with folderMode, writes a new "<tempStem>-XXXXXX" file beside it, flushes it and
 // renames it over path. On failure path is untouched and no temporary file remains.
-Result<void> replaceFile(const std::string& path, std::string_view bytes,
+Result<void> ReplaceFile(const std::string& path, std::string_view bytes,
                          std::string_view tempStem, mode_t folderMode);
 
 // Creates path and its missing parents with mode; existing folders are fine.
-Result<void> makeDirs(const std::string& path, mode_t mode);
+Result<void> MakeDirs(const std::string& path, mode_t mode);
 
 // Lexical cleaning: no "." or ".." parts, no doubled or trailing "/"; "" becomes ".".
-std::string cleanPath(std::string_view path);
+std::string CleanPath(std::string_view path);
 // The cleaned absolute form of path (relative paths are taken from the working folder).
-std::string absPath(std::string_view path);
+std::string AbsPath(std::string_view path);
 
 }  // namespace lumora::output

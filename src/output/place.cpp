@@ -39,15 +39,15 @@ Result<Unplaced> Unplaced::Open(const std::string& dir, mode_t mode, std::string
     fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   if (fd >= 0) return Unplaced(fd, dir, "", std::move(label));
-  if (!noUnnamedFiles(errno)) return std::unexpected(sysError("open", label, errno));
+  if (!noUnnamedFiles(errno)) return std::unexpected(SysError("open", label, errno));
   for (int i = 0; i < kTemporaryTries; ++i) {
     std::string temp = temporaryPath(dir);
-    fd = createExclusive(temp, mode);
+    fd = CreateExclusive(temp, mode);
     if (fd == -EEXIST) continue;
-    if (fd < 0) return std::unexpected(sysError("open", label, -fd));
+    if (fd < 0) return std::unexpected(SysError("open", label, -fd));
     return Unplaced(fd, dir, std::move(temp), std::move(label));
   }
-  return std::unexpected(sysError("open", label, EEXIST));
+  return std::unexpected(SysError("open", label, EEXIST));
 }
 
 Unplaced::Unplaced(Unplaced&& other) noexcept
@@ -61,7 +61,7 @@ Unplaced::~Unplaced() {
   if (!temp_.empty()) ::unlink(temp_.c_str());
 }
 
-Result<void> Unplaced::Write(const Producer& produce) { return writeSync(fd_, label_, produce); }
+Result<void> Unplaced::Write(const Producer& produce) { return WriteSync(fd_, label_, produce); }
 
 // Links the file by its descriptor; only an unnamed (O_TMPFILE) file gets here.
 Result<bool> Unplaced::link(const std::string& path) {
@@ -73,7 +73,7 @@ Result<bool> Unplaced::link(const std::string& path) {
   }
   if (rc == 0) return true;
   if (errno == EEXIST) return false;
-  return std::unexpected(sysError("open", path, errno));
+  return std::unexpected(SysError("open", path, errno));
 }
 
 Result<bool> Unplaced::Place(const std::string& path) {
@@ -83,12 +83,12 @@ Result<bool> Unplaced::Place(const std::string& path) {
     return true;
   }
   if (errno == EEXIST) return false;
-  if (errno != EINVAL && errno != ENOSYS) return std::unexpected(sysError("open", path, errno));
+  if (errno != EINVAL && errno != ENOSYS) return std::unexpected(SysError("open", path, errno));
   // No renaming without replacing here: a second link fails just as surely when the name
   // is taken, and the temporary name is then dropped.
   if (::link(temp_.c_str(), path.c_str()) != 0) {
     if (errno == EEXIST) return false;
-    return std::unexpected(sysError("open", path, errno));
+    return std::unexpected(SysError("open", path, errno));
   }
   ::unlink(temp_.c_str());
   temp_.clear();
@@ -105,7 +105,7 @@ Result<std::string> Unplaced::TemporaryName() {
     temp_ = std::move(temp);
     return temp_;
   }
-  return std::unexpected(sysError("open", dir_ + "/.lumora-*", EEXIST));
+  return std::unexpected(SysError("open", dir_ + "/.lumora-*", EEXIST));
 }
 
 }  // namespace lumora::output

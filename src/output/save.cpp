@@ -70,16 +70,16 @@ Result<std::string> saveNew(std::string_view source, std::string_view folder,
   // Check the name first, so that a refused save does not even create the folder.
   auto first = Candidate(source, folder, suffix, format, 1);
   if (!first) return first;
-  if (auto ok = makeDirs(std::string(folder), 0755); !ok) return std::unexpected(ok.error());
+  if (auto ok = MakeDirs(std::string(folder), 0755); !ok) return std::unexpected(ok.error());
   // The file is written whole before it gets a name; the first free name is taken then.
   auto file = Unplaced::Open(parentOf(*first), 0644, *first);
   if (!file) return std::unexpected(file.error());
   if (auto ok = file->Write(bytes); !ok) return std::unexpected(ok.error());
-  std::string sourceKey = text::ToLower(absPath(source));
+  std::string sourceKey = text::ToLower(AbsPath(source));
   for (int n = 1; n <= kMaxNames; ++n) {
     auto path = Candidate(source, folder, suffix, format, n);
     if (!path) return path;
-    if (text::ToLower(absPath(*path)) == sourceKey) return Fail("output cannot equal source");
+    if (text::ToLower(AbsPath(*path)) == sourceKey) return Fail("output cannot equal source");
     auto placed = file->Place(*path);
     if (!placed) return std::unexpected(placed.error());
     if (*placed) return path;
@@ -107,7 +107,7 @@ Result<std::string> writeBackup(const std::string& source, std::string_view old)
 // group of its own at least), then its permission bits.
 Result<void> keepOwnership(int fd, const std::string& label, const struct stat& info) {
   if (::fchown(fd, info.st_uid, info.st_gid) != 0) (void)!::fchown(fd, -1, info.st_gid);
-  if (::fchmod(fd, info.st_mode & 0777) != 0) return std::unexpected(sysError("chmod", label, errno));
+  if (::fchmod(fd, info.st_mode & 0777) != 0) return std::unexpected(SysError("chmod", label, errno));
   return {};
 }
 
@@ -116,7 +116,7 @@ Result<void> keepOwnership(int fd, const std::string& label, const struct stat& 
 Result<std::string> resolve(const std::string& source) {
   char buf[PATH_MAX];
   if (::realpath(source.c_str(), buf) == nullptr) {
-    return std::unexpected(sysError("open", source, errno));
+    return std::unexpected(SysError("open", source, errno));
   }
   return std::string(buf);
 }
@@ -145,7 +145,7 @@ bool holdsOld(const std::string& path, const struct stat& out, const struct stat
       sameTime(out.st_mtim, read.st_mtim)) {
     return true;
   }
-  auto bytes = readFile(path);
+  auto bytes = ReadFile(path);
   return bytes && *bytes == old;
 }
 
@@ -163,7 +163,7 @@ Error changedWhileSaving(const std::string& backup) {
 
 Error replaceFailed(const std::string& backup, const std::string& temp,
                     const std::string& target, int err) {
-  Error cause = sysError("rename", temp + " " + target, err);
+  Error cause = SysError("rename", temp + " " + target, err);
   return Error{"replace failed; backup retained at " + backup + ": " + cause.message};
 }
 
@@ -210,7 +210,7 @@ Result<std::string> replaceSource(const std::string& source, std::string_view fo
   auto target = resolve(source);
   if (!target) return target;
   struct stat info {};
-  auto old = readFile(*target, &info);
+  auto old = ReadFile(*target, &info);
   if (!old) return old;
   if ((info.st_mode & 0222) == 0) return Fail(std::string(kReadOnly));
   auto backup = writeBackup(source, *old);
@@ -224,7 +224,7 @@ Result<std::string> replaceSource(const std::string& source, std::string_view fo
   if (auto ok = file->Write(bytes); !ok) return std::unexpected(ok.error());
   reach(testing::Step::TempWritten);
   struct stat read {};
-  auto now = readFile(*target, &read);
+  auto now = ReadFile(*target, &read);
   if (!now) return now;
   if (*now != *old) return std::unexpected(changedWhileSaving(*backup));
   auto temp = file->TemporaryName();

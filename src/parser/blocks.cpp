@@ -8,6 +8,7 @@
 #include "parser/issues.h"
 #include "parser/lines.h"
 #include "parser/parser.h"
+#include "parser/readers.h"
 #include "text/aside.h"
 #include "text/memory.h"
 #include "text/unicode.h"

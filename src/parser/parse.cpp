@@ -10,6 +10,7 @@
 
 #include "parser/detect.h"
 #include "parser/parser.h"
+#include "parser/readers.h"
 #include "parser/read.h"
 #include "text/aside.h"
 #include "text/codec.h"

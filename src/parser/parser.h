@@ -42,8 +42,4 @@ Parsed ParseEncoded(const std::string& path, std::string_view bytes, std::string
 // or "\", or "" when there is none.
 std::string Extension(std::string_view path);
 
-// The readers, for text that has been decoded and whose lines end in "\n".
-void parseBlocks(model::Document& doc, std::string_view text);  // srt, vtt
-void parseASS(model::Document& doc, std::string_view text);     // ass, ssa
-
 }  // namespace lumora::parser

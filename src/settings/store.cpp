@@ -37,7 +37,7 @@ Loaded Load() {
 }
 
 Loaded LoadFrom(const std::string& path) {
-  auto bytes = output::readFile(path);
+  auto bytes = output::ReadFile(path);
   if (!bytes) {
     // Only a file that is not there at all counts as "no settings yet".
     if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) return Loaded{Defaults(), {}};
@@ -60,7 +60,7 @@ Result<void> Save(const Settings& s) {
 
 Result<void> SaveTo(const std::string& path, const Settings& s) {
   if (auto ok = Validate(s); !ok) return ok;
-  return output::replaceFile(path, Encode(s), "settings", 0700);
+  return output::ReplaceFile(path, Encode(s), "settings", 0700);
 }
 
 }  // namespace lumora::settings

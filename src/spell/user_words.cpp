@@ -48,7 +48,7 @@ Result<void> UserWords::Load() {
   if (path_.empty()) return {};
   Result<std::vector<std::string>> words = std::vector<std::string>{};
   if (::access(path_.c_str(), F_OK) == 0 || errno != ENOENT) {
-    auto bytes = output::readFile(path_);
+    auto bytes = output::ReadFile(path_);
     words = bytes ? parseList(*bytes) : std::unexpected(bytes.error());
   }
   std::lock_guard lock(mu_);
@@ -81,7 +81,7 @@ Result<void> UserWords::Add(std::string_view word) {
   if (!path_.empty()) {
     std::string bytes;
     for (const std::string& w : next) bytes.append(w).push_back('\n');
-    if (auto ok = output::replaceFile(path_, bytes, "words", 0700); !ok) return ok;
+    if (auto ok = output::ReplaceFile(path_, bytes, "words", 0700); !ok) return ok;
   }
   personal_ = std::move(next);
   publish();

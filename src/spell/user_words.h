@@ -5,7 +5,7 @@
 // A personal list that cannot be read or is broken (not UTF-8, an empty line, white space
 // or a control character in a word) is reported by Load and then left as it is: Add refuses
 // to write over it until a Load succeeds. A missing file is an empty list. Add replaces the
-// file through a temporary "words-*" sibling (output::replaceFile), as the settings are saved.
+// file through a temporary "words-*" sibling (output::ReplaceFile), as the settings are saved.
 #pragma once
 
 #include <cstdint>

@@ -296,7 +296,7 @@ TEST(CheckRuntime, FourOutcomesAndAPass) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeProbe probe(c.version, c.order);
-    auto got = checkRuntime(probe);
+    auto got = CheckRuntime(probe);
     if (c.want.empty()) {
       EXPECT_TRUE(got.has_value()) << got.error().message;
       EXPECT_EQ(probe.compared, *c.version + " vs 2.36.0");

@@ -8,6 +8,7 @@
 #include "app_fixture.h"
 #include "media_corpus.h"
 
+using lumora::testing::CorpusDir;
 using lumora::testing::CorpusFile;
 using lumora::testing::HaveMediaTools;
 using lumora::testing::kCorpusSeconds;
@@ -290,7 +291,7 @@ TEST_F(SyncMediaTest, BatchPairsEachFileAndGoesOnPastBadMedia) {
     std::string subtitle;  // named after the corpus file it pairs with
     std::string error;     // the start of the file's error
   };
-  const std::string corpus = LUMORA_MEDIA_CORPUS;
+  const std::string corpus = CorpusDir();
   const Case cases[] = {
       {"video-only.en.srt", CorpusFile("video-only.mkv") + ": no audio stream"},
       {"truncated.forced.srt", CorpusFile("truncated.mkv") + ": truncated"},

@@ -274,7 +274,7 @@ TEST(TextTest, ConvertsMarkupBetweenFamilies) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(text(c.input, c.from, c.to), c.want);
+    EXPECT_EQ(CueText(c.input, c.from, c.to), c.want);
   }
 }
 

@@ -42,7 +42,7 @@ TEST(Tag, Classifies) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(tag(c.input), c.want);
+    EXPECT_EQ(Tag(c.input), c.want);
   }
 }
 
@@ -89,7 +89,7 @@ TEST(Inspect, JudgesAndCleans) {
 }
 
 TEST(Inspect, ReportsSpansAndKeepFlags) {
-  Inspection in = inspect("<i>a</b><Music>");
+  Inspection in = Inspect("<i>a</b><Music>");
   EXPECT_THAT(in.spans, ::testing::ElementsAre(Span{0, 3}, Span{4, 8}, Span{8, 15}));
   EXPECT_THAT(in.keep, ::testing::ElementsAre(false, false, true));
   EXPECT_TRUE(in.suspicious);
@@ -164,14 +164,14 @@ TEST(Visible, CountsWhatAViewerSees) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(visible(c.input), c.want);
+    EXPECT_EQ(Visible(c.input), c.want);
   }
 }
 
 TEST(Boundaries, FindsGapsOutsideMarkup) {
   struct Case {
     std::string name, input;
-    std::vector<boundary> want;
+    std::vector<Boundary> want;
   };
   const std::vector<Case> cases = {
       {"both sides of a tag", "a <i> b", {{1, 2}, {5, 6}}},
@@ -185,7 +185,7 @@ TEST(Boundaries, FindsGapsOutsideMarkup) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(boundaries(c.input), c.want);
+    EXPECT_EQ(Boundaries(c.input), c.want);
   }
 }
 
@@ -205,8 +205,8 @@ TEST(Markup, SurvivesHostileInput) {
       (void)Suspicious(s);
       (void)Clean(s);
       (void)StripHTML(s);
-      (void)visible(s);
-      (void)boundaries(s);
+      (void)Visible(s);
+      (void)Boundaries(s);
     });
   }
   EXPECT_TRUE(Suspicious(deep));
@@ -219,7 +219,7 @@ TEST(Markup, SafeFromSeveralThreads) {
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&ok, t] {
       for (int i = 0; i < 200; ++i) {
-        ok[t] += !Suspicious("<i>a &amp; b</i>") && visible("<i>a &amp; b</i>") == 5;
+        ok[t] += !Suspicious("<i>a &amp; b</i>") && Visible("<i>a &amp; b</i>") == 5;
       }
     });
   }

@@ -1,7 +1,6 @@
 // The generated media corpus the tests read: made once per build tree by scripts/media-corpus
-// into LUMORA_MEDIA_CORPUS (a scratch folder renamed into place, so test processes running
-// side by side never see half of it). Each test program that includes this defines
-// LUMORA_MEDIA_CORPUS to the same folder; the corpus is kCorpusSeconds long with the extras.
+// into media-corpus in the build tree (a scratch folder renamed into place, so test processes
+// running side by side never see half of it); the corpus is kCorpusSeconds long with the extras.
 #pragma once
 
 #include <unistd.h>
@@ -10,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tree_paths.h"
 
 namespace lumora::testing {
 
@@ -20,8 +21,10 @@ inline bool HaveMediaTools() {
                      "command -v espeak-ng >/dev/null") == 0;
 }
 
+inline std::string CorpusDir() { return (BuildTree() / "media-corpus").string(); }
+
 inline std::string CorpusFile(const std::string& name) {
-  return (std::filesystem::path(LUMORA_MEDIA_CORPUS) / name).string();
+  return (std::filesystem::path(CorpusDir()) / name).string();
 }
 
 inline bool MediaCorpusReady() { return std::filesystem::exists(CorpusFile("done")); }
@@ -30,14 +33,14 @@ inline bool MediaCorpusReady() { return std::filesystem::exists(CorpusFile("done
 inline void MakeMediaCorpus() {
   namespace fs = std::filesystem;
   if (!HaveMediaTools() || MediaCorpusReady()) return;
-  std::string scratch = std::string(LUMORA_MEDIA_CORPUS) + ".XXXXXX";
+  std::string scratch = CorpusDir() + ".XXXXXX";
   if (!mkdtemp(scratch.data())) return;
-  std::string cmd = std::string(LUMORA_FIXTURES) + "/../../scripts/media-corpus " + scratch +
+  std::string cmd = (SourceTree() / "scripts" / "media-corpus").string() + " " + scratch +
                     " --seconds " + std::to_string(kCorpusSeconds) + " --extras >/dev/null";
   if (std::system(cmd.c_str()) == 0) {
     std::ofstream(fs::path(scratch) / "done") << "ok\n";
     std::error_code ec;
-    fs::rename(scratch, LUMORA_MEDIA_CORPUS, ec);  // lost a race: the other corpus is as good
+    fs::rename(scratch, CorpusDir(), ec);  // lost a race: the other corpus is as good
   }
   std::error_code ec;
   fs::remove_all(scratch, ec);

@@ -132,7 +132,7 @@ TEST_F(MediaReader, ReadsEveryContainer) {
 }
 
 TEST_F(MediaReader, RefusesWhatItCannotRead) {
-  std::string notMedia = std::string(LUMORA_FIXTURES) + "/../../README.md";
+  std::string notMedia = (testing::SourceTree() / "README.md").string();
   struct Case {
     std::string name, path;
     int stream;

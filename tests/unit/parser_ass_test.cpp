@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "parser/parser.h"
+#include "parser/readers.h"
 #include "parser_print.h"
 
 namespace lumora::parser {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "parser_print.h"
+#include "tree_paths.h"
 #include "text/json.h"
 #include "text/sha256.h"
 
@@ -24,7 +25,7 @@ using model::Entry;
 using model::Issue;
 
 std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(LUMORA_FIXTURES) + "/parser/" + name, std::ios::binary);
+  std::ifstream in(testing::Fixtures() + "/parser/" + name, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();

@@ -30,10 +30,10 @@ bool complainEmpty(Session& s, const std::vector<std::string>& paths,
   for (const auto& p : paths) {
     struct stat st {};
     if (::stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-    std::string folder = output::absPath(p);
+    std::string folder = output::AbsPath(p);
     bool found =
         std::any_of(queue.begin(), queue.end(), [&](const app::Summary& f) { return under(f.Path, folder); }) ||
-        std::any_of(failures.begin(), failures.end(), [&](const Failure& f) { return under(output::absPath(f.path), folder); });
+        std::any_of(failures.begin(), failures.end(), [&](const Failure& f) { return under(output::AbsPath(f.path), folder); });
     if (found) continue;
     Complain(s.Errors(), folder + ": no subtitle file found (.srt, .vtt, .ass or .ssa)");
     ok = false;

@@ -143,7 +143,7 @@ Result<void> checkReport(const Plan& p) {
             : ::access(folder.c_str(), W_OK | X_OK) != 0   ? errno
                                                            : 0;
   if (err == 0) return {};
-  return Wrap("choose a new report filename", output::sysError("open", p.report, err));
+  return Wrap("choose a new report filename", output::SysError("open", p.report, err));
 }
 
 // Settings for this run: the output flags and the limits. The user's settings file is not

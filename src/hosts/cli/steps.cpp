@@ -129,7 +129,7 @@ Result<void> modify(std::vector<Step>& steps, const Given& g) {
 Result<Operation> syncTo(std::string_view value) {
   if (value.empty()) return Fail("--sync-to needs a media file, a subtitle file or a folder");
   Operation op = ofKind("sync");
-  op.Media = output::absPath(value);
+  op.Media = output::AbsPath(value);
   return op;
 }
 

@@ -35,7 +35,7 @@ int window(const Command& command, HostOptions options) {
   // No arguments are handed to GTK: the program takes none of its options.
   bool display = gtk_init_check(nullptr, nullptr);
   WebKitProbe probe;
-  if (auto ok = app::checkRuntime(probe); !ok) return cannotStart(ok.error().message, display);
+  if (auto ok = app::CheckRuntime(probe); !ok) return cannotStart(ok.error().message, display);
   if (!display) return cannotStart(noDisplay(), false);
   Host host(std::move(options));
   host.Open(LocalPaths(command.files));
