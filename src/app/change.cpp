@@ -70,7 +70,7 @@ Result<app::Preview> App::Preview(const std::string& path, const repair::Operati
     auto it = files_.find(path);
     if (it == files_.end()) return Fail(std::string(kSelectFile));
     shown = it->second.Doc;
-    op = withProfile(given, prefs);
+    op = withProfile(given, prefs_);
   }
   const model::Document& before = *shown;
   if (op.Kind == "sync") {
@@ -141,8 +141,8 @@ Result<void> App::Apply(const std::string& path, const repair::Operation& given)
   if (given.Kind == "sync") return applySync(path, given);
   repair::Operation op;
   {
-    std::lock_guard lock(mu);
-    op = withProfile(given, prefs);
+    std::lock_guard lock(mu_);
+    op = withProfile(given, prefs_);
   }
   return change(path, [&op](const session::DocPtr& from, const std::string& target) {
     return session::Applied(from, target, op);

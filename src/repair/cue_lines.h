@@ -41,7 +41,7 @@ inline bool MayHoldMarkup(std::string_view text) {
 
 // markup::visible, without its walk for a text that holds no markup.
 inline int64_t Width(std::string_view text) {
-  return MayHoldMarkup(text) ? markup::visible(text)
+  return MayHoldMarkup(text) ? markup::Visible(text)
                              : static_cast<int64_t>(text::RuneCount(text));
 }
 

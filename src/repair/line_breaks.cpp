@@ -32,8 +32,8 @@ size_t spaceAt(std::string_view s, size_t i) {
 }
 
 // The word gaps of a line without markup: its runs of white space.
-std::vector<markup::boundary> plainGaps(std::string_view line) {
-  std::vector<markup::boundary> gaps;
+std::vector<markup::Boundary> plainGaps(std::string_view line) {
+  std::vector<markup::Boundary> gaps;
   for (size_t i = 0; i < line.size();) {
     size_t n = spaceAt(line, i);
     if (n == 0) {
@@ -53,12 +53,12 @@ std::vector<markup::boundary> plainGaps(std::string_view line) {
 void addWords(std::string_view text, std::string_view line, std::vector<Word>& words) {
   const auto base = static_cast<size_t>(line.data() - text.data());
   const bool tagged = MayHoldMarkup(line);
-  std::vector<markup::boundary> gaps = tagged ? markup::boundaries(line) : plainGaps(line);
+  std::vector<markup::Boundary> gaps = tagged ? markup::Boundaries(line) : plainGaps(line);
   gaps.push_back({line.size(), line.size()});
   const size_t first = words.size();
   std::optional<size_t> glue;  // where unseen pieces waiting for a word begin
   size_t from = 0;
-  for (const markup::boundary& g : gaps) {
+  for (const markup::Boundary& g : gaps) {
     std::string_view piece = line.substr(from, g.start - from);
     const size_t at = from;
     from = g.end;
