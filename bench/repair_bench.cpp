@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "apply_loop.h"
 #include "model/model.h"
 #include "repair/apply.h"
 #include "repair/operation.h"
@@ -51,17 +52,7 @@ Document generate(int64_t n) {
 }
 
 void run(benchmark::State& state, const Operation& op) {
-  const Document source = generate(state.range(0));
-  Document doc;
-  for (auto _ : state) {
-    state.PauseTiming();
-    doc = source;  // the previous result is freed here, outside the timing
-    state.ResumeTiming();
-    auto lines = lumora::repair::Apply(doc, op);
-    if (!lines) state.SkipWithError(lines.error().message.c_str());
-    benchmark::DoNotOptimize(lines);
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  RunApply(state, generate(state.range(0)), op);
 }
 
 void offset(benchmark::State& state) {

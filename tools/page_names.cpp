@@ -28,8 +28,20 @@ std::string module() {
       "/** The automatic-repair switches in the Repair dialog's order, with their initial state. */\n"
       "export const REPAIR_SWITCHES = [\n";
   for (const auto& s : lumora::repair::Switches()) {
+    if (!s.Group.empty()) continue;
     out += "  { key: " + Dump(Json(s.Key)) + ", label: " + Dump(Json(s.Label)) +
            ", on: " + (s.Initial ? "true" : "false") + " },\n";
+  }
+  out +=
+      "] as const;\n\n"
+      "/** The delivery repairs, the Repair dialog's second group; needsProfile: the switch uses\n"
+      " * the active delivery profile's numbers and is refused without one. */\n"
+      "export const DELIVERY_SWITCHES = [\n";
+  for (const auto& s : lumora::repair::Switches()) {
+    if (s.Group != "delivery") continue;
+    out += "  { key: " + Dump(Json(s.Key)) + ", label: " + Dump(Json(s.Label)) +
+           ", on: " + (s.Initial ? "true" : "false") +
+           ", needsProfile: " + (s.NeedsProfile ? "true" : "false") + " },\n";
   }
   out += "] as const;\n\n/** The text tools in the Text dialog's order. */\nexport const TEXT_TOOLS = [";
   bool first = true;

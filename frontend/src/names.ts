@@ -16,5 +16,16 @@ export const REPAIR_SWITCHES = [
   { key: "tags", label: "Clean unmatched known HTML tag delimiters", on: false },
 ] as const;
 
+/** The delivery repairs, the Repair dialog's second group; needsProfile: the switch uses
+ * the active delivery profile's numbers and is refused without one. */
+export const DELIVERY_SWITCHES = [
+  { key: "minGap", label: "Leave the minimum gap before the next cue (overlaps too)", on: false, needsProfile: true },
+  { key: "chaining", label: "Close short gaps by extending the earlier cue", on: false, needsProfile: true },
+  { key: "cueDurations", label: "Extend short or fast cues, shorten long ones", on: false, needsProfile: true },
+  { key: "lineBreaks", label: "Re-break long or unbalanced lines, join short two-line cues", on: false, needsProfile: true },
+  { key: "hearingImpaired", label: "Remove sound descriptions, speaker labels and music lines", on: false, needsProfile: false },
+  { key: "mojibake", label: "Repair UTF-8 text read as Windows-1252", on: false, needsProfile: false },
+] as const;
+
 /** The text tools in the Text dialog's order. */
 export const TEXT_TOOLS = ["trim", "spaces", "blank", "upper", "lower", "sentence", "quotes", "html", "ass", "join", "wrap"] as const;

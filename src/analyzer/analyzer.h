@@ -22,8 +22,9 @@ namespace lumora::analyzer {
 std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, double cps);
 
 // Scan's issues, then, when a delivery profile is given, the findings of its checks that
-// apply, entry by entry in entry order (see profile_scan.cpp for the codes). A null profile
-// gives exactly Scan's issues.
+// apply, entry by entry in entry order (see profile_scan.cpp for the codes), then one
+// "mojibake" finding for the file at the first entry whose text holds some (see
+// mojibake.h). A null profile gives exactly Scan's issues.
 std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, double cps,
                                const profile::Profile* profile);
 
@@ -34,6 +35,10 @@ std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, dou
 // issues of the overload above.
 std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, double cps,
                                const profile::Profile* profile, const spell::Checker* speller);
+
+// The characters a profile's reading speed counts in a cue text: code points of the plain
+// text, line breaks not counted.
+size_t SpeedChars(std::string_view text);
 
 // A cue's text without tags and override blocks (a br tag becomes "\n"); character
 // references and escapes stay as written.

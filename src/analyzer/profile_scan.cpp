@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "analyzer/analyzer.h"
+#include "analyzer/mojibake.h"
 #include "text/unicode.h"
 
 namespace lumora::analyzer {
@@ -52,12 +53,6 @@ Layout layoutOf(std::string_view plain) {
   }
 }
 
-// Whole frames in ms milliseconds at fps, rounded to the nearest: times in files are rounded
-// to the millisecond, so a gap of two frames at 23.976 fps is written as 83 ms.
-double framesIn(int64_t ms, double fps) {
-  return std::round(static_cast<double>(ms) * fps / 1000.0);
-}
-
 // The position of the next entry after p that is checked, or n.
 size_t nextChecked(const model::Document& doc, size_t p) {
   size_t q = p + 1;
@@ -87,13 +82,28 @@ uint8_t entryFindings(const profile::Profile& pr, const model::Document& doc, si
   const size_t q = nextChecked(doc, p);
   if (q < doc.Entries.size()) {
     const int64_t gap = doc.Entries[q].Start - e.End;
-    const double frames = framesIn(gap, pr.frameRate.value);
-    if (gap >= 0 && frames < pr.minGapFrames.value) f |= profile::kMinGap;
+    if (gap >= 0 && pr.framesIn(gap) < pr.minGapFrames.value) f |= profile::kMinGap;
   }
   return f & pr.checks;
 }
 
+// The file's one mojibake finding, at the first valid entry that holds some.
+void mojibake(const model::Document& doc, std::vector<model::Issue>& out) {
+  for (size_t p = 0; p < doc.Entries.size(); ++p) {
+    if (doc.Entries[p].Invalid || !HasMojibake(doc.Entries[p].Text)) continue;
+    out.push_back({model::Label::Static("mojibake"), static_cast<int64_t>(p) + 1,
+                   model::Label::Static("Text looks like UTF-8 read as Windows-1252 (mojibake)"),
+                   model::Label::Static("warning")});
+    return;
+  }
+}
+
 }  // namespace
+
+size_t SpeedChars(std::string_view text) {
+  const bool tagged = text.find_first_of("<{") != std::string_view::npos;
+  return tagged ? layoutOf(Plain(text)).chars : layoutOf(text).chars;
+}
 
 std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, double cps,
                                const profile::Profile* profile) {
@@ -108,6 +118,7 @@ std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, dou
                      model::Label::Static(r.message), model::Label::Static("warning")});
     }
   }
+  mojibake(doc, out);
   return out;
 }
 

@@ -110,7 +110,8 @@ class App {
   // The page holds table edits it has not applied; closing the window asks about them.
   void SetPendingEdits(bool pending);
 
-  // Changing one file.
+  // Changing one file. A "repair" that names no delivery profile (and a batch of one) uses
+  // the settings' profile.
   Result<app::Preview> Preview(const std::string& path, const repair::Operation& op);
   Result<void> Apply(const std::string& path, const repair::Operation& op);
   Result<void> History(const std::string& path, bool redo);

@@ -60,6 +60,7 @@ Result<void> App::StartBatch(std::vector<std::string> paths, repair::Operation o
     batch.prefs = prefs_;
     batch.words = userWords_.Current();
   }
+  batch.op = withProfile(std::move(batch.op), batch.prefs);
   if (save && batch.prefs.Overwrite) {
     if (ctx_.shell == nullptr) return Fail("no window to show a dialog in");
     auto answer = ctx_.shell->Message(replaceQuestion());

@@ -62,13 +62,15 @@ Result<session::File*> App::changeable(const std::string& path) {
   return &it->second;
 }
 
-Result<app::Preview> App::Preview(const std::string& path, const repair::Operation& op) {
+Result<app::Preview> App::Preview(const std::string& path, const repair::Operation& given) {
   session::DocPtr shown;
+  repair::Operation op;
   {
     std::lock_guard lock(mu_);
     auto it = files_.find(path);
     if (it == files_.end()) return Fail(std::string(kSelectFile));
     shown = it->second.Doc;
+    op = withProfile(given, prefs_);
   }
   const model::Document& before = *shown;
   if (op.Kind == "sync") {
@@ -135,8 +137,13 @@ Result<void> App::change(const std::string& path, const Work& work) {
   }
 }
 
-Result<void> App::Apply(const std::string& path, const repair::Operation& op) {
-  if (op.Kind == "sync") return applySync(path, op);
+Result<void> App::Apply(const std::string& path, const repair::Operation& given) {
+  if (given.Kind == "sync") return applySync(path, given);
+  repair::Operation op;
+  {
+    std::lock_guard lock(mu_);
+    op = withProfile(given, prefs_);
+  }
   return change(path, [&op](const session::DocPtr& from, const std::string& target) {
     return session::Applied(from, target, op);
   });

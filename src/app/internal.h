@@ -10,6 +10,7 @@
 #include "analyzer/analyzer.h"
 #include "app/records.h"
 #include "profile/profile.h"
+#include "repair/operation.h"
 #include "session/session.h"
 #include "settings/settings.h"
 #include "spell/user_words.h"
@@ -33,6 +34,12 @@ inline std::optional<int64_t> pageStart(int64_t page, int64_t count) {
 // The limits the settings' scans use, with the accepted words when spelling is on.
 inline session::Limits limitsOf(const settings::Settings& s, const spell::Accepted& words) {
   return {s.MaxChars, s.CPS, s.Profile, s.Spelling, s.Spelling.empty() ? 0 : words.version};
+}
+
+// op with the settings' delivery profile when it is a repair that names none.
+inline repair::Operation withProfile(repair::Operation op, const settings::Settings& s) {
+  if (op.Kind == "repair" && op.Profile.empty()) op.Profile = s.Profile;
+  return op;
 }
 
 // The scanner's issues of doc with the settings' limits, delivery profile and, when a

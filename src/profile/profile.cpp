@@ -31,6 +31,8 @@ constexpr Profile netflix(std::string_view name, std::string_view title, Limit c
       .maxDurationMs = {7000, kNetflixGeneral},
       .minGapFrames = {2, kNetflixGeneral},
       .frameRate = kDeliveryRate,
+      .chainFrames = {12, "Netflix Timed Text Style Guide: Subtitle Timing Guidelines (gaps "
+                          "of 3 to 11 frames are closed to 2 frames)"},
       .checks = kLines | kLineLength | kReadingSpeed | kMinDuration | kMaxDuration | kMinGap,
   };
 }
@@ -50,6 +52,7 @@ constexpr std::array<Profile, 3> kProfiles{{
         .maxDurationMs = {0, kNotSet},
         .minGapFrames = {0, kNotSet},
         .frameRate = {25, "common practice: the PAL rate of UK broadcast"},
+        .chainFrames = {0, kNotSet},
         .checks = kLines | kLineLength,
     },
 }};

@@ -6,6 +6,7 @@
 //   for (const profile::Profile& q : profile::BuiltIn()) ...
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -40,10 +41,21 @@ struct Profile {
   Limit maxDurationMs;
   Limit minGapFrames;
   Limit frameRate;         // frames per second that minGapFrames is counted in
+  Limit chainFrames;       // gaps under this many frames are closed to minGapFrames (0: none)
   uint8_t checks;          // the Check bits that apply
   bool applies(Check c) const { return (checks & c) != 0; }
   // The minimum gap in milliseconds (minGapFrames frames at frameRate).
   double minGapMs() const { return minGapFrames.value * 1000.0 / frameRate.value; }
+  // Whole frames in ms milliseconds, rounded to the nearest: times in files are rounded to
+  // the millisecond, so a gap of two frames at 23.976 fps is written as 83 ms.
+  double framesIn(int64_t ms) const {
+    return std::round(static_cast<double>(ms) * frameRate.value / 1000.0);
+  }
+  // The fewest whole milliseconds that are at least minGapFrames frames, so a repaired gap
+  // always passes the gap check.
+  int64_t minGapWholeMs() const {
+    return static_cast<int64_t>(std::ceil(minGapMs() - 1e-9));
+  }
 };
 
 // The built-in profiles, in the order they are listed.

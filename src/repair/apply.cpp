@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "profile/profile.h"
 #include "repair/fix.h"
 #include "repair/replace.h"
 #include "repair/tools.h"
@@ -21,7 +22,32 @@ Lines line(const Result<void>& done, std::string text) {
   return std::vector<std::string>{std::move(text)};
 }
 
-Lines repairStep(model::Document& doc, const Operation& op) { return Fix(doc, op.Repair); }
+// The profile the delivery switches of op use: none, or the one it names; fails for an
+// unknown name, and for a switch that needs a profile when op names none.
+Result<const profile::Profile*> profileOf(const Operation& op) {
+  const profile::Profile* p = nullptr;
+  if (!op.Profile.empty()) {
+    p = profile::Find(op.Profile);
+    if (p == nullptr) {
+      return Fail("unknown profile " + text::Quote(op.Profile) + " (available: " +
+                  profile::Names() + ")");
+    }
+  }
+  for (const Switch& s : Switches()) {
+    if (p == nullptr && s.NeedsProfile && op.Repair.*s.Field) {
+      return Fail("repair " + text::Quote(s.Key) +
+                  " needs a delivery profile (choose one: " +
+                  profile::Names() + ")");
+    }
+  }
+  return p;
+}
+
+Lines repairStep(model::Document& doc, const Operation& op) {
+  auto p = profileOf(op);
+  if (!p) return std::unexpected(p.error());
+  return Fix(doc, op.Repair, *p);
+}
 
 Lines offsetStep(model::Document& doc, const Operation& op) {
   return line(sync::Linear(doc, 1, op.Offset), "Offset " + text::FormatFloat(op.Offset) + " ms");

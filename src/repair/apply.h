@@ -1,6 +1,8 @@
 // Apply: runs one Operation on a document and returns the repair-log lines that describe
 // the change. The kinds and their log lines:
-//   repair   Fix(doc, Repair)                 the lines of Fix, possibly none
+//   repair   Fix(doc, Repair, Profile)        the lines of Fix, possibly none; fails with
+//            "unknown profile %q (available: ...)" or, for a switch that needs a profile
+//            when Profile is empty, "repair %q needs a delivery profile (choose one: ...)"
 //   offset   sync::Linear(doc, 1, Offset)     "Offset %g ms"
 //   resync   sync::TwoPoint(doc, A, B, C, D)  "Two-point timing correction"
 //   fps      sync::FPS(doc, From, To)         "FPS %g → %g"

@@ -8,13 +8,13 @@
 #include "analyzer/analyzer.h"
 #include "markup/markup.h"
 #include "model/cue_key.h"
+#include "repair/delivery.h"
 #include "text/format.h"
 #include "text/unicode.h"
 
 namespace lumora::repair {
 namespace {
 
-using Log = std::vector<std::string>;
 constexpr size_t npos = std::string_view::npos;
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
@@ -165,11 +165,13 @@ void fileLevel(model::Document& doc, const Options& o, Log& log) {
 
 }  // namespace
 
-std::vector<std::string> Fix(model::Document& doc, const Options& options) {
+std::vector<std::string> Fix(model::Document& doc, const Options& options,
+                             const profile::Profile* profile) {
   Log log;
   if (options.Empty || options.Duplicates || options.Spacing || options.Tags) {
     entryPass(doc, options, log);
   }
+  DeliveryText(doc, options, profile, log);
   if (options.Order) {
     // Most documents are in order already; checking is far cheaper than moving every entry.
     auto earlier = [](const model::Entry& a, const model::Entry& b) { return a.Start < b.Start; };
@@ -179,6 +181,7 @@ std::vector<std::string> Fix(model::Document& doc, const Options& options) {
     log.push_back("Sorted entries chronologically");
   }
   if (options.Duration) inventEnds(doc.Entries, log);
+  DeliveryTiming(doc, options, profile, log);
   fileLevel(doc, options, log);
   dropSettledIssues(doc, options);
   return log;

@@ -7,18 +7,32 @@
 namespace lumora::repair {
 namespace {
 
-constexpr std::array<Switch, 10> kSwitches = {{
-    {"renumber", &Options::Renumber, "Renumber SRT entries", true},
-    {"empty", &Options::Empty, "Remove empty entries", true},
-    {"duplicates", &Options::Duplicates, "Remove exact duplicates", true},
-    {"order", &Options::Order, "Sort entries by start time", true},
+constexpr std::string_view kDelivery = "delivery";
+
+constexpr std::array<Switch, 16> kSwitches = {{
+    {"renumber", &Options::Renumber, "Renumber SRT entries", true, "", false},
+    {"empty", &Options::Empty, "Remove empty entries", true, "", false},
+    {"duplicates", &Options::Duplicates, "Remove exact duplicates", true, "", false},
+    {"order", &Options::Order, "Sort entries by start time", true, "", false},
     {"duration", &Options::Duration,
-     "Fix zero / negative durations (review inferred end times)", false},
-    {"lineEndings", &Options::LineEndings, "Normalize line endings to CRLF", true},
-    {"spacing", &Options::Spacing, "Normalize spacing", true},
-    {"utf8", &Options::UTF8, "Convert encoding to UTF-8", true},
-    {"removeBOM", &Options::RemoveBOM, "Remove UTF-8 BOM", true},
-    {"tags", &Options::Tags, "Clean unmatched known HTML tag delimiters", false},
+     "Fix zero / negative durations (review inferred end times)", false, "", false},
+    {"lineEndings", &Options::LineEndings, "Normalize line endings to CRLF", true, "", false},
+    {"spacing", &Options::Spacing, "Normalize spacing", true, "", false},
+    {"utf8", &Options::UTF8, "Convert encoding to UTF-8", true, "", false},
+    {"removeBOM", &Options::RemoveBOM, "Remove UTF-8 BOM", true, "", false},
+    {"tags", &Options::Tags, "Clean unmatched known HTML tag delimiters", false, "", false},
+    {"minGap", &Options::MinGap, "Leave the minimum gap before the next cue (overlaps too)",
+     false, kDelivery, true},
+    {"chaining", &Options::Chaining, "Close short gaps by extending the earlier cue", false,
+     kDelivery, true},
+    {"cueDurations", &Options::CueDurations,
+     "Extend short or fast cues, shorten long ones", false, kDelivery, true},
+    {"lineBreaks", &Options::LineBreaks,
+     "Re-break long or unbalanced lines, join short two-line cues", false, kDelivery, true},
+    {"hearingImpaired", &Options::HearingImpaired,
+     "Remove sound descriptions, speaker labels and music lines", false, kDelivery, false},
+    {"mojibake", &Options::Mojibake, "Repair UTF-8 text read as Windows-1252", false,
+     kDelivery, false},
 }};
 
 using Member = std::variant<std::string Operation::*, Options Operation::*, double Operation::*,
@@ -51,11 +65,12 @@ const std::array<Field, 18> kFields = {{
     {"format", &Operation::Format},
 }};
 
-// The keys of "sync", written only when set.
-const std::array<Field, 3> kSyncFields = {{
+// The keys of "sync" and "repair", written only when set.
+const std::array<Field, 4> kSyncFields = {{
     {"media", &Operation::Media},
     {"mode", &Operation::Mode},
     {"force", &Operation::Force},
+    {"profile", &Operation::Profile},
 }};
 
 Result<void> readOptions(const text::Reader& r, std::string_view key, Options& out) {
@@ -104,7 +119,9 @@ Result<Operation> OperationFromJSON(const Json& j) {
 
 Json ToJSON(const Options& o) {
   Json j = Json::object();
-  for (const Switch& s : kSwitches) j[std::string(s.Key)] = o.*s.Field;
+  for (const Switch& s : kSwitches) {
+    if (s.Group.empty() || o.*s.Field) j[std::string(s.Key)] = o.*s.Field;
+  }
   return j;
 }
 
@@ -124,6 +141,7 @@ Json ToJSON(const Operation& op) {
   if (!op.Media.empty()) j["media"] = op.Media;
   if (!op.Mode.empty()) j["mode"] = op.Mode;
   if (op.Force) j["force"] = true;
+  if (!op.Profile.empty()) j["profile"] = op.Profile;
   return j;
 }
 

@@ -1,12 +1,13 @@
 // The records that describe one requested change: Operation (a kind and its parameters) and
-// Options (the ten automatic-repair switches), as the page sends them and as they are shown
+// Options (the automatic-repair switches), as the page sends them and as they are shown
 // back to it. Plain values; no reference to any document.
 //
 // Reading (FromJSON): every key is optional and an absent or null key leaves the zero value;
 // keys match the field names without regard to letter case; unknown keys are ignored; a
 // value of the wrong type fails with a message naming the key (text::Reader).
-// Writing (ToJSON): every key, in the order of the fields below, except that media, mode and
-// force are written only when set (so other kinds' JSON is as it always was).
+// Writing (ToJSON): every key, in the order of the fields below, except that media, mode,
+// force, profile and the delivery switches are written only when set (so JSON without them
+// is as it always was).
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,13 @@ struct Options {
   bool UTF8 = false;         // utf8
   bool RemoveBOM = false;    // removeBOM
   bool Tags = false;         // tags
+  // The delivery repairs (see delivery.h), which bring a document to a profile's limits.
+  bool MinGap = false;           // minGap
+  bool Chaining = false;         // chaining
+  bool CueDurations = false;     // cueDurations
+  bool LineBreaks = false;       // lineBreaks
+  bool HearingImpaired = false;  // hearingImpaired
+  bool Mojibake = false;         // mojibake
   bool operator==(const Options&) const = default;
 };
 
@@ -63,18 +71,24 @@ struct Operation {
                                //   already in time, a folder to pair in, or "" (pair beside)
   std::string Mode;            // mode: "offset" | "linear" | "auto" ("" is "auto")
   bool Force = false;          // force: apply a map found without a reliable match
+  std::string Profile;         // profile         ("repair"): the delivery profile whose numbers
+                               //   the delivery repairs use; the service fills in the
+                               //   setting's when it is empty
   bool operator==(const Operation&) const = default;
 };
 
-// One repair switch: its key in the JSON form, its field, the Repair dialog's label for it and
-// whether the dialog ticks it at start. Every other list of switches (the command line's
-// names and help, the page's module of names) is derived from Switches(), so a new switch
-// is one row there.
+// One repair switch: its key in the JSON form, its field, the Repair dialog's label for it,
+// whether the dialog ticks it at start, its group ("" for the file repairs, "delivery" for
+// those that bring a document to a delivery profile) and whether it needs a profile's
+// numbers. Every other list of switches (the command line's names and help, the page's
+// module of names) is derived from Switches(), so a new switch is one row there.
 struct Switch {
   std::string_view Key;  // "lineEndings"
   bool Options::*Field;
   std::string_view Label;
   bool Initial;
+  std::string_view Group;
+  bool NeedsProfile;
 };
 // The switches in the order the dialog lists them and the JSON form writes them.
 std::span<const Switch> Switches();

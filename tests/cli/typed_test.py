@@ -145,9 +145,10 @@ class NamesTest(Base):
         names = listed.split(", ")
         self.assertIn("line-endings", names)
         self.assertIn("remove-bom", names)
-        for name in names + ["default", "all", ",".join(names)]:
+        # The delivery switches use a profile's numbers, so the run names one.
+        for name in names + ["default", "all", "delivery", ",".join(names)]:
             with self.subTest(name):
-                r = self.cli("fix", "--dry-run", "--repair", name, "clean.srt")
+                r = self.cli("fix", "--dry-run", "--profile", "bbc", "--repair", name, "clean.srt")
                 self.assertEqual(r.returncode, 0, r.stderr)
         tools = re.search(r"text tool: (.*?) --", help_text).group(1).split(", ")
         self.assertEqual(tools[0], "trim")

@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "hosts/cli/commands.h"
+#include "hosts/cli/profiles.h"
 #include "hosts/cli/steps.h"
 #include "hosts/cli/syncing.h"
 #include "model/model.h"
@@ -48,6 +49,8 @@ std::span<const OptionSpec> options() {
     {"max-chars", "N", "line width for --text wrap and the issue scan"},
     {"max-lines", "N", "line count for --text wrap"},
     {"cps", "X", "reading-speed threshold for the issue scan"},
+    {"profile", "NAME", "a delivery profile (see 'lumora-cli profiles'): the delivery repairs "
+                        "use its numbers and the issue scan its checks"},
     {"report", "FILE", "write the report of every file to FILE, JSON or CSV by its extension "
                        "(never overwrites)"},
     {"dry-run", "", "show what would change; write nothing"},
@@ -148,6 +151,7 @@ Result<void> checkReport(const Plan& p) {
 Result<settings::Settings> overrideSettings(Session& s, const Args& a, const Plan& p) {
   settings::Settings next = s.App().GetSettings();
   if (auto ok = ReadLimits(a, next); !ok) return std::unexpected(ok.error());
+  ChooseProfile(a, next);
   next.Overwrite = p.replaceOriginals;
   if (a.Has("out")) next.OutputFolder = absolute(a.Last("out"));
   if (a.Has("suffix")) next.Suffix = a.Last("suffix");

@@ -15,7 +15,8 @@ namespace {
 constexpr std::string_view kUsage = "lumora-cli profiles";
 constexpr std::string_view kAbout =
     "Lists the built-in delivery profiles: each limit, its unit and the style guide it comes\n"
-    "from. 'lumora-cli check --profile NAME' checks files against one of them.";
+    "from. 'lumora-cli check --profile NAME' checks files against one of them;\n"
+    "'lumora-cli fix --profile NAME --repair delivery' repairs them to its limits.";
 
 // A number as the profile states it, to three decimals at most (23.976, not 23.976023...).
 std::string number(double x) { return text::FormatFloat(std::round(x * 1000) / 1000); }
@@ -35,6 +36,7 @@ constexpr Row kRows[] = {
     {"maximum duration", &profile::Profile::maxDurationMs, " ms", profile::kMaxDuration},
     {"minimum gap", &profile::Profile::minGapFrames, " frames", profile::kMinGap},
     {"frame rate", &profile::Profile::frameRate, " fps", profile::kMinGap},
+    {"chaining, gaps under", &profile::Profile::chainFrames, " frames", profile::kMinGap},
 };
 
 std::string describe(const profile::Profile& p) {

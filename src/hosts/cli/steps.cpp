@@ -44,18 +44,23 @@ std::string switchNames() {
   return list(repair::Switches(), [](const repair::Switch& s) { return SwitchName(s.Key); });
 }
 
+// Whether name picks switch s: its own name, "default" (the dialog's choice), "all" (every
+// file repair) or "delivery" (every delivery repair).
+bool picks(std::string_view name, const repair::Switch& s) {
+  return fold(s.Key) == fold(name) || (name == "default" && s.Initial) ||
+         (name == "all" && s.Group.empty()) || (name == "delivery" && s.Group == "delivery");
+}
+
 Result<void> setRepairs(repair::Options& o, std::string_view name) {
+  bool known = name == "all" || name == "default" || name == "delivery";
   for (const repair::Switch& s : repair::Switches()) {
-    if (name == "all" || (name == "default" && s.Initial) || fold(s.Key) == fold(name)) {
-      o.*s.Field = true;
-    }
+    if (!picks(name, s)) continue;
+    o.*s.Field = true;
+    known = true;
   }
-  bool known = name == "all" || name == "default" ||
-               std::any_of(repair::Switches().begin(), repair::Switches().end(),
-                           [&](const repair::Switch& s) { return fold(s.Key) == fold(name); });
   if (known) return {};
   return Fail("unknown repair \"" + std::string(name) + "\" (" + switchNames() +
-              ", default or all)");
+              ", default, all or delivery)");
 }
 
 // An operation of kind with every parameter at zero.
@@ -187,7 +192,9 @@ std::string SwitchName(std::string_view key) {
 
 std::string RepairHelp() {
   return "automatic repairs, comma-separated: " + switchNames() +
-         "; \"default\" (the Repair dialog's choice) or \"all\"";
+         "; \"default\" (the Repair dialog's choice), \"all\" (every repair but the delivery "
+         "ones) or \"delivery\" (the delivery ones: with --profile, or the profile of your "
+         "settings)";
 }
 
 std::string TextHelp() {

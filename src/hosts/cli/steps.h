@@ -1,6 +1,7 @@
 // The operations of `lumora-cli fix`, read from its options in the order given:
 //   --repair NAMES     "repair" with the named switches (comma-separated), "default" for the
-//                      switches the window's Repair dialog ticks, "all" for all of them
+//                      switches the window's Repair dialog ticks, "all" for every one outside
+//                      the delivery group, "delivery" for every one in it
 //   --offset MS        "offset"
 //   --fps FROM:TO      "fps"
 //   --resync A:B:C:D   "resync"
