@@ -7,6 +7,7 @@ import { Dialogs, type DialogHost, type DialogKind } from './dialogs';
 import { button, h, isField, replaceChildren, show } from './dom';
 import { editRows, readRows, renumber, RowError, type LocalAction } from './edits';
 import { ISSUE_LIMIT, issueTitle, JobLog, resultsTitle, sameListing } from './issues';
+import { whileIdle } from './idle';
 import { hasNext, hasPrevious, locateEntry, PAGE_SIZE, pageCount, pageLabel, parseGoTo } from './paging';
 import { baseName } from './paths';
 import { finderOf, type Finder } from './find';
@@ -14,6 +15,9 @@ import { QueueMenu } from './menu';
 import type { Operation } from './api';
 import { EntryTable } from './table';
 import { formatSeconds, formatTime, groupThousands, parseTime } from './time';
+
+/** How many issues of a run are shown at once; the others follow while the page is idle. */
+const FIRST_ISSUES = 40;
 
 export const TEXT = {
   ready: 'Ready. Add subtitles or drop files anywhere in this window.',
@@ -80,6 +84,8 @@ export class Page implements DialogHost {
   issueTotal = 0;
   private matching = 0;
   private codes: IssueRun['codes'] = [];
+  // Stops filling the issue list shown last, once another takes its place.
+  private issueFill: AbortController | null = null;
   // The unreadable blocks of the shown file, read with its issues.
   private blocks: UnreadableBlock[] = [];
   // The stamp of the report whose issues are held, and its file.
@@ -718,18 +724,32 @@ export class Page implements DialogHost {
         ),
       ];
     }
+    // The first issues are shown with the page; the rest of the run follows in idle slices,
+    // so that selecting a file with thousands of issues does not wait for 600 buttons.
+    const listed = issues.slice(0, ISSUE_LIMIT);
     const frag = document.createDocumentFragment();
-    for (const issue of issues.slice(0, ISSUE_LIMIT)) {
-      const btn = h(
-        'button',
-        { type: 'button', class: `issue ${issue.severity === 'error' ? 'error' : 'warning'}` },
-        h('span', { class: 'issue-code', text: issueTitle(issue) }),
-        h('span', { class: 'issue-message', text: issue.message }),
-      );
-      btn.addEventListener('click', () => void this.run(() => this.openIssue(issue)));
-      frag.appendChild(btn);
-    }
-    return [...head, frag, ...this.issuePager()];
+    for (const issue of listed.slice(0, FIRST_ISSUES)) frag.appendChild(this.issueButton(issue));
+    const rest = h('div', { class: 'issue-rest' });
+    this.issueFill?.abort();
+    this.issueFill = new AbortController();
+    let next = FIRST_ISSUES;
+    whileIdle(() => {
+      const end = Math.min(listed.length, next + FIRST_ISSUES);
+      for (; next < end; next++) rest.appendChild(this.issueButton(listed[next]!));
+      return next < listed.length;
+    }, this.issueFill.signal);
+    return [...head, frag, rest, ...this.issuePager()];
+  }
+
+  private issueButton(issue: Issue): HTMLButtonElement {
+    const btn = h(
+      'button',
+      { type: 'button', class: `issue ${issue.severity === 'error' ? 'error' : 'warning'}` },
+      h('span', { class: 'issue-code', text: issueTitle(issue) }),
+      h('span', { class: 'issue-message', text: issue.message }),
+    );
+    btn.addEventListener('click', () => void this.run(() => this.openIssue(issue)));
+    return btn;
   }
 
   /**
