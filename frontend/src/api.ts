@@ -98,6 +98,19 @@ export interface IssueRun {
   stamp: number;
 }
 
+/** A block the reader could not use; saving is refused while any remains. */
+export interface UnreadableBlock {
+  /** From 1, in file order. */
+  number: number;
+  /** The entry it stood before, from 1 (the count plus one at the end). */
+  entry: number;
+  /** Where it starts in the file, from 1; 0 when not known. */
+  line: number;
+  message: string;
+  /** Its whole text, lines joined by line feeds. */
+  text: string;
+}
+
 /** Payload of the "progress" event of an import or batch job. */
 export interface Progress {
   kind: 'import' | 'batch' | (string & {});
@@ -130,6 +143,8 @@ export interface Settings {
   cps: number;
   backup: boolean;
   overwrite: boolean;
+  /** The table shows one line per cue; left out until the user turns it on. */
+  compactRows?: boolean;
 }
 
 /** The settings the service starts with when no settings file exists. */
@@ -230,6 +245,10 @@ export const api = {
     call<IssueRun>('GetIssues', path, offset, limit, code, severity),
   entryAt: (path: string, ms: number) => call<number>('EntryAt', path, ms),
   pendingEdits: (pending: boolean) => call<void>('PendingEdits', pending),
+  getBlocks: async (path: string) => (await call<UnreadableBlock[] | null>('GetBlocks', path)) ?? [],
+  dropBlock: (path: string, n: number) => call<void>('DropBlock', path, n),
+  blockToCue: (path: string, n: number, start: number, end: number, text: string) =>
+    call<void>('BlockToCue', path, n, start, end, text),
 };
 
 export type Api = typeof api;

@@ -183,7 +183,9 @@ describe('issues', () => {
 
   it('lists the first 600 of 601 issues', async () => {
     await openPage(oneFile(700, Array.from({ length: 601 }, (_, i) => issue(i + 1))));
-    expect($$('.issue')).toHaveLength(600);
+    // The first are shown at once, the rest of the run while the page is idle.
+    expect($$('.issue').length).toBeLessThan(600);
+    await vi.waitFor(() => expect($$('.issue')).toHaveLength(600), { timeout: 10_000 });
     expect($('.inspect .badge').textContent).toBe('601');
     expect($('.more').textContent).toBe('Showing first 600 issues. Export the full report.');
     expect($('.issue .issue-code').textContent).toBe('SHORT DURATION · #1');

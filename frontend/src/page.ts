@@ -1,38 +1,23 @@
 // The main window: regions, page state and the commands behind every button. The page keeps
 // only view state; everything about subtitles comes from the service through `api`.
 import { api, errorText, onFileDrop, onProgress } from './api';
-import type { Issue, IssueRun, Progress, Settings, Summary, View } from './api';
+import type { Issue, IssueRun, Progress, Settings, Summary, UnreadableBlock, View } from './api';
 import { DEFAULT_SETTINGS } from './api';
 import { Dialogs, type DialogHost, type DialogKind } from './dialogs';
 import { button, h, isField, replaceChildren, show } from './dom';
 import { editRows, readRows, renumber, RowError, type LocalAction } from './edits';
 import { ISSUE_LIMIT, issueTitle, JobLog, resultsTitle, sameListing } from './issues';
+import { whileIdle } from './idle';
 import { hasNext, hasPrevious, locateEntry, PAGE_SIZE, pageCount, pageLabel, parseGoTo } from './paging';
 import { baseName } from './paths';
 import { finderOf, type Finder } from './find';
 import { QueueMenu } from './menu';
 import type { Operation } from './api';
 import { EntryTable } from './table';
-import { formatSeconds, formatTime, groupThousands } from './time';
+import { formatSeconds, formatTime, groupThousands, parseTime } from './time';
 
-// The row density is the page's own preference, kept in the page's storage.
-const DENSITY_KEY = 'lumora.compactRows';
-
-function readCompact(): boolean {
-  try {
-    return window.localStorage?.getItem(DENSITY_KEY) === '1';
-  } catch {
-    return false; // storage refused: comfortable rows
-  }
-}
-
-function saveCompact(on: boolean): void {
-  try {
-    window.localStorage?.setItem(DENSITY_KEY, on ? '1' : '0');
-  } catch {
-    // storage refused: the choice lasts for this run only
-  }
-}
+/** How many issues of a run are shown at once; the others follow while the page is idle. */
+const FIRST_ISSUES = 40;
 
 export const TEXT = {
   ready: 'Ready. Add subtitles or drop files anywhere in this window.',
@@ -99,6 +84,10 @@ export class Page implements DialogHost {
   issueTotal = 0;
   private matching = 0;
   private codes: IssueRun['codes'] = [];
+  // Stops filling the issue list shown last, once another takes its place.
+  private issueFill: AbortController | null = null;
+  // The unreadable blocks of the shown file, read with its issues.
+  private blocks: UnreadableBlock[] = [];
   // The stamp of the report whose issues are held, and its file.
   private stamp = { path: '', value: -1 };
   // The search whose matches the table shows, and the row of the match shown last.
@@ -273,7 +262,6 @@ export class Page implements DialogHost {
     on(this.el.findNext, () => this.run(() => this.findStep(1)));
     on(this.el.findClear, () => this.showMatches(null));
     on(b.density, () => this.setCompact(!this.table.element.classList.contains('compact'), true));
-    this.setCompact(readCompact(), false);
     on(b.prev, () => this.run(() => this.changePage(-1)));
     on(b.next, () => this.run(() => this.changePage(1)));
     on(b.reportJson, () => this.run(() => this.exportReport('json')));
@@ -333,6 +321,7 @@ export class Page implements DialogHost {
   useSettings(record: Settings): void {
     this.settings = record;
     this.table.setLimits({ maxChars: record.maxChars, cps: record.cps });
+    this.setCompact(record.compactRows === true, false);
   }
 
   clearJobs(): void {
@@ -536,6 +525,7 @@ export class Page implements DialogHost {
     this.view = null;
     this.page = 0;
     this.issueTotal = 0;
+    this.blocks = [];
     this.stamp = { path: '', value: -1 };
     this.selection.clear();
     show(this.el.empty, true);
@@ -574,6 +564,7 @@ export class Page implements DialogHost {
     if (!report || this.stamp.path !== path || this.stamp.value !== got.stamp) {
       if (this.stamp.path !== path) this.issueQuery = { offset: 0, code: '', severity: '' };
       report = (await this.readIssues(path)).report;
+      this.blocks = this.codes.some((c) => c.code === 'malformed') ? await api.getBlocks(path) : [];
     }
     this.view = { doc: got.doc, report, target: got.target, canUndo: got.canUndo, canRedo: got.canRedo, total: got.total };
     this.issueTotal = got.issues;
@@ -665,7 +656,7 @@ export class Page implements DialogHost {
     const issues = report?.issues ?? [];
     this.el.issueBadge.textContent = String(this.issueTotal);
     const q = this.issueQuery;
-    const key = `${this.issueTotal}:${this.matching}:${q.offset}:${q.code}:${q.severity}`;
+    const key = `${this.issueTotal}:${this.matching}:${q.offset}:${q.code}:${q.severity}:${this.blocks.length}`;
     const listing = report && this.tab === 'issues' ? { jobBlock: this.jobBlock, issues, key } : null;
     const last = this.listed;
     this.listed = listing;
@@ -720,6 +711,7 @@ export class Page implements DialogHost {
   private issueNodes(issues: readonly Issue[]): Node[] {
     const filtered = this.issueQuery.code !== '' || this.issueQuery.severity !== '';
     const head: Node[] = this.issueTotal > 0 ? [this.issueFilters()] : [];
+    head.push(...this.blocks.map((b) => this.blockNode(b)));
     if (!issues.length && filtered) return [...head, h('p', { class: 'muted', text: 'No issues match these filters.' })];
     if (!issues.length) {
       return [
@@ -732,18 +724,70 @@ export class Page implements DialogHost {
         ),
       ];
     }
+    // The first issues are shown with the page; the rest of the run follows in idle slices,
+    // so that selecting a file with thousands of issues does not wait for 600 buttons.
+    const listed = issues.slice(0, ISSUE_LIMIT);
     const frag = document.createDocumentFragment();
-    for (const issue of issues.slice(0, ISSUE_LIMIT)) {
-      const btn = h(
-        'button',
-        { type: 'button', class: `issue ${issue.severity === 'error' ? 'error' : 'warning'}` },
-        h('span', { class: 'issue-code', text: issueTitle(issue) }),
-        h('span', { class: 'issue-message', text: issue.message }),
-      );
-      btn.addEventListener('click', () => void this.run(() => this.openIssue(issue)));
-      frag.appendChild(btn);
-    }
-    return [...head, frag, ...this.issuePager()];
+    for (const issue of listed.slice(0, FIRST_ISSUES)) frag.appendChild(this.issueButton(issue));
+    const rest = h('div', { class: 'issue-rest' });
+    this.issueFill?.abort();
+    this.issueFill = new AbortController();
+    let next = FIRST_ISSUES;
+    whileIdle(() => {
+      const end = Math.min(listed.length, next + FIRST_ISSUES);
+      for (; next < end; next++) rest.appendChild(this.issueButton(listed[next]!));
+      return next < listed.length;
+    }, this.issueFill.signal);
+    return [...head, frag, rest, ...this.issuePager()];
+  }
+
+  private issueButton(issue: Issue): HTMLButtonElement {
+    const btn = h(
+      'button',
+      { type: 'button', class: `issue ${issue.severity === 'error' ? 'error' : 'warning'}` },
+      h('span', { class: 'issue-code', text: issueTitle(issue) }),
+      h('span', { class: 'issue-message', text: issue.message }),
+    );
+    btn.addEventListener('click', () => void this.run(() => this.openIssue(issue)));
+    return btn;
+  }
+
+  /**
+   * One unreadable block: its whole text, and the two ways on, each one undo step: a cue
+   * with typed times (its text starts as the block's), or dropping it.
+   */
+  private blockNode(b: UnreadableBlock): Node {
+    const title = `Unreadable block ${b.number}` + (b.line ? ` · line ${b.line}` : '') + ` · before #${b.entry}`;
+    const field = (label: string, input: HTMLInputElement | HTMLTextAreaElement) =>
+      h('label', { class: 'block-field' }, h('span', { text: label }), input);
+    const start = h('input', { class: 'time', attrs: { placeholder: '00:00:00.000', spellcheck: 'false' } });
+    const end = h('input', { class: 'time', attrs: { placeholder: '00:00:00.000', spellcheck: 'false' } });
+    const text = h('textarea', { attrs: { rows: '2', dir: 'auto' } });
+    text.value = b.text;
+    const toCue = button('Turn into cue', { class: 'small primary' });
+    const drop = button('Drop block', { class: 'small' });
+    toCue.addEventListener('click', () =>
+      void this.run(async () => {
+        await api.blockToCue(this.selected, b.number, parseTime(start.value), parseTime(end.value), text.value);
+        await this.refresh();
+        this.notice(`Unreadable block ${b.number} is now entry ${b.entry}.`);
+      }),
+    );
+    drop.addEventListener('click', () =>
+      void this.run(async () => {
+        await api.dropBlock(this.selected, b.number);
+        await this.refresh();
+        this.notice(`Unreadable block ${b.number} dropped.`);
+      }),
+    );
+    return h(
+      'section',
+      { class: 'block', aria: { label: `Unreadable block ${b.number}` } },
+      h('h3', { class: 'issue-code', text: title }),
+      h('pre', { class: 'block-text', text: b.text, attrs: { dir: 'auto' } }),
+      h('div', { class: 'block-form' }, field('Start', start), field('End', end), field('Text', text)),
+      h('div', { class: 'block-actions' }, toCue, drop),
+    );
   }
 
   private reportNodes(): Node[] {
@@ -845,11 +889,17 @@ export class Page implements DialogHost {
     this.table.selectText(row, from, to);
   }
 
-  /** Shows the table in compact or comfortable rows; a choice of the user is remembered. */
+  /**
+   * Shows the table in compact or comfortable rows. A choice of the user is kept in the
+   * settings file, which holds the key only once compact rows were turned on; when the
+   * service cannot save it now (a job runs), it lasts for this run.
+   */
   setCompact(on: boolean, remember: boolean): void {
     this.table.element.classList.toggle('compact', on);
     this.buttons.density.setAttribute('aria-pressed', String(on));
-    if (remember) saveCompact(on);
+    if (!remember) return;
+    this.settings = { ...this.settings, compactRows: on };
+    api.saveSettings(this.settings).catch(() => undefined);
   }
 
   // ---- Commands -------------------------------------------------------------------------

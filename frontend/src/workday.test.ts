@@ -193,7 +193,7 @@ describe('large reports and moving around', () => {
     severity!.dispatchEvent(new Event('change'));
     await settled();
     expect(fake.argsOf('GetIssues').at(-1)).toEqual([PATH, 0, 600, '', 'error']);
-    expect($$('.issue')).toHaveLength(130);
+    await vi.waitFor(() => expect($$('.issue')).toHaveLength(130), { timeout: 10_000 });
     expect($('.issue-range')).toBeNull();
     code!.value = 'long_line';
     code!.dispatchEvent(new Event('change'));

@@ -119,6 +119,13 @@ class App {
   Result<std::vector<model::Entry>> EditCues(const model::Document& doc,
                                              const std::vector<int64_t>& positions,
                                              const std::string& action);
+  // Unreadable blocks (see repair/blocks.h): the file's list as JSON, [{number, entry, line,
+  // message, text}], and each block dropped or turned into a cue as one undo step, under
+  // the rules of every change (refused while a job runs).
+  Result<text::Json> GetBlocks(const std::string& path);
+  Result<void> DropBlock(const std::string& path, int64_t number);
+  Result<void> BlockToCue(const std::string& path, int64_t number, int64_t start, int64_t end,
+                          std::string text);
 
   // Media for "sync": the analysis runs as a job (its "progress" events have kind "analysis",
   // current the media path, done and total in thousandths); an analysis is kept per file

@@ -281,6 +281,23 @@ const std::vector<Method>& table() {
              },
              x.Bool(0));
        }},
+      {"GetBlocks", {"path"},
+       [](App& a, const Args& x) {
+         return with([&](string path) { return json(a.GetBlocks(path)); }, x.Str(0));
+       }},
+      {"DropBlock", {"path", "number"},
+       [](App& a, const Args& x) {
+         return with([&](string path, int64_t n) { return done(a.DropBlock(path, n)); },
+                     x.Str(0), x.Int(1));
+       }},
+      {"BlockToCue", {"path", "number", "start", "end", "text"},
+       [](App& a, const Args& x) {
+         return with(
+             [&](string path, int64_t n, int64_t start, int64_t end, string text) {
+               return done(a.BlockToCue(path, n, start, end, std::move(text)));
+             },
+             x.Str(0), x.Int(1), x.Int(2), x.Int(3), x.Str(4));
+       }},
       {"AnalyzeMedia", {"path"},
        [](App& a, const Args& x) {
          return with([&](string path) { return done(a.AnalyzeMedia(path)); }, x.Str(0));

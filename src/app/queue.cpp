@@ -167,9 +167,10 @@ Result<IssueRun> App::GetIssues(const std::string& path, const IssueQuery& q) {
   session::File& f = files_.at(path);
   IssueRun run;
   run.Stamp = stampOf(path, f.Report);
-  const std::vector<model::Issue>& all = f.Report.Issues;
-  run.Report = f.Report;
-  run.Report.Issues.clear();
+  const model::Report& r = f.Report;
+  const std::vector<model::Issue>& all = r.Issues;
+  // The report without its issues: only the run asked for is copied.
+  run.Report = model::Report{r.Path, {}, r.Repairs, r.OriginalCount, r.FinalCount, r.Output, r.Error};
   for (const model::Issue& i : all) {
     auto code = std::find_if(run.Codes.begin(), run.Codes.end(),
                              [&](const auto& c) { return c.first == i.Code.view(); });

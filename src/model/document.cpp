@@ -14,6 +14,7 @@ Document Frame(const Document& d) {
   out.Header = d.Header;
   out.EventFormat = d.EventFormat;
   out.ParseIssues = d.ParseIssues;
+  out.Blocks = d.Blocks;
   return out;
 }
 

@@ -52,6 +52,13 @@ struct Entry {
   }
 };
 
+// The text of one block the reader could not use, kept so the user can see it and decide.
+struct Block {
+  int64_t Line = 0;  // the line of the file where it starts, from 1
+  std::string Text;  // its lines joined by "\n", as read
+  bool operator==(const Block&) const = default;
+};
+
 struct Document {
   std::string SourceHash;  // lower-case hex SHA-256 of the bytes read; never serialised
   std::string Path;
@@ -64,6 +71,8 @@ struct Document {
   std::vector<std::string> Header;
   std::vector<std::string> EventFormat;
   std::vector<Issue> ParseIssues;
+  // One per "malformed" parse issue, in the same order; never serialised.
+  std::vector<Block> Blocks;
   bool operator==(const Document&) const = default;
 };
 

@@ -61,8 +61,8 @@ struct Reader {
   std::vector<std::string_view> parts;  // the current Dialogue line's values, reused
 };
 
-void readFormat(Reader& r, std::string_view t) {
-  if (!r.doc.Entries.empty()) addIssue(r.doc, Problem::MultipleEventFormats);
+void readFormat(Reader& r, std::string_view t, int64_t number) {
+  if (!r.doc.Entries.empty()) addBlock(r.doc, Problem::MultipleEventFormats, number, t);
   std::string_view rest = text::TrimSpace(t.substr(std::string_view("Format:").size()));
   r.doc.EventFormat.clear();
   forEachSplit(rest, ',', [&](std::string_view name) {
@@ -110,14 +110,16 @@ void readDialogue(Reader& r, std::string_view line, int64_t number) {
     if (doc.Format == "ssa") doc.EventFormat[0] = "Marked";
   }
   if (!r.layout) r.layout = layoutOf(doc.EventFormat);
-  if (!r.layout->usable) return addIssue(doc, Problem::EventFormatNeedsText);
+  if (!r.layout->usable) return addBlock(doc, Problem::EventFormatNeedsText, number, line);
 
   std::string_view rest = text::TrimLeft(line, " \t");
   if (rest.starts_with("Dialogue:")) rest.remove_prefix(std::string_view("Dialogue:").size());
   rest = text::TrimLeft(rest, " \t");
   std::vector<std::string_view>& parts = r.parts;
   splitN(rest, doc.EventFormat.size(), parts);
-  if (parts.size() != doc.EventFormat.size()) return addIssue(doc, Problem::MalformedDialogue);
+  if (parts.size() != doc.EventFormat.size()) {
+    return addBlock(doc, Problem::MalformedDialogue, number, line);
+  }
 
   model::Entry e;
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -157,7 +159,7 @@ void parseASS(model::Document& doc, std::string_view text) {
     ++number;
     std::string_view t = text::TrimSpace(line);
     if (t.starts_with("[")) in_events = equalFold(t, "[Events]");
-    if (in_events && t.starts_with("Format:")) return readFormat(r, t);
+    if (in_events && t.starts_with("Format:")) return readFormat(r, t, number);
     if (in_events && t.starts_with("Dialogue:")) return readDialogue(r, line, number);
     doc.Header.emplace_back(line);
   });

@@ -123,7 +123,7 @@ void readBlock(Reader& r, std::string_view block) {
   if (first.has_more && cutLine(first.rest).line.find(kArrow) != std::string_view::npos) {
     return readCue(r, first, false);
   }
-  addIssue(r.doc, Problem::UnrecognizedBlock, first.line);
+  addBlock(r.doc, Problem::UnrecognizedBlock, r.line, block, first.line);
 }
 
 // An upper bound on the number of cues: every cue has an arrow.

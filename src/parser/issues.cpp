@@ -51,4 +51,10 @@ void addIssue(model::Document& doc, Problem p, std::string_view detail) {
                                          model::Label::Static(r.severity)});
 }
 
+void addBlock(model::Document& doc, Problem p, int64_t line, std::string_view text,
+              std::string_view detail) {
+  addIssue(doc, p, detail);
+  doc.Blocks.push_back(model::Block{line, std::string(text)});
+}
+
 }  // namespace lumora::parser

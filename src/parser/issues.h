@@ -23,5 +23,8 @@ enum class Problem {
 
 // Appends the issue for p; detail, when given, is appended to the fixed message.
 void addIssue(model::Document& doc, Problem p, std::string_view detail = {});
+// addIssue for a block the reader could not use, keeping its text and first line.
+void addBlock(model::Document& doc, Problem p, int64_t line, std::string_view text,
+              std::string_view detail = {});
 
 }  // namespace lumora::parser

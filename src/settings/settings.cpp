@@ -63,7 +63,8 @@ Settings Zero() {
                   .Backup = false,
                   .Overwrite = false,
                   .Profile = "",
-                  .Spelling = ""};
+                  .Spelling = "",
+                  .CompactRows = false};
 }
 
 Result<void> Validate(const Settings& s) {
@@ -93,6 +94,7 @@ text::Json ToJSON(const Settings& s) {
   j["overwrite"] = s.Overwrite;
   if (!s.Profile.empty()) j["profile"] = s.Profile;
   if (!s.Spelling.empty()) j["spelling"] = s.Spelling;
+  if (s.CompactRows) j["compactRows"] = true;
   return j;
 }
 
@@ -105,7 +107,7 @@ Result<Settings> FromJSON(const text::Json& j, const Settings& base) {
                    r->Get("maxChars", s.MaxChars), r->Get("maxLines", s.MaxLines),
                    r->Get("cps", s.CPS), r->Get("backup", s.Backup),
                    r->Get("overwrite", s.Overwrite), r->Get("profile", s.Profile),
-                   r->Get("spelling", s.Spelling)}) {
+                   r->Get("spelling", s.Spelling), r->Get("compactRows", s.CompactRows)}) {
     if (!got) return std::unexpected(got.error());
   }
   return s;

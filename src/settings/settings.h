@@ -6,8 +6,8 @@
 //   auto [value, error] = settings::Load();      // value always passes Validate
 //
 // The file holds the nine keys in field order, then "profile" only when a delivery profile is
-// chosen and "spelling" only when a spelling language is; two-space indentation, no final
-// line feed.
+// chosen, "spelling" only when a spelling language is, and "compactRows" only when the page
+// shows compact rows; two-space indentation, no final line feed.
 // Settings is a plain value. Load and Save touch only the settings file and its temporary
 // siblings ("settings-*"); they take no lock, so callers serialise writers (the service
 // saves only under its own lock).
@@ -35,6 +35,7 @@ struct Settings {
   bool Overwrite = false;             // overwrite: saves replace the sources
   std::string Profile;                // profile: "" (none) or a profile::Find name
   std::string Spelling;               // spelling: "" (none) or a spelling language name
+  bool CompactRows = false;           // compactRows: the page's table shows one line per cue
   bool operator==(const Settings&) const = default;
 };
 
@@ -51,7 +52,7 @@ Settings Zero();
 Result<void> Validate(const Settings& s);
 
 // The keys in field order; a whole-number cps is written without a fraction (20, not 20.0);
-// "profile" and "spelling" are left out when empty.
+// "profile" and "spelling" are left out when empty, "compactRows" when false.
 text::Json ToJSON(const Settings& s);
 // Reads j over base: keys match without regard to letter case, unknown keys and nulls are
 // ignored, a value of the wrong type fails naming the key. j must be an object or null.

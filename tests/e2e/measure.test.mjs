@@ -118,7 +118,7 @@ test(`a file of ${CUES} cues with ${(2 * CUES) / 5} issues: select, page`, async
   await queueRow(page, 'busy.srt').evaluate((el) => el.setAttribute('data-measure', 'busy'));
   const select = await timedClick('[data-measure="busy"]', 'Page 1 / 500 · 100,000 entries');
   await waitText(page, '.ws-title', 'busy.srt');
-  assert.equal(await page.locator('.issue').count(), 600);
+  await waitCount(page.locator('.issue'), 600);
   report('many issues: select the file: click to first page drawn', select.total);
   report('many issues: select the file: GetFile through the bridge', select.call);
   const steps = [];

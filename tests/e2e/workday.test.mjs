@@ -3,7 +3,8 @@
 // changes start at the top, issue clicks centre their row, Go to, the issue list beyond
 // 600) works. Screenshots of the changed states go to the shots folder.
 import assert from 'node:assert/strict';
-import { writeFile, unlink } from 'node:fs/promises';
+import { readFile, writeFile, unlink } from 'node:fs/promises';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { launch, openPage, screenshot } from './lib/browser.mjs';
 import { Devhost } from './lib/devhost.mjs';
@@ -245,4 +246,74 @@ test('the header fits from the full window down to its minimum size, with a long
     if (size.width === 1040) await screenshot(page, 'workday-1040-long-title');
   }
   await page.setViewportSize({ width: 1440, height: 900 });
+});
+
+test('an unreadable block is shown whole, turned into a cue or dropped, each one undo step', async () => {
+  const stray = await write(dir, 'stray.srt', srt(3).replace('\n\n2\n', '\n\nstray words\nsecond line\n\n2\n') + '\nbad tail\n');
+  await host.drop([stray]);
+  await jobFinished(page, 'Job finished · 1/1 · 0 errors');
+  await queueRow(page, 'stray.srt').click();
+  await waitText(page, '.page-label', 'Page 1 / 1 · 3 entries');
+  const blocks = page.locator('.inspect-list section.block');
+  await waitCount(blocks, 2);
+  assert.deepEqual(await blocks.locator('.block-text').allTextContents(), ['stray words\nsecond line', 'bad tail']);
+  assert.deepEqual(await blocks.locator('h3').allTextContents(), ['Unreadable block 1 · line 5 · before #2', 'Unreadable block 2 · line 16 · before #4']);
+  await screenshot(page, 'workday-unreadable-blocks');
+
+  const first = page.getByRole('region', { name: 'Unreadable block 1' });
+  await first.getByLabel('Start').fill('00:00:02,500');
+  await first.getByLabel('End').fill('00:00:02,900');
+  await first.getByLabel('Text').fill('stray words');
+  await first.getByRole('button', { name: 'Turn into cue' }).click();
+  await notice(page, 'Unreadable block 1 is now entry 2.');
+  await waitText(page, '.page-label', 'Page 1 / 1 · 4 entries');
+  assert.equal(await page.getByLabel('Entry 2 text').inputValue(), 'stray words');
+  await waitCount(blocks, 1);
+  assert.deepEqual(await blocks.locator('h3').allTextContents(), ['Unreadable block 1 · line 16 · before #5']);
+
+  await page.getByRole('region', { name: 'Unreadable block 1' }).getByRole('button', { name: 'Drop block' }).click();
+  await notice(page, 'Unreadable block 1 dropped.');
+  await waitCount(blocks, 0);
+  assert.ok(!(await page.locator('.inspect-list .issue-code').allTextContents()).some((t) => t.startsWith('MALFORMED')));
+
+  await toolButton(page, '↶ Undo').click();
+  await waitCount(blocks, 1);
+  await toolButton(page, '↶ Undo').click();
+  await waitCount(blocks, 2);
+  await waitText(page, '.page-label', 'Page 1 / 1 · 3 entries');
+  assert.deepEqual(problems, []);
+});
+
+test('compact rows are remembered across runs; the settings file holds them only once turned on', async () => {
+  const file = path.join(host.config, 'Lumora', 'settings.json');
+  const settingsText = () => readFile(file, 'utf8').catch(() => '');
+  /** Waits until the settings file does (or does not) mention compact rows. */
+  const fileSays = async (on) => {
+    const deadline = Date.now() + 30_000;
+    while ((await settingsText()).includes('"compactRows": true') !== on) {
+      if (Date.now() > deadline) throw new Error(`settings.json: ${await settingsText()}`);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  };
+  assert.ok(!(await settingsText()).includes('compactRows'));
+  const density = toolButton(page, 'Compact rows');
+  await density.click();
+  await fileSays(true);
+
+  // The next run: another service on the same settings, in a browser of its own (the hosts'
+  // token cookies would clash in one).
+  const next = await Devhost.start({ env: { XDG_CONFIG_HOME: host.config } });
+  const otherBrowser = await launch();
+  try {
+    const second = await openPage(otherBrowser, next);
+    await second.page.locator('table.entries.compact').waitFor();
+    assert.equal(await toolButton(second.page, 'Compact rows').getAttribute('aria-pressed'), 'true');
+  } finally {
+    await otherBrowser.close();
+    await next.stop();
+  }
+  await density.click();
+  await fileSays(false);
+  assert.equal(await density.getAttribute('aria-pressed'), 'false');
+  assert.deepEqual(problems, []);
 });

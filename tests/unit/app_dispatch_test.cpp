@@ -15,7 +15,8 @@ TEST(Methods, ListThePageInterfaceInOrder) {
                            "Cancel", "Preview", "Apply", "History", "EditPage", "EditCues",
                            "StartBatch", "ExportReport", "GetSettings", "SaveSettings",
                            "PickFolder", "Remove", "Reload", "GetPage", "GetIssues",
-                           "EntryAt", "PendingEdits", "AnalyzeMedia", "MediaInfo",
+                           "EntryAt", "PendingEdits", "GetBlocks", "DropBlock",
+                           "BlockToCue", "AnalyzeMedia", "MediaInfo",
                            "MediaPeaks", "SpellingLanguages", "IgnoreWord", "AddWord"}));
 }
 

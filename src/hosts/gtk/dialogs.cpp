@@ -2,9 +2,18 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace lumora::gtk {
 
 namespace {
+
+// The file choosers shown and not answered yet (main thread only).
+std::vector<GtkNativeDialog*>& openChoosers() {
+  static std::vector<GtkNativeDialog*> open;
+  return open;
+}
 
 void addFilters(GtkFileChooser* chooser, const std::vector<app::FileFilter>& filters) {
   for (const auto& f : filters) {
@@ -43,6 +52,7 @@ void runChooser(GtkFileChooserNative* n, MainQueue::Done<T> done, Read read) {
       n, "response",
       G_CALLBACK(+[](GtkNativeDialog* d, gint response, gpointer user) {
         auto* s = static_cast<State*>(user);
+        std::erase(openChoosers(), d);
         T answer{};
         if (response == GTK_RESPONSE_ACCEPT) answer = s->read(GTK_FILE_CHOOSER(d));
         s->done(std::move(answer));
@@ -50,6 +60,7 @@ void runChooser(GtkFileChooserNative* n, MainQueue::Done<T> done, Read read) {
       }),
       state, +[](gpointer user, GClosure*) { delete static_cast<State*>(user); },
       GConnectFlags(0));
+  openChoosers().push_back(GTK_NATIVE_DIALOG(n));
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(n));
 }
 
@@ -61,6 +72,15 @@ GtkMessageType messageType(const std::string& type) {
 }
 
 }  // namespace
+
+bool CancelChoosers() {
+  std::vector<GtkNativeDialog*> open = openChoosers();
+  for (GtkNativeDialog* d : open) {
+    gtk_native_dialog_hide(d);
+    g_signal_emit_by_name(d, "response", GTK_RESPONSE_CANCEL);  // answers and releases it
+  }
+  return !open.empty();
+}
 
 std::string Caseless(const std::string& pattern) {
   std::string out;

@@ -25,6 +25,11 @@ void ShowSaveFile(GtkWindow* parent, const app::SaveFileDialog& d,
 // cancel button's label. With no labels the dialog shows one "OK" button.
 void ShowMessage(GtkWindow* parent, const app::MessageDialog& d, MainQueue::Done<std::string> done);
 
+// Hides every file chooser still open and answers it as cancelled; whether there was one.
+// A modal chooser holds a grab that makes GTK drop the window's close requests, so the
+// window cancels the choosers first.
+bool CancelChoosers();
+
 // A glob pattern that matches regardless of letter case: "*.srt" → "*.[sS][rR][tT]".
 std::string Caseless(const std::string& pattern);
 

@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include "hosts/gtk/assets.h"
+#include "hosts/gtk/dialogs.h"
 #include "hosts/gtk/drop.h"
 #include "hosts/gtk/scheme.h"
 #include "hosts/gtk/view.h"
@@ -83,6 +84,7 @@ Result<void> Host::Run() {
   std::string uri(kPageUri);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), uri.c_str());
   gtk_main();
+  gdk_event_handler_set(+[](GdkEvent* e, gpointer) { gtk_main_do_event(e); }, nullptr, nullptr);
   // The window is gone: free every worker waiting on it, then wait for them.
   main_.Close();
   stop_.request_stop();
@@ -102,6 +104,18 @@ Result<void> Host::build() {
                      return static_cast<Host*>(self)->decideClose();
                    }),
                    this);
+  // A close request while a modal file chooser is open would be dropped by GTK (the
+  // chooser's grab): the chooser is answered as cancelled first, then the request goes on.
+  gdk_event_handler_set(
+      +[](GdkEvent* event, gpointer self) {
+        GtkWidget* window = static_cast<Host*>(self)->window_;
+        if (event->type == GDK_DELETE && window != nullptr &&
+            event->any.window == gtk_widget_get_window(window)) {
+          CancelChoosers();
+        }
+        gtk_main_do_event(event);
+      },
+      this, nullptr);
   g_signal_connect(window_, "destroy",
                    G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<Host*>(self)->destroyed(); }),
                    this);

@@ -1,0 +1,54 @@
+// Unreadable blocks of a queued file: listed for the inspector, dropped or turned into cues.
+#include <utility>
+
+#include "app/app.h"
+#include "app/internal.h"
+#include "repair/blocks.h"
+
+namespace lumora::app {
+
+namespace {
+
+// A change made by fn on a copy of the document, as one undo step.
+template <class Fn>
+Result<session::Change> onCopy(const session::DocPtr& from, const std::string& target, Fn fn) {
+  auto doc = std::make_shared<model::Document>(*from);
+  auto log = fn(*doc);
+  if (!log) return std::unexpected(log.error());
+  return session::Change{from, std::move(doc), target, std::move(*log)};
+}
+
+}  // namespace
+
+Result<text::Json> App::GetBlocks(const std::string& path) {
+  session::DocPtr doc;
+  {
+    std::lock_guard lock(mu);
+    auto it = files.find(path);
+    if (it == files.end()) return Fail(std::string(kSelectFile));
+    doc = it->second.Doc;
+  }
+  text::Json out = text::Json::array();
+  for (const repair::BlockView& b : repair::Blocks(*doc)) {
+    out.push_back({{"number", b.Number}, {"entry", b.Entry}, {"line", b.Line},
+                   {"message", b.Message}, {"text", b.Text}});
+  }
+  return out;
+}
+
+Result<void> App::DropBlock(const std::string& path, int64_t number) {
+  return change(path, [&](const session::DocPtr& from, const std::string& target) {
+    return onCopy(from, target, [&](model::Document& d) { return repair::DropBlock(d, number); });
+  });
+}
+
+Result<void> App::BlockToCue(const std::string& path, int64_t number, int64_t start,
+                             int64_t end, std::string text) {
+  return change(path, [&](const session::DocPtr& from, const std::string& target) {
+    return onCopy(from, target, [&](model::Document& d) {
+      return repair::BlockToCue(d, number, start, end, text);
+    });
+  });
+}
+
+}  // namespace lumora::app
