@@ -23,9 +23,9 @@ Result<session::Change> onCopy(const session::DocPtr& from, const std::string& t
 Result<text::Json> App::GetBlocks(const std::string& path) {
   session::DocPtr doc;
   {
-    std::lock_guard lock(mu);
-    auto it = files.find(path);
-    if (it == files.end()) return Fail(std::string(kSelectFile));
+    std::lock_guard lock(mu_);
+    auto it = files_.find(path);
+    if (it == files_.end()) return Fail(std::string(kSelectFile));
     doc = it->second.Doc;
   }
   text::Json out = text::Json::array();

@@ -39,7 +39,7 @@ inline bool MayHoldMarkup(std::string_view text) {
   return false;
 }
 
-// markup::visible, without its walk for a text that holds no markup.
+// markup::Visible, without its walk for a text that holds no markup.
 inline int64_t Width(std::string_view text) {
   return MayHoldMarkup(text) ? markup::Visible(text)
                              : static_cast<int64_t>(text::RuneCount(text));

@@ -1,6 +1,6 @@
 // The delivery line-break step (see delivery.h). Words are the texts between the word gaps of
-// markup::boundaries, so no word and no markup token is ever cut, and widths are
-// markup::visible counts, as in markup::Wrap.
+// markup::Boundaries, so no word and no markup token is ever cut, and widths are
+// markup::Visible counts, as in markup::Wrap.
 #include <algorithm>
 #include <cstdlib>
 #include <optional>

@@ -14,7 +14,9 @@ TEST(Profile, EveryBuiltInNumberHasASource) {
                            &p.maxDurationMs, &p.minGapFrames, &p.frameRate}) {
       EXPECT_FALSE(l->source.empty());
     }
-    if (p.applies(kMinGap)) EXPECT_GT(p.frameRate.value, 0);
+    if (p.applies(kMinGap)) {
+      EXPECT_GT(p.frameRate.value, 0);
+    }
   }
 }
 

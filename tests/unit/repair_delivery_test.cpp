@@ -98,8 +98,9 @@ TEST(DeliveryTiming, ChainingClosesGapsUnderTheThreshold) {
     Chain(d, p, log);
     EXPECT_EQ(ends(d)[0], c.wantEnd);
     EXPECT_EQ(log.size(), c.wantEnd == 2000 ? 0u : 1u);
-    if (!log.empty()) EXPECT_EQ(log[0], "Set entry 1 end to " + std::to_string(c.wantEnd) +
-                                            " ms (chained to the next)");
+    if (!log.empty()) {
+      EXPECT_EQ(log[0], "Set entry 1 end to " + std::to_string(c.wantEnd) + " ms (chained to the next)");
+    }
   }
 }
 

@@ -244,8 +244,8 @@ TEST(File, StepsShareDocumentsInsteadOfCopyingThem) {
 
 TEST(ScanState, CurrentForTheDocumentAndLimitsOfItsScan) {
   File f = NewFile(srt(), {});
-  const Limits scanned{42, 20};
-  const Limits other{30, 20};
+  const Limits scanned{.MaxChars = 42, .CPS = 20, .Profile = "", .Spelling = ""};
+  const Limits other{.MaxChars = 30, .CPS = 20, .Profile = "", .Spelling = ""};
   EXPECT_FALSE(f.Scan.Of(f.Doc)) << "a file whose import left the scan for later has none";
   const DocPtr first = f.Doc;
   ASSERT_TRUE(f.SetIssues(first, {{"overlap", 1, "x", "warning"}}, scanned));

@@ -39,7 +39,9 @@ TEST(CompactRows, ReadBack) {
     SCOPED_TRACE(c.name);
     auto s = FromJSON(*text::ParseJSON(c.json), Defaults());
     ASSERT_EQ(s.has_value(), c.ok);
-    if (c.ok) EXPECT_EQ(s->CompactRows, c.want);
+    if (c.ok) {
+      EXPECT_EQ(s->CompactRows, c.want);
+    }
   }
 }
 
