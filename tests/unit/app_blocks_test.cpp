@@ -128,11 +128,8 @@ TEST_F(AppTest, AFileSavesOnceNoUnreadableBlockRemains) {
 TEST_F(AppTest, UnreadableBlocksWaitForARunningJob) {
   std::string a = File("a.srt", kTwoBlocks);
   Import({a});
-  std::string b = File("b.srt", Srt(1));
   Hold hold(shell);
-  shell.ClearEvents();
-  ASSERT_TRUE(app->ImportPaths({b}).has_value());
-  hold.Reached();
+  StartHeldImport(hold, File("b.srt", Srt(1)));
   EXPECT_EQ(app->DropBlock(a, 1).error().message, "wait for current job");
   EXPECT_EQ(app->BlockToCue(a, 1, 0, 1000, "x").error().message, "wait for current job");
   EXPECT_EQ(app->GetBlocks(a)->size(), 2u) << "reading goes on";

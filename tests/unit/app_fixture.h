@@ -50,6 +50,27 @@ inline std::string Srt(int n, const std::string& word = "line") {
   return out;
 }
 
+// Holds a job at its first step event until released, so that calls made meanwhile see
+// a running job.
+class Hold {
+ public:
+  explicit Hold(FakeShell& shell) {
+    shell.OnEvent([this](const text::Json& e) {
+      if (!e["finished"].get<bool>() && !held_.exchange(true)) {
+        reached_.count_down();
+        release_.wait();
+      }
+    });
+  }
+  void Reached() { reached_.wait(); }
+  void Release() { release_.count_down(); }
+
+ private:
+  std::atomic<bool> held_{false};
+  std::latch reached_{1};
+  std::latch release_{1};
+};
+
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,6 +109,14 @@ class AppTest : public ::testing::Test {
     return last;
   }
 
+  // Starts importing path and returns once hold holds the import at its first step, so that
+  // the calls made meanwhile see a running job; hold.Release() lets it go on.
+  void StartHeldImport(Hold& hold, const std::string& path) {
+    shell.ClearEvents();
+    ASSERT_TRUE(app->ImportPaths({path}).has_value());
+    hold.Reached();
+  }
+
   // Runs a batch and waits for its final event.
   text::Json Batch(const std::vector<std::string>& paths, repair::Operation op, bool save,
                    std::string encoding = "") {
@@ -120,27 +149,6 @@ class AppTest : public ::testing::Test {
   std::stop_source root;
   FakeShell shell;
   std::unique_ptr<App> app;
-};
-
-// Holds a job at its first step event until released, so that calls made meanwhile see
-// a running job.
-class Hold {
- public:
-  explicit Hold(FakeShell& shell) {
-    shell.OnEvent([this](const text::Json& e) {
-      if (!e["finished"].get<bool>() && !held_.exchange(true)) {
-        reached_.count_down();
-        release_.wait();
-      }
-    });
-  }
-  void Reached() { reached_.wait(); }
-  void Release() { release_.count_down(); }
-
- private:
-  std::atomic<bool> held_{false};
-  std::latch reached_{1};
-  std::latch release_{1};
 };
 
 // A final event as the tests expect it.

@@ -137,9 +137,7 @@ TEST_F(AppTest, RemoveAndReloadWaitForARunningJob) {
   Import({a});
   std::string b = File("b.srt", Srt(1));
   Hold hold(shell);
-  shell.ClearEvents();
-  ASSERT_TRUE(app->ImportPaths({b}).has_value());
-  hold.Reached();
+  StartHeldImport(hold, b);
   EXPECT_EQ(app->Remove(a).error().message, "wait for current job");
   EXPECT_EQ(app->Reload(a).error().message, "wait for current job");
   EXPECT_TRUE(app->GetPage(a, 0).has_value()) << "reads go on";

@@ -195,11 +195,8 @@ TEST_F(AppTest, StoppingTheRootTokenCancelsTheJob) {
 TEST_F(AppTest, WhileAJobRunsChangesWaitAndReadsWork) {
   std::string a = File("a.srt", Srt(3));
   Import({a});
-  std::string b = File("b.srt", Srt(1));
   Hold hold(shell);
-  shell.ClearEvents();
-  ASSERT_TRUE(app->ImportPaths({b}).has_value());
-  hold.Reached();
+  StartHeldImport(hold, File("b.srt", Srt(1)));
 
   repair::Operation offset;
   offset.Kind = "offset";
