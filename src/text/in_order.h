@@ -9,7 +9,7 @@
 // sees every result in order and returns false to stop. Then no further work starts, the work
 // in flight is finished, and each result made but not taken goes to leftover(j, r), in order,
 // before InOrder returns. work must not throw. With threads <= 1 or a window of 1, everything
-// runs on the caller's thread, one item after the other.
+// runs on the caller's thread, one item after the other; so it does when no thread can be had.
 #pragma once
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -24,13 +25,13 @@ namespace lumora::text {
 
 template <class T, class Work, class Take, class Leftover>
 void InOrder(size_t n, size_t threads, size_t window, Work work, Take take, Leftover leftover) {
-  if (threads <= 1 || window <= 1) {
+  auto oneByOne = [&] {
     for (size_t i = 0; i < n; ++i) {
       T r = work(i);
       if (!take(i, r)) return;
     }
-    return;
-  }
+  };
+  if (threads <= 1 || window <= 1) return oneByOne();
   std::mutex m;
   std::condition_variable cv;
   std::map<size_t, T> done;   // results made and not yet taken
@@ -51,7 +52,11 @@ void InOrder(size_t n, size_t threads, size_t window, Work work, Take take, Left
     }
   };
   std::vector<std::jthread> workers;
-  for (size_t k = 0; k < std::min(threads, n); ++k) workers.emplace_back(loop);
+  try {
+    for (size_t k = 0; k < std::min(threads, n); ++k) workers.emplace_back(loop);
+  } catch (const std::system_error&) {  // fewer threads to be had: work with those there are
+  }
+  if (workers.empty()) return oneByOne();
   for (; taking < n; ) {
     std::unique_lock lock(m);
     cv.wait(lock, [&] { return done.contains(taking); });
