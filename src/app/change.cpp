@@ -168,6 +168,11 @@ Result<void> App::EditPage(const std::string& path, int64_t pageNumber,
     auto start = pageStart(pageNumber, count);
     if (!start) return Fail("invalid page");
     int64_t end = std::min(*start + kPageSize, count);
+    // The page's rows come without their source lines; a page of as many rows as before
+    // holds the same cues, in place, and gets them back so that findings stay on them.
+    if (static_cast<int64_t>(entries.size()) == end - *start) {
+      for (size_t i = 0; i < entries.size(); ++i) entries[i].Line = old[static_cast<size_t>(*start) + i].Line;
+    }
     std::vector<model::Entry> all;
     all.reserve(static_cast<size_t>(*start + (count - end)) + entries.size());
     all.insert(all.end(), old.begin(), old.begin() + *start);

@@ -1,9 +1,11 @@
 #include "repair/apply.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
 
+#include "model/follow.h"
 #include "profile/profile.h"
 #include "repair/fix.h"
 #include "repair/replace.h"
@@ -105,10 +107,24 @@ const Kind* find(const Operation& op) {
 
 }  // namespace
 
+namespace {
+
+// A step, with the reader's findings kept on their cues when it removes or moves entries.
+Lines run(const Kind& kind, model::Document& doc, const Operation& op) {
+  std::vector<int64_t> before;
+  const bool follow = std::ranges::any_of(doc.ParseIssues, [](const model::Issue& i) { return i.Entry > 0; });
+  if (follow) before = model::EntryLines(doc);
+  auto lines = kind.step(doc, op);
+  if (lines && follow) model::FollowEntries(before, doc);
+  return lines;
+}
+
+}  // namespace
+
 Lines ApplyToScratch(model::Document& doc, const Operation& op) {
   const Kind* kind = find(op);
   if (!kind) return Fail("unknown operation " + text::Quote(op.Kind));
-  return kind->step(doc, op);
+  return run(*kind, doc, op);
 }
 
 bool ChangesDocument(const Operation& op) { return op.Kind != "convert"; }
@@ -116,10 +132,10 @@ bool ChangesDocument(const Operation& op) { return op.Kind != "convert"; }
 Lines Apply(model::Document& doc, const Operation& op) {
   const Kind* kind = find(op);
   if (!kind) return Fail("unknown operation " + text::Quote(op.Kind));
-  if (kind->allOrNothing) return kind->step(doc, op);
+  if (kind->allOrNothing) return run(*kind, doc, op);
   // The other steps work on a copy, which replaces the document only when they succeeded.
   model::Document work = doc;
-  auto lines = kind->step(work, op);
+  auto lines = run(*kind, work, op);
   if (lines) doc = std::move(work);
   return lines;
 }

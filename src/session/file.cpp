@@ -2,6 +2,7 @@
 #include <iterator>
 #include <utility>
 
+#include "model/follow.h"
 #include "repair/apply.h"
 #include "session/session.h"
 #include "text/format.h"
@@ -101,6 +102,7 @@ Result<Change> Edited(const DocPtr& from, const std::string& target,
   }
   auto next = std::make_shared<model::Document>(model::Frame(*from));
   next->Entries = std::move(entries);
+  model::FollowEntries(model::EntryLines(*from), *next);
   if (!anyInvalid) {
     std::erase_if(next->ParseIssues, [](const model::Issue& i) { return i.Code == "timestamp"; });
   }
