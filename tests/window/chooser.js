@@ -1,6 +1,6 @@
-// Injected into the real window by lumora-window-driver: opens the file chooser (Add Files)
-// which the run script closes as a user would (the window manager's close button); the call
-// must settle with no files.
+// Injected into the real window by lumora-window-driver: opens the file chooser (Add Files),
+// which the run script closes as a user would (the window manager's close button) or answers
+// by typing a file's path; the page reports the queue once the call has settled.
 // The run script then checks that the window printed no GTK warning.
 (async () => {
   const send = (m) => window.webkit.messageHandlers.lumoraTest.postMessage(JSON.stringify(m));

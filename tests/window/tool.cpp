@@ -2,11 +2,18 @@
 //   lumora-window-tool find <title>    prints "x y width height"; exit 1 when no such window
 //   lumora-window-tool close <title>   asks it to close the way a window manager's close
 //                                      button does (WM_DELETE_WINDOW); exit 1 when none
+//   lumora-window-tool type <title> <text>   focuses it and types text, then Return, as key
+//                                      presses and releases from the keyboard (XTest)
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -44,12 +51,43 @@ void requestClose(Display* d, Window w) {
   XFlush(d);
 }
 
+// One key pressed and released, with Shift held when the character needs it.
+void tap(Display* d, KeySym sym) {
+  KeyCode code = XKeysymToKeycode(d, sym);
+  if (code == 0) return;
+  const bool shift = XkbKeycodeToKeysym(d, code, 0, 0) != sym;
+  const KeyCode shiftCode = XKeysymToKeycode(d, XK_Shift_L);
+  if (shift) XTestFakeKeyEvent(d, shiftCode, True, CurrentTime);
+  // Pressed and released at once: the release is already queued while the press is handled,
+  // as it is for a quick typist on a busy main loop.
+  XTestFakeKeyEvent(d, code, True, CurrentTime);
+  XTestFakeKeyEvent(d, code, False, CurrentTime);
+  if (shift) XTestFakeKeyEvent(d, shiftCode, False, CurrentTime);
+  XSync(d, False);
+  usleep(30000);  // a typist's pace: the chooser opens its location field on the first "/"
+}
+
+void typeInto(Display* d, Window w, const char* text) {
+  XRaiseWindow(d, w);
+  XSetInputFocus(d, w, RevertToParent, CurrentTime);
+  XSync(d, False);
+  usleep(300000);
+  for (const char* c = text; *c != 0; ++c) {
+    char name[2] = {*c, 0};
+    KeySym sym = *c == '/' ? XK_slash : *c == '.' ? XK_period : *c == '-' ? XK_minus
+               : *c == '_' ? XK_underscore : XStringToKeysym(name);
+    tap(d, sym);
+  }
+  tap(d, XK_Return);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool close = argc == 3 && std::strcmp(argv[1], "close") == 0;
-  if (argc != 3 || (!close && std::strcmp(argv[1], "find") != 0)) {
-    std::fprintf(stderr, "usage: lumora-window-tool find|close <title>\n");
+  bool type = argc == 4 && std::strcmp(argv[1], "type") == 0;
+  if (!type && (argc != 3 || (!close && std::strcmp(argv[1], "find") != 0))) {
+    std::fprintf(stderr, "usage: lumora-window-tool find|close <title> | type <title> <text>\n");
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);
@@ -59,7 +97,8 @@ int main(int argc, char** argv) {
   }
   Window w = find(d, DefaultRootWindow(d), argv[2]);
   if (w != 0 && close) requestClose(d, w);
-  if (w != 0 && !close) {
+  if (w != 0 && type) typeInto(d, w, argv[3]);
+  if (w != 0 && !close && !type) {
     XWindowAttributes a{};
     XGetWindowAttributes(d, w, &a);
     std::printf("%d %d %d %d\n", a.x, a.y, a.width, a.height);

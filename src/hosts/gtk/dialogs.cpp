@@ -40,6 +40,26 @@ std::string takeString(gchar* s) {
   return out;
 }
 
+// Typing "/" in a chooser opens its location field and focuses it before the field is
+// realized; when the key's release is already queued (quick typing, a busy main loop) GTK
+// sends it to that field and complains (a GTK critical). A key release that would reach an
+// unrealized field is let go unhandled instead: it carries nothing the field needs.
+void guardKeyReleases() {
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w != nullptr; w = w->next) {
+    GObject* window = G_OBJECT(w->data);
+    if (!GTK_IS_FILE_CHOOSER_DIALOG(window) || g_object_get_data(window, "lumora-guard")) continue;
+    g_object_set_data(window, "lumora-guard", window);
+    g_signal_connect(window, "key-release-event",
+                     G_CALLBACK(+[](GtkWindow* dialog, GdkEvent*, gpointer) -> gboolean {
+                       GtkWidget* focus = gtk_window_get_focus(dialog);
+                       return focus != nullptr && !gtk_widget_get_realized(focus);
+                     }),
+                     nullptr);
+  }
+  g_list_free(windows);
+}
+
 // Connects the response of a native chooser to read(chooser) → done, then shows it.
 template <class T, class Read>
 void runChooser(GtkFileChooserNative* n, MainQueue::Done<T> done, Read read) {
@@ -62,6 +82,7 @@ void runChooser(GtkFileChooserNative* n, MainQueue::Done<T> done, Read read) {
       GConnectFlags(0));
   openChoosers().push_back(GTK_NATIVE_DIALOG(n));
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(n));
+  guardKeyReleases();
 }
 
 GtkMessageType messageType(const std::string& type) {
