@@ -73,6 +73,10 @@ struct Context {
   // then Queue counts no issues for it. For a host that imports only to change and save,
   // so that a changed file is not scanned twice.
   bool deferImportScans = false;
+  // Imports record each file's SHA-256 (SourceHash), which replacing a source checks first
+  // (a replacement without it is refused as "source changed since import"). A host that
+  // never replaces a source (a check, a fix that writes new files) leaves it out.
+  bool importDigests = true;
   // How many files a batch works on at once; 0 for as many as the machine has cores (at most
   // four). The outcome is the same for every count: only the time differs.
   unsigned batchThreads = 0;

@@ -70,8 +70,10 @@ std::future<std::string> hashAside(std::string_view bytes) {
   return text::RunAside([bytes] { return text::SHA256Hex(bytes); }, bytes.size() >= kHashAside);
 }
 
-// Parse with the digest taken of hashed, the bytes as the caller received them.
-Parsed parse(const std::string& path, std::string_view bytes, std::string_view hashed) {
+// Parse with the digest taken of hashed, the bytes as the caller received them (none when
+// digest is false).
+Parsed parse(const std::string& path, std::string_view bytes, std::string_view hashed,
+             bool digest = true) {
   std::string format = Extension(path);
   if (std::find(kFormats.begin(), kFormats.end(), format) == kFormats.end()) {
     return Parsed{{}, Error{"unsupported format: " + format}};
@@ -82,7 +84,7 @@ Parsed parse(const std::string& path, std::string_view bytes, std::string_view h
   doc.Format = format;
   doc.Encoding = "UTF-8";
   doc.LineEnding = "LF";
-  std::future<std::string> digest = hashAside(hashed);
+  std::future<std::string> hash = digest ? hashAside(hashed) : std::future<std::string>();
 
   std::string decoded, normalised;
   std::string_view text = decodeBytes(doc, bytes, decoded);
@@ -92,7 +94,7 @@ Parsed parse(const std::string& path, std::string_view bytes, std::string_view h
   } else {
     parseBlocks(doc, text);
   }
-  doc.SourceHash = digest.get();
+  if (hash.valid()) doc.SourceHash = hash.get();
   if (doc.Entries.empty()) {
     out.error = Error{"no readable subtitle entries; " +
                       text::Itoa(static_cast<int64_t>(countMalformed(doc))) + " malformed blocks"};
@@ -109,10 +111,10 @@ std::string Extension(std::string_view path) {
   return text::ToLower(path.substr(dot + 1));
 }
 
-Parsed Open(const std::string& path, std::stop_token stop) {
+Parsed Open(const std::string& path, std::stop_token stop, bool digest) {
   Result<Bytes> bytes = readFile(path, std::move(stop));
   if (!bytes) return Parsed{{}, bytes.error()};
-  return Parse(path, bytes->view());
+  return parse(path, bytes->view(), bytes->view(), digest);
 }
 
 Parsed Parse(const std::string& path, std::string_view bytes) {

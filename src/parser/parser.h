@@ -31,8 +31,9 @@ struct Parsed {
 
 // Reads the whole file (see read.h for what can be read) and parses it. A read failure is
 // the file system's error ("open PATH: No such file or directory") or Source's own, with an
-// empty document. A stop request ends a wait for a named pipe's writer.
-Parsed Open(const std::string& path, std::stop_token stop = {});
+// empty document. A stop request ends a wait for a named pipe's writer. Without digest the
+// document's SourceHash stays empty, for a caller that will never replace the file.
+Parsed Open(const std::string& path, std::stop_token stop = {}, bool digest = true);
 // Detects format and encoding, normalises line endings, and runs the format's reader.
 Parsed Parse(const std::string& path, std::string_view bytes);
 // Re-reads bytes whose encoding is known: "Windows-1252", "UTF-8" or "UTF-16LE".

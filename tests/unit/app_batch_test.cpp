@@ -279,6 +279,40 @@ TEST_F(BatchTest, DeferredScansEndWithTheIssuesOfTheDocumentHeld) {
   EXPECT_EQ(v.Report.Issues, want);
 }
 
+// Without digests (a command that never replaces a source), new files are written as
+// ever, and a replacement is refused as for a source changed on disk, leaving it as it was.
+TEST_F(BatchTest, WithoutDigestsNewFilesAreWrittenAndSourcesNeverReplaced) {
+  app = std::make_unique<App>();
+  Context ctx{&shell, root.get_token()};
+  ctx.importDigests = false;
+  app->startup(ctx);
+  struct Case {
+    std::string name;
+    bool overwrite;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a new file", false, ""},
+      {"a replacement", true, "source changed since import; reopen the file before replacing it"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = Srt(3);
+    std::string src = File("h" + std::to_string(n++) + ".srt", before);
+    Import({src});
+    settings::Settings s = app->GetSettings();
+    s.OutputFolder = out;
+    s.Overwrite = c.overwrite;
+    ASSERT_TRUE(app->UseSettings(s).has_value());
+    if (c.overwrite) shell.QueueMessage(std::string("Yes"));
+    Batch({src}, Lengthen(), true);
+    ASSERT_EQ(Steps().size(), 1u);
+    EXPECT_EQ(Steps()[0]["error"], c.error);
+    EXPECT_EQ(ReadAll(src), before);
+  }
+}
+
 // A new file is written while it is encoded; when a cue late in the file cannot be written
 // (here: a character Windows-1252 lacks, after more than a megabyte of text), the half
 // written file is removed and the error is the file's.

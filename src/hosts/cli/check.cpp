@@ -146,7 +146,8 @@ int Check(std::span<char* const> argv) {
     Complain(errors, sync.error().message);
     return kTrouble;
   }
-  Session s(true);
+  // A check never replaces a file: no digests of the sources.
+  Session s(true, {.deferScans = false, .digests = false});
   settings::Settings prefs = s.App().GetSettings();
   auto limits = ReadLimits(*args, prefs);
   ChooseProfile(*args, prefs);

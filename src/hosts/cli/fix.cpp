@@ -368,8 +368,8 @@ int Fix(std::span<char* const> argv) {
   }
   // A file is scanned once its steps are done, beside its save; a scan at import would be
   // thrown away by the first change. A dry run scans only what its steps change, so it
-  // scans at import.
-  Session s(true, !plan->dryRun);
+  // scans at import. Only a replacement of the sources needs their digests.
+  Session s(true, {.deferScans = !plan->dryRun, .digests = plan->replaceOriginals});
   EndNow(run(s, *args, *plan));
 }
 

@@ -3,8 +3,10 @@
 
 namespace lumora::cli {
 
-Service::Service(app::Shell& shell, bool deferScans) {
-  app_.startup(app::Context{&shell, root_.get_token(), deferScans});
+Service::Service(app::Shell& shell, Imports imports) {
+  app::Context ctx{&shell, root_.get_token(), imports.deferScans};
+  ctx.importDigests = imports.digests;
+  app_.startup(ctx);
 }
 
 Service::~Service() { Stop(); }

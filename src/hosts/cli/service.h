@@ -16,11 +16,16 @@
 
 namespace lumora::cli {
 
+// How a process's imports read files (app::Context): deferScans leaves each file's scan to
+// the batch that saves it; without digests no source can be replaced.
+struct Imports {
+  bool deferScans = false;
+  bool digests = true;
+};
+
 class Service {
  public:
-  // deferScans: imports leave each file's scan to the batch that saves it
-  // (app::Context::deferImportScans).
-  explicit Service(app::Shell& shell, bool deferScans = false);
+  explicit Service(app::Shell& shell, Imports imports = {});
   ~Service();
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;

@@ -10,14 +10,14 @@ void Complain(LineWriter& errors, std::string_view message) {
   errors.Write("lumora-cli: " + text::Escape(message));
 }
 
-Session::Session(bool progress, bool deferScans)
+Session::Session(bool progress, Imports imports)
     : errors_(stderr),
       bar_(progress && isatty(fileno(stderr)) ? stderr : nullptr),
       shell_(nullptr,
              [this](const app::MessageDialog& d) {
                Complain(errors_, "warning: " + d.title + ": " + d.message);
              }),
-      service_(shell_, deferScans),
+      service_(shell_, imports),
       interrupts_([this] {
         interrupted_ = true;
         service_.App().Cancel();

@@ -32,9 +32,9 @@ struct Failure {
 class Session {
  public:
   // progress: draw the progress line on standard error (only when it is a terminal).
-  // deferScans: imports leave each file's scan to the batch that saves it, for a command
-  // that imports only to change and save.
-  explicit Session(bool progress, bool deferScans = false);
+  // imports: how files are read (see Imports): a command that imports only to change
+  // and save defers the scans; one that never replaces a source takes no digests.
+  explicit Session(bool progress, Imports imports = {});
 
   // The service.
   app::App& App() { return service_.App(); }
