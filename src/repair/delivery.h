@@ -17,6 +17,7 @@
 // distinct documents.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ void Chain(model::Document& doc, const profile::Profile& p, Log& log);
 // The text of one cue rewritten by a step; the same text when the step leaves it alone, and
 // "" from HearingImpairedText when nothing of the cue is left.
 std::string HearingImpairedText(const std::string& text);
-std::string BrokenLines(const std::string& text, int64_t maxChars, int64_t maxLines);
+// The cue's text re-broken for the limits, or none when it is left as it is.
+std::optional<std::string> BrokenLines(const std::string& text, int64_t maxChars, int64_t maxLines);
 
 }  // namespace lumora::repair

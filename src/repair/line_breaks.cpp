@@ -163,26 +163,29 @@ bool overLimits(const Layout& l, int64_t maxChars, int64_t maxLines) {
 
 }  // namespace
 
-std::string BrokenLines(const std::string& text, int64_t maxChars, int64_t maxLines) {
+std::optional<std::string> BrokenLines(const std::string& text, int64_t maxChars, int64_t maxLines) {
   const std::string_view lineBreak = LineBreakOf(text);
   const bool oneLine = text.find(lineBreak) == std::string::npos;
   // Most cues are one line of plain text within the limit.
   if (oneLine && !MayHoldMarkup(text) &&
       static_cast<int64_t>(text::RuneCount(text::TrimSpace(text))) <= maxChars) {
-    return text;
+    return std::nullopt;
   }
-  if (MayHoldMarkup(text) && markup::Suspicious(text)) return text;
+  if (MayHoldMarkup(text) && markup::Suspicious(text)) return std::nullopt;
   const Layout l = layoutOf(text, LineViews(text, lineBreak));
   const std::vector<Word>& words = l.words;
-  if (words.empty() || (l.lines() >= 2 && dialogue(text, l))) return text;
+  if (words.empty() || (l.lines() >= 2 && dialogue(text, l))) return std::nullopt;
   const size_t n = words.size();
   const int64_t total = prefixWidths(words).back();
-  if (total <= maxChars) return oneLine ? text : joined(text, words, 0, n);
+  if (total <= maxChars) {
+    if (oneLine) return std::nullopt;
+    return joined(text, words, 0, n);
+  }
   const bool over = overLimits(l, maxChars, maxLines);
-  if (!over && !unbalanced(l)) return text;
+  if (!over && !unbalanced(l)) return std::nullopt;
   if (maxLines >= 2) {
     if (auto cut = bestCut(words, maxChars)) {
-      if (!over && l.lines() == 2 && *cut == l.lineStart[1]) return text;  // already the best
+      if (!over && l.lines() == 2 && *cut == l.lineStart[1]) return std::nullopt;  // the best
       return joined(text, words, 0, *cut) + std::string(lineBreak) + joined(text, words, *cut, n);
     }
   }
@@ -191,7 +194,7 @@ std::string BrokenLines(const std::string& text, int64_t maxChars, int64_t maxLi
     auto wrapped = markup::Wrap(joined(text, words, 0, n), maxChars, maxLines);
     if (wrapped) return *wrapped;
   }
-  return text;
+  return std::nullopt;
 }
 
 void BreakLines(model::Document& doc, const profile::Profile& p, Log& log) {
@@ -202,8 +205,9 @@ void BreakLines(model::Document& doc, const profile::Profile& p, Log& log) {
   for (size_t i = 0; i < doc.Entries.size(); ++i) {
     model::Entry& e = doc.Entries[i];
     if (e.Invalid) continue;
-    std::string t = BrokenLines(e.Text, maxChars, maxLines);
-    if (t == e.Text) continue;
+    std::optional<std::string> broken = BrokenLines(e.Text, maxChars, maxLines);
+    if (!broken || *broken == e.Text) continue;
+    std::string& t = *broken;
     const bool joinedUp = t.find(LineBreakOf(e.Text)) == std::string::npos;
     log.push_back(std::string(joinedUp ? "Joined lines " : "Re-broke lines ") +
                   text::Itoa(static_cast<int64_t>(i) + 1));

@@ -182,7 +182,7 @@ TEST(DeliveryLines, BreaksJoinsAndLeavesAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(BrokenLines(c.text, 42, 2), c.want);
+    EXPECT_EQ(BrokenLines(c.text, 42, 2).value_or(c.text), c.want);
   }
 }
 
