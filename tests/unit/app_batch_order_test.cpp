@@ -50,7 +50,7 @@ class BatchOrderTest : public AppTest {
     fs::remove_all(dir / "in");
     fs::remove_all(dir / "out");
     app = std::make_unique<App>();
-    app->startup(Context{&shell, root.get_token(), false, threads});
+    app->startup(Context{.shell = &shell, .root = root.get_token(), .batchThreads = threads});
     settings::Settings s;
     s.OutputFolder = (dir / "out").string();
     EXPECT_TRUE(app->SaveSettings(s).has_value());
