@@ -1,0 +1,192 @@
+// The waveform of the media pane: wavesurfer.js drawing the service's peaks (never decoding
+// audio in the page) over the pane's media element, with one region per cue in view from its
+// regions plugin. The view (zoom and scroll) is the pane's Range; a region's drag, click and
+// the media's time are reported through WaveformEvents.
+import WaveSurfer from 'wavesurfer.js';
+import RegionsPlugin, { type Region } from 'wavesurfer.js/plugins/regions';
+import type { Peaks } from './api';
+import { h } from './dom';
+import { type Cue, cuesInRange, pxPerSecond, type Range, regionLabel } from './mediaview';
+
+export interface WaveformEvents {
+  /** A region was clicked. */
+  picked(row: number): void;
+  /** A region's edge is being dragged (`done` once it is let go). */
+  dragged(row: number, startSeconds: number, endSeconds: number, done: boolean): void;
+  /** The visible range changed by the waveform's own scrolling (playback, scroll bar). */
+  scrolled(range: Range): void;
+  /** The media's time moved (playing, seeking). */
+  time(ms: number): void;
+  /** The media element failed. */
+  failed(message: string): void;
+}
+
+const COLOR = {
+  wave: '#5f8fa8',
+  progress: '#7fc6d6',
+  cursor: '#f5b041',
+  region: 'rgba(45, 212, 191, 0.20)',
+  selected: 'rgba(45, 212, 191, 0.50)',
+  issue: 'rgba(248, 113, 113, 0.28)',
+  selectedIssue: 'rgba(248, 113, 113, 0.55)',
+};
+
+/** Wavesurfer's own method to swap the peaks without touching the media (not in its types). */
+type Replaceable = { replacePeaks(peaks: Float32Array[], duration: number): boolean };
+
+/** The peaks as wavesurfer's two channels: maxima drawn up, minima down. */
+export function channelsOf(p: Peaks): Float32Array[] {
+  return [Float32Array.from(p.max), Float32Array.from(p.min)];
+}
+
+export class Waveform {
+  private readonly ws: WaveSurfer;
+  private readonly regions = RegionsPlugin.create();
+  private readonly shown = new Map<number, { region: Region; key: string }>();
+  private cues: readonly Cue[] = [];
+  private selectedRow = -1;
+  private issues = new Map<number, string[]>();
+  private range: Range;
+  /** Set while the pane itself moves the view, so that the scroll it causes is not reported back. */
+  private steering = false;
+
+  constructor(
+    container: HTMLElement,
+    media: HTMLMediaElement,
+    peaks: Peaks,
+    private readonly durationMs: number,
+    range: Range,
+    events: WaveformEvents,
+  ) {
+    this.range = range;
+    this.ws = WaveSurfer.create({
+      container,
+      media,
+      height: 'auto',
+      peaks: channelsOf(peaks),
+      duration: durationMs / 1000,
+      waveColor: COLOR.wave,
+      progressColor: COLOR.progress,
+      cursorColor: COLOR.cursor,
+      cursorWidth: 2,
+      minPxPerSec: pxPerSecond(range, container.clientWidth),
+      autoScroll: true,
+      autoCenter: false,
+      plugins: [this.regions],
+    });
+    this.ws.on('ready', () => this.setRange(this.range));
+    this.ws.on('timeupdate', (s) => events.time(s * 1000));
+    this.ws.on('error', (err) => events.failed(err.message));
+    this.ws.on('scroll', (from, to) => {
+      const next = { start: from * 1000, span: Math.max(1, (to - from) * 1000) };
+      this.range = next;
+      this.syncRegions();
+      if (!this.steering) events.scrolled(next);
+    });
+    this.regions.on('region-clicked', (region, ev) => {
+      ev.stopPropagation();
+      events.picked(Number(region.id));
+    });
+    this.regions.on('region-update', (region) => events.dragged(Number(region.id), region.start, region.end, false));
+    this.regions.on('region-updated', (region) => events.dragged(Number(region.id), region.start, region.end, true));
+  }
+
+  /** The element wavesurfer draws in (its canvases and the regions). */
+  get wrapper(): HTMLElement {
+    return this.ws.getWrapper();
+  }
+
+  /** Shows the range: zoom to its width, scroll to its start. */
+  setRange(r: Range): void {
+    this.range = r;
+    const width = this.ws.getWidth();
+    this.steering = true;
+    try {
+      this.ws.zoom(pxPerSecond(r, width));
+      this.ws.setScroll(Math.round((r.start / 1000) * pxPerSecond(r, width)));
+    } finally {
+      this.steering = false;
+    }
+    this.syncRegions();
+  }
+
+  /** Draws from other peaks (another bucket size) of the same media. */
+  setPeaks(p: Peaks): void {
+    (this.ws as unknown as Replaceable).replacePeaks(channelsOf(p), this.durationMs / 1000);
+    this.setRange(this.range);
+  }
+
+  /** The cues of the table page, the selected row and the issue titles by entry number. */
+  setCues(cues: readonly Cue[], selectedRow: number, issues: Map<number, string[]>): void {
+    this.cues = cues;
+    this.selectedRow = selectedRow;
+    this.issues = issues;
+    this.syncRegions();
+  }
+
+  play(): Promise<void> {
+    return this.ws.play();
+  }
+
+  /** Plays [start, end) and stops at its end. */
+  playSpan(start: number, end: number): Promise<void> {
+    return this.ws.play(start / 1000, end / 1000);
+  }
+
+  pause(): void {
+    this.ws.pause();
+  }
+
+  isPlaying(): boolean {
+    return this.ws.isPlaying();
+  }
+
+  seek(ms: number): void {
+    this.ws.setTime(ms / 1000);
+  }
+
+  destroy(): void {
+    this.shown.clear();
+    this.ws.destroy();
+  }
+
+  /**
+   * Keeps one region per cue of the range (and a range's width either side, so that
+   * scrolling shows them at once): adds the missing, updates the changed, removes the rest.
+   */
+  private syncRegions(): void {
+    const r = this.range;
+    const wanted = cuesInRange(this.cues, { start: r.start - r.span, span: r.span * 3 });
+    const keep = new Set<number>();
+    for (const cue of wanted) {
+      keep.add(cue.row);
+      const issues = this.issues.get(cue.index) ?? [];
+      const selected = cue.row === this.selectedRow;
+      const key = `${cue.index}|${cue.start}|${cue.end}|${cue.text}|${selected}|${issues.join('\n')}`;
+      const had = this.shown.get(cue.row);
+      if (had?.key === key) continue;
+      const color = issues.length ? (selected ? COLOR.selectedIssue : COLOR.issue) : selected ? COLOR.selected : COLOR.region;
+      const params = { start: cue.start / 1000, end: cue.end / 1000, color, content: this.label(cue, issues) };
+      if (had) had.region.setOptions(params);
+      else this.shown.set(cue.row, { region: this.regions.addRegion({ ...params, id: String(cue.row), drag: false, resize: true, minLength: 0.001 }), key });
+      if (had) had.key = key;
+      else this.shown.get(cue.row)!.key = key;
+    }
+    for (const [row, { region }] of this.shown) {
+      if (keep.has(row)) continue;
+      region.remove();
+      this.shown.delete(row);
+    }
+  }
+
+  private label(cue: Cue, issues: readonly string[]): HTMLElement {
+    const el = h('div', { class: 'region-label', text: regionLabel(cue) });
+    if (cue.row === this.selectedRow) el.classList.add('selected');
+    if (issues.length) {
+      el.classList.add('has-issues');
+      el.prepend(h('span', { class: 'region-issue', text: '⚠ ', aria: { label: `${issues.length} issues` } }));
+      el.title = issues.join('\n');
+    }
+    return el;
+  }
+}
