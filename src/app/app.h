@@ -37,10 +37,12 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "app/media_cache.h"
+#include "app/pairings.h"
 #include "app/records.h"
 #include "app/runtime.h"
 #include "app/shell.h"
@@ -135,6 +137,20 @@ class App {
   Result<void> AnalyzeMedia(const std::string& path);
   Result<text::Json> MediaInfo(const std::string& path);
   Result<text::Json> MediaPeaks(const std::string& path, int64_t bucketMs);
+
+  // The media pane's pairing of a queued file with its media (see pairings.h). GetPairing
+  // pairs a file not paired yet with the one media file beside it (PairMedia), and answers
+  // none when there is none or several; a pairing the user cleared stays cleared. SetPairing
+  // with media "" clears it; otherwise media must be a regular file whose name is a media
+  // file's (IsMediaName), taken as an absolute path under a new id. A file that leaves the
+  // queue loses its pairing.
+  Result<std::optional<PairingView>> GetPairing(const std::string& path);
+  Result<std::optional<PairingView>> SetPairing(const std::string& path, const std::string& media);
+  // A native chooser for one audio or video file; "" when cancelled.
+  Result<std::string> PickMedia();
+  // For a host serving media: the path of the media file of the current pairing whose id
+  // this is; none for any other text (an unknown id, or one of a replaced or cleared pairing).
+  std::optional<std::string> PairedMedia(std::string_view id);
 
   // Batches, saving, reports.
   Result<void> StartBatch(std::vector<std::string> paths, repair::Operation op, bool save,
@@ -264,6 +280,9 @@ class App {
   Result<app::Preview> previewSync(const std::string& path, const repair::Operation& op);
   Result<void> applySync(const std::string& path, const repair::Operation& op);
   MediaCache analyses_;
+  Pairings pairings_;  // guarded by mu_
+  PairingView viewOf(const Pairing& p);  // examines the file: without mu
+  Result<std::optional<Pairing>> pairingOf(const std::string& path, bool& decided);  // requires mu
   // Makes s current after validating it, and with save writes the settings file first.
   Result<void> useSettings(const settings::Settings& s, bool save);
 

@@ -140,6 +140,7 @@ App::Outcome App::batchWorkOf(std::stop_token stop, const Batch& batch, const st
   out.started = true;
   bool current = false;  // whether the file's issues are those of its document and limits
   bool linkedOut = false;
+  std::string paired;  // the file's media pairing, for a "sync" without media
   {
     std::lock_guard lock(mu_);
     auto it = files_.find(path);
@@ -151,11 +152,15 @@ App::Outcome App::batchWorkOf(std::stop_token stop, const Batch& batch, const st
     out.target = it->second.Target;
     current = it->second.Scan.CurrentFor(out.doc, limitsOf(batch.prefs, batch.words));
     linkedOut = it->second.LinkedOut;
+    if (const Pairing* p = pairings_.Find(path)) paired = p->Media.path;
   }
   out.before = out.doc;
   if (batch.op.Kind == "sync") {
-    // Each file pairs with its own media, analysed here when it is not kept already.
-    auto synced = syncDocument(*out.doc, batch.op, &stop);
+    // Each file pairs with its own media, analysed here when it is not kept already: the
+    // media the file is paired with, else the one beside it.
+    repair::Operation op = batch.op;
+    if (op.Media.empty()) op.Media = paired;
+    auto synced = syncDocument(*out.doc, op, &stop);
     if (!synced) out.error = synced.error();
     else if (!synced->doc) out.error = Error{synced->refusal};
     else {

@@ -120,6 +120,7 @@ Json toJSON(const std::vector<std::string>& v) { return Json(v); }
 Json toJSON(const View& v) { return ToJSON(v); }
 Json toJSON(const Preview& p) { return ToJSON(p); }
 Json toJSON(const std::vector<model::Entry>& entries) { return model::ToJSON(entries); }
+Json toJSON(const std::optional<PairingView>& p) { return p ? ToJSON(*p) : Json(nullptr); }
 
 // The JSON form of a service result, or its message.
 template <class T>
@@ -311,6 +312,16 @@ const std::vector<Method>& table() {
          return with([&](string path, int64_t bucket) { return json(a.MediaPeaks(path, bucket)); },
                      x.Str(0), x.Int(1));
        }},
+      {"GetPairing", {"path"},
+       [](App& a, const Args& x) {
+         return with([&](string path) { return json(a.GetPairing(path)); }, x.Str(0));
+       }},
+      {"SetPairing", {"path", "media"},
+       [](App& a, const Args& x) {
+         return with([&](string path, string media) { return json(a.SetPairing(path, media)); },
+                     x.Str(0), x.Str(1));
+       }},
+      {"PickMedia", {}, [](App& a, const Args&) { return json(a.PickMedia()); }},
       {"SpellingLanguages", {},
        [](App& a, const Args&) -> Answer { return toJSON(a.SpellingLanguages()); }},
       {"IgnoreWord", {"word"},

@@ -58,6 +58,12 @@ bool IsMediaName(std::string_view path) {
   return std::ranges::find(kMediaExtensions, ext) != kMediaExtensions.end();
 }
 
+std::vector<std::string> MediaPatterns() {
+  std::vector<std::string> out;
+  for (std::string_view ext : kMediaExtensions) out.push_back("*." + std::string(ext));
+  return out;
+}
+
 bool IsSubtitleName(std::string_view path) { return supported(path); }
 
 Result<std::string> PairMedia(const std::string& subtitle, const std::string& folder) {

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/error.h"
 
@@ -19,6 +20,8 @@ std::string LanguageTag(std::string_view subtitle);
 
 // Whether path names a file the media reader is meant for, by its extension.
 bool IsMediaName(std::string_view path);
+// The file-name patterns of the media names IsMediaName knows ("*.mkv", ...), for a chooser.
+std::vector<std::string> MediaPatterns();
 // Whether path names a subtitle file (.srt, .vtt, .ass, .ssa in any letter case): a sync
 // reference of that name is read as cues already in time, any other is media to analyse.
 bool IsSubtitleName(std::string_view path);

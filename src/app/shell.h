@@ -50,6 +50,13 @@ class Shell {
  public:
   virtual ~Shell() = default;
   virtual Result<std::vector<std::string>> OpenFiles(const OpenFilesDialog& d) = 0;
+  // One existing file; "" when cancelled. By default the answer of OpenFiles, for a host
+  // without a chooser of one file.
+  virtual Result<std::string> OpenFile(const OpenFilesDialog& d) {
+    auto paths = OpenFiles(d);
+    if (!paths) return std::unexpected(paths.error());
+    return paths->empty() ? std::string() : paths->front();
+  }
   virtual Result<std::string> ChooseFolder(const FolderDialog& d) = 0;
   virtual Result<std::string> SaveFile(const SaveFileDialog& d) = 0;
   // Returns the label of the button pressed (the cancel button's label when dismissed).

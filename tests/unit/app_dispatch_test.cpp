@@ -17,7 +17,8 @@ TEST(Methods, ListThePageInterfaceInOrder) {
                            "PickFolder", "Remove", "Reload", "GetPage", "GetIssues",
                            "EntryAt", "PendingEdits", "GetBlocks", "DropBlock",
                            "BlockToCue", "AnalyzeMedia", "MediaInfo",
-                           "MediaPeaks", "SpellingLanguages", "IgnoreWord", "AddWord"}));
+                           "MediaPeaks", "GetPairing", "SetPairing", "PickMedia",
+                           "SpellingLanguages", "IgnoreWord", "AddWord"}));
 }
 
 TEST_F(AppTest, BadCallsAreRefusedWithAClearMessage) {
