@@ -119,10 +119,10 @@ export class MediaPane {
         },
       }),
       message: h('p', { class: 'media-message', attrs: { role: 'status' } }),
-      prev: button('⏮', { title: 'Previous cue (Alt+←)', label: 'Previous cue' }),
+      prev: button('⇤', { title: 'Previous cue (Alt+←)', label: 'Previous cue' }),
       play: button('▶', { title: 'Play / pause (Space)', label: 'Play' }),
       playCue: button('▶ Cue', { title: 'Play the selected cue (Shift+Space)', label: 'Play the selected cue' }),
-      next: button('⏭', { title: 'Next cue (Alt+→)', label: 'Next cue' }),
+      next: button('⇥', { title: 'Next cue (Alt+→)', label: 'Next cue' }),
       zoomOut: button('−', { title: 'Zoom out (− or Ctrl+wheel on the waveform)', label: 'Zoom out' }),
       zoomIn: button('+', { title: 'Zoom in (+ or Ctrl+wheel on the waveform)', label: 'Zoom in' }),
       clock: h('span', { class: 'media-clock', text: formatTime(0) }),
@@ -360,7 +360,7 @@ export class MediaPane {
     const text = cue?.text ?? '';
     if (this.el.cue.textContent !== text) this.el.cue.textContent = text;
     const playing = !!this.wave?.isPlaying();
-    this.el.play.textContent = playing ? '⏸' : '▶';
+    this.el.play.textContent = playing ? '❚❚' : '▶';
     this.el.play.setAttribute('aria-label', playing ? 'Pause' : 'Play');
   }
 

@@ -453,11 +453,12 @@ export class Page implements DialogHost {
     this.el.progress.max = Math.max(1, p.total);
     this.el.progress.value = p.done;
     this.el.progressLabel.textContent = `${Math.round(p.done / 10)}%`;
-    this.el.status.textContent = `${p.kind}: ${baseName(p.current)}`;
+    this.el.status.textContent = `${p.kind}: ${baseName(p.current || this.pane.media)}`;
     this.dialogs.analysisEvent(p);
     if (!p.finished) return void (await this.pane.analysisEvent(p));
     this.finishedJobs++;
-    const text = p.cancelled ? 'Analysis cancelled.' : p.error ? `Error: ${p.error}` : `Media analysed: ${baseName(p.current)}`;
+    const name = baseName(p.current || this.pane.media);
+    const text = p.cancelled ? 'Analysis cancelled.' : p.error ? `Error: ${p.error}` : `Media analysed: ${name}`;
     this.notice(text, !!p.error);
     this.status(text, !!p.error);
     await this.run(() => this.pane.analysisEvent(p));

@@ -29,6 +29,18 @@ const COLOR = {
   selected: 'rgba(45, 212, 191, 0.50)',
   issue: 'rgba(248, 113, 113, 0.28)',
   selectedIssue: 'rgba(248, 113, 113, 0.55)',
+  issueMark: '#f87171',
+};
+
+const LABEL_STYLE: Partial<CSSStyleDeclaration> = {
+  padding: '1px 3px',
+  fontSize: '11px',
+  fontFamily: 'system-ui, sans-serif',
+  color: '#e4e9f1',
+  whiteSpace: 'nowrap',
+  overflow: 'hidden',
+  textOverflow: 'ellipsis',
+  maxWidth: '100%',
 };
 
 /** Wavesurfer's own method to swap the peaks without touching the media (not in its types). */
@@ -37,6 +49,20 @@ type Replaceable = { replacePeaks(peaks: Float32Array[], duration: number): bool
 /** The peaks as wavesurfer's two channels: maxima drawn up, minima down. */
 export function channelsOf(p: Peaks): Float32Array[] {
   return [Float32Array.from(p.max), Float32Array.from(p.min)];
+}
+
+/**
+ * Wavesurfer writes its layout as a <style> element in its shadow root, which the window's
+ * Content-Security-Policy (style-src 'self') does not apply. The same rules are adopted as a
+ * constructed style sheet, which the policy allows, so no host has to loosen it.
+ */
+function adoptStyles(wrapper: HTMLElement): void {
+  const root = wrapper.getRootNode();
+  if (!(root instanceof ShadowRoot) || typeof CSSStyleSheet === 'undefined' || !('replaceSync' in CSSStyleSheet.prototype)) return;
+  const text = [...root.querySelectorAll('style')].map((s) => s.textContent ?? '').join('\n');
+  const sheet = new CSSStyleSheet();
+  sheet.replaceSync(text);
+  root.adoptedStyleSheets = [...root.adoptedStyleSheets, sheet];
 }
 
 export class Waveform {
@@ -49,6 +75,7 @@ export class Waveform {
   private range: Range;
   /** Set while the pane itself moves the view, so that the scroll it causes is not reported back. */
   private steering = false;
+  private ready = false;
 
   constructor(
     container: HTMLElement,
@@ -74,7 +101,12 @@ export class Waveform {
       autoCenter: false,
       plugins: [this.regions],
     });
-    this.ws.on('ready', () => this.setRange(this.range));
+    adoptStyles(this.ws.getWrapper());
+    // Regions and zoom need the duration, which wavesurfer has once its load is done.
+    this.ws.on('ready', () => {
+      this.ready = true;
+      this.setRange(this.range);
+    });
     this.ws.on('timeupdate', (s) => events.time(s * 1000));
     this.ws.on('error', (err) => events.failed(err.message));
     this.ws.on('scroll', (from, to) => {
@@ -99,6 +131,7 @@ export class Waveform {
   /** Shows the range: zoom to its width, scroll to its start. */
   setRange(r: Range): void {
     this.range = r;
+    if (!this.ready) return;
     const width = this.ws.getWidth();
     this.steering = true;
     try {
@@ -155,6 +188,7 @@ export class Waveform {
    * scrolling shows them at once): adds the missing, updates the changed, removes the rest.
    */
   private syncRegions(): void {
+    if (!this.ready) return;
     const r = this.range;
     const wanted = cuesInRange(this.cues, { start: r.start - r.span, span: r.span * 3 });
     const keep = new Set<number>();
@@ -179,12 +213,16 @@ export class Waveform {
     }
   }
 
+  // Wavesurfer draws inside its own shadow root, out of reach of the page's style sheet, so
+  // the label carries its style.
   private label(cue: Cue, issues: readonly string[]): HTMLElement {
     const el = h('div', { class: 'region-label', text: regionLabel(cue) });
-    if (cue.row === this.selectedRow) el.classList.add('selected');
+    Object.assign(el.style, LABEL_STYLE);
+    if (cue.row === this.selectedRow) el.style.fontWeight = '700';
     if (issues.length) {
-      el.classList.add('has-issues');
-      el.prepend(h('span', { class: 'region-issue', text: '⚠ ', aria: { label: `${issues.length} issues` } }));
+      const mark = h('span', { class: 'region-issue', text: '⚠ ', aria: { label: `${issues.length} issues` } });
+      mark.style.color = COLOR.issueMark;
+      el.prepend(mark);
       el.title = issues.join('\n');
     }
     return el;
