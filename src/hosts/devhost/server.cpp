@@ -2,12 +2,19 @@
 
 #include <httplib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <memory>
 #include <utility>
 
 #include "app/dispatch.h"
+#include "app/serving.h"
 #include "hosts/devhost/access.h"
 #include "rpc/rpc.h"
 
@@ -24,7 +31,7 @@ constexpr std::string_view kJson = "application/json; charset=utf-8";
 // The window's policy, except that the page may talk back to this host.
 constexpr std::string_view kPolicy =
     "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
-    "font-src 'self'; connect-src 'self'; media-src 'none'; object-src 'none'; "
+    "font-src 'self'; connect-src 'self'; media-src 'self'; object-src 'none'; "
     "frame-src 'none'; worker-src 'none'; base-uri 'none'; form-action 'none'; "
     "frame-ancestors 'none'";
 // How long an idle event stream waits before it sends a comment to find a closed peer.
@@ -48,6 +55,30 @@ uint64_t lastEventId(const httplib::Request& req, uint64_t fallback) {
   if (v.empty() || ec != std::errc{} || end != v.data() + v.size() || id > fallback) return fallback;
   return id;
 }
+
+// A media file open for reading, closed when the last reply using it is done.
+struct MediaFile {
+  int fd = -1;
+  uint64_t size = 0;
+  ~MediaFile() {
+    if (fd >= 0) ::close(fd);
+  }
+  // A regular file open for reading, or null.
+  static std::shared_ptr<MediaFile> Of(const std::string& path) {
+    auto f = std::make_shared<MediaFile>();
+    f->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (f->fd < 0 || ::fstat(f->fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    f->size = static_cast<uint64_t>(st.st_size);
+    return f;
+  }
+  // Writes up to length bytes from offset; false when the file cannot give them.
+  bool Send(uint64_t offset, size_t length, httplib::DataSink& sink) const {
+    std::array<char, 64 * 1024> buf;
+    ssize_t got = ::pread(fd, buf.data(), std::min(length, buf.size()), static_cast<off_t>(offset));
+    return got > 0 && sink.write(buf.data(), static_cast<size_t>(got));
+  }
+};
 
 }  // namespace
 
@@ -114,6 +145,9 @@ struct Server::Impl {
       sendJson(res, {{"reset", true}});
     });
     http.Post("/test/drop", [this](const httplib::Request& req, httplib::Response& res) { drop(req, res); });
+    http.Get(R"(/media/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
+      media(req, res);
+    });
     http.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { file(req, res); });
   }
 
@@ -170,6 +204,27 @@ struct Server::Impl {
     }
     shell.Drop(paths);
     sendJson(res, {{"dropped", paths.size()}});
+  }
+
+  // A paired media file, read from disk a piece at a time as the reply is sent.
+  void media(const httplib::Request& req, httplib::Response& res) {
+    // The library would cut the reply to the request's ranges once more after this handler;
+    // the range is served here (app::ServeRange, as the window does), so it must not.
+    const_cast<httplib::Request&>(req).ranges.clear();
+    auto path = app.PairedMedia(req.matches[1].str());
+    auto file = path ? MediaFile::Of(*path) : nullptr;
+    if (!file) return sendText(res, 404, "not found");
+    app::Served s = app::ServeRange(req.get_header_value("Range"), file->size);
+    res.status = s.Status;
+    res.set_header("Accept-Ranges", "bytes");
+    if (!s.ContentRange.empty()) res.set_header("Content-Range", s.ContentRange);
+    if (s.Status == 416) return sendText(res, 416, "range not satisfiable");
+    std::string type(app::MediaType(*path));
+    if (s.Length == 0) return res.set_content("", type);
+    res.set_content_provider(s.Length, type,
+                             [file, from = s.Offset](size_t offset, size_t length, httplib::DataSink& sink) {
+                               return file->Send(from + offset, length, sink);
+                             });
   }
 
   void file(const httplib::Request& req, httplib::Response& res) {

@@ -4,6 +4,9 @@
 //
 //   GET  /, /assets/...     the built page; index.html gets the bridge script first
 //   GET  /__lumora/bridge.js the bridge (window.lumora over fetch and server-sent events)
+//   GET  /media/<id>         the media file of the current pairing with that id (App::
+//                            PairedMedia), streamed, one byte range when asked (206, 416);
+//                            404 for any other id
 //   POST /rpc                one JSON-RPC 2.0 message (rpc::Read) into the service's dispatch
 //                            table; 204 and no body when it holds only notifications
 //   GET  /events             server-sent events: service events and simulated drops

@@ -27,8 +27,8 @@ Result<void> TestShell::QueueAnswer(const text::Json& body) {
   auto kind = body.find("dialog");
   if (kind == body.end() || !kind->is_string()) return Fail("answer: \"dialog\" must be a text");
   std::string k = kind->get<std::string>();
-  if (k != "open" && k != "folder" && k != "save" && k != "message") {
-    return Fail("answer: unknown dialog \"" + k + "\" (open, folder, save, message)");
+  if (k != "open" && k != "file" && k != "folder" && k != "save" && k != "message") {
+    return Fail("answer: unknown dialog \"" + k + "\" (open, file, folder, save, message)");
   }
   Answer a;
   if (auto err = body.find("error"); err != body.end()) {
@@ -95,6 +95,12 @@ Result<std::vector<std::string>> TestShell::OpenFiles(const app::OpenFilesDialog
                     text::Json::array());
   if (!a.error.empty()) return Fail(a.error);
   return a.value.get<std::vector<std::string>>();
+}
+
+Result<std::string> TestShell::OpenFile(const app::OpenFilesDialog& d) {
+  Answer a = answer("file", {{"title", d.title}, {"filters", filtersJson(d.filters)}}, "");
+  if (!a.error.empty()) return Fail(a.error);
+  return a.value.get<std::string>();
 }
 
 Result<std::string> TestShell::ChooseFolder(const app::FolderDialog& d) {

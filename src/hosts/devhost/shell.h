@@ -1,5 +1,6 @@
 // The service's shell in the test host. Native dialogs are answered from queues that the
-// tests fill (one queue per kind of dialog: "open", "folder", "save", "message"); a dialog
+// tests fill (one queue per kind of dialog: "open", "file", "folder", "save", "message"; "file"
+// is the chooser of one file, PickMedia's, answered with a text like "folder"); a dialog
 // with nothing queued is answered as if the user had dismissed it. Every dialog shown is
 // recorded with its texts and the answer given, so tests can check what the user was
 // asked. Events go to the page over the event stream. Thread-safe.
@@ -34,6 +35,7 @@ class TestShell final : public app::Shell {
   void Drop(const std::vector<std::string>& paths);
 
   Result<std::vector<std::string>> OpenFiles(const app::OpenFilesDialog& d) override;
+  Result<std::string> OpenFile(const app::OpenFilesDialog& d) override;
   Result<std::string> ChooseFolder(const app::FolderDialog& d) override;
   Result<std::string> SaveFile(const app::SaveFileDialog& d) override;
   Result<std::string> Message(const app::MessageDialog& d) override;
