@@ -131,8 +131,13 @@ test('play moves the playhead and the media time', async () => {
   const cursorLeft = () => waveHost().locator('[part="cursor"]').evaluate((e) => e.getBoundingClientRect().left);
   const before = await cursorLeft();
   await page.getByRole('button', { name: 'Play', exact: true }).click();
-  await page.waitForFunction(() => document.querySelector('video.media-video').currentTime > 1, null, { timeout: 30_000 });
+  await page.waitForFunction(() => document.querySelector('video.media-video').currentTime > 4.2, null, { timeout: 30_000 });
   await page.getByRole('button', { name: 'Pause', exact: true }).click();
+  // The cue under the playhead is drawn over the video.
+  const at = (await video.evaluate((v) => v.currentTime)) * 1000;
+  const current = truth.find((c) => c.start + SHIFT <= at && at < c.end + SHIFT);
+  await waitText(page, '.media-cue', current ? current.text : '');
+  await screenshot(page, 'media-02-played');
   const time = await video.evaluate((v) => v.currentTime);
   assert.ok(time > 1, `currentTime ${time}`);
   assert.ok((await cursorLeft()) > before, 'the playhead moved right');
