@@ -68,6 +68,10 @@ export function pairingLine(p: Pairing, info: MediaInfo | null): string {
   return parts.join(' · ');
 }
 
+function setText(el: HTMLElement, text: string): void {
+  if (el.textContent !== text) el.textContent = text;
+}
+
 export class MediaPane {
   readonly element: HTMLElement;
   private readonly el;
@@ -353,15 +357,19 @@ export class MediaPane {
     if (done) this.rowsChanged();
   }
 
+  /**
+   * Follows the media's time, called on every frame while it plays: only what changed is
+   * written (the clock ten times a second while playing), so that playing repaints little.
+   */
   private showTime(ms: number): void {
     this.time = ms;
-    this.el.clock.textContent = formatTime(Math.round(ms));
-    const cue = cueAt(this.cues, ms);
-    const text = cue?.text ?? '';
-    if (this.el.cue.textContent !== text) this.el.cue.textContent = text;
     const playing = !!this.wave?.isPlaying();
-    this.el.play.textContent = playing ? '❚❚' : '▶';
-    this.el.play.setAttribute('aria-label', playing ? 'Pause' : 'Play');
+    const clock = formatTime(playing ? Math.floor(ms / 100) * 100 : Math.round(ms));
+    setText(this.el.clock, clock);
+    setText(this.el.cue, cueAt(this.cues, ms)?.text ?? '');
+    setText(this.el.play, playing ? '❚❚' : '▶');
+    const label = playing ? 'Pause' : 'Play';
+    if (this.el.play.getAttribute('aria-label') !== label) this.el.play.setAttribute('aria-label', label);
   }
 
   // ---- Playing and moving ---------------------------------------------------------------
