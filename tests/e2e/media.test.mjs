@@ -231,3 +231,21 @@ test('the page asks for no media but the pairing it was given', async () => {
   assert.deepEqual([...new Set(mediaRequests)], [`/${pairing.url}`]);
   assert.deepEqual(problems.filter((p) => !p.includes("style-src 'self'")), []);
 });
+
+test('media the view cannot play: a message in the pane, and the waveform is still drawn', async () => {
+  // An AVI with PCM sound: FFmpeg reads it, Chromium does not play the container.
+  const avi = path.join(dir, 'tone.avi');
+  execFileSync('ffmpeg', ['-nostdin', '-v', 'error', '-y', '-f', 'lavfi', '-i', 'sine=frequency=440:duration=20', '-c:a', 'pcm_s16le', avi]);
+  mediaRequests.length = 0;
+  await host.drop([avi]);
+  await notice(page, 'Media paired: tone.avi');
+  await page.getByRole('button', { name: 'Analyse the media' }).click();
+  await notice(page, 'Media analysed: tone.avi');
+  await waitText(page, '.media-message', 'This media cannot be played here. The waveform and Sync to media still work.');
+  await waveHost().locator('[part~="region"]').first().waitFor();
+  assert.equal(await page.locator('.media-stage').isVisible(), false, 'no video: the waveform alone');
+  assert.ok(await page.getByRole('button', { name: 'Sync to media…' }).isEnabled());
+  const pairing = await host.call('GetPairing', subtitle);
+  assert.equal(pairing.name, 'tone.avi');
+  assert.deepEqual([...new Set(mediaRequests)], [`/${pairing.url}`]);
+});
