@@ -24,7 +24,6 @@ export interface WaveformEvents {
 const COLOR = {
   wave: '#5f8fa8',
   progress: '#7fc6d6',
-  cursor: '#f5b041',
   region: 'rgba(45, 212, 191, 0.20)',
   selected: 'rgba(45, 212, 191, 0.50)',
   issue: 'rgba(248, 113, 113, 0.28)',
@@ -59,11 +58,17 @@ export function channelsOf(p: Peaks): Float32Array[] {
 function adoptStyles(wrapper: HTMLElement): void {
   const root = wrapper.getRootNode();
   if (!(root instanceof ShadowRoot) || typeof CSSStyleSheet === 'undefined' || !('replaceSync' in CSSStyleSheet.prototype)) return;
-  const text = [...root.querySelectorAll('style')].map((s) => s.textContent ?? '').join('\n');
+  const text = [...root.querySelectorAll('style')].map((s) => s.textContent ?? '').join('\n') + NO_PROGRESS;
   const sheet = new CSSStyleSheet();
   sheet.replaceSync(text);
   root.adoptedStyleSheets = [...root.adoptedStyleSheets, sheet];
 }
+
+// Wavesurfer moves its cursor and the clip of its played part inside a wrapper as wide as the
+// whole media at the current zoom (over 100,000 pixels for a film), which costs a repaint of
+// that wrapper on every frame of playing. Both are turned off; the pane's own playhead lies
+// over the visible box and moves by a transform.
+const NO_PROGRESS = '\n[part~="cursor"], [part~="progress"] { display: none !important; } [part~="canvases"] { clip-path: none !important; }';
 
 export class Waveform {
   private readonly ws: WaveSurfer;
@@ -76,6 +81,8 @@ export class Waveform {
   /** Set while the pane itself moves the view, so that the scroll it causes is not reported back. */
   private steering = false;
   private ready = false;
+  private readonly playhead: HTMLElement;
+  private time = 0;
 
   constructor(
     container: HTMLElement,
@@ -86,6 +93,8 @@ export class Waveform {
     events: WaveformEvents,
   ) {
     this.range = range;
+    this.playhead = h('span', { class: 'media-playhead', aria: { hidden: 'true' } });
+    container.append(this.playhead);
     this.ws = WaveSurfer.create({
       container,
       media,
@@ -94,8 +103,7 @@ export class Waveform {
       duration: durationMs / 1000,
       waveColor: COLOR.wave,
       progressColor: COLOR.progress,
-      cursorColor: COLOR.cursor,
-      cursorWidth: 2,
+      cursorWidth: 0,
       minPxPerSec: pxPerSecond(range, container.clientWidth),
       autoScroll: true,
       autoCenter: false,
@@ -107,11 +115,16 @@ export class Waveform {
       this.ready = true;
       this.setRange(this.range);
     });
-    this.ws.on('timeupdate', (s) => events.time(s * 1000));
+    this.ws.on('timeupdate', (s) => {
+      this.time = s * 1000;
+      this.placePlayhead();
+      events.time(this.time);
+    });
     this.ws.on('error', (err) => events.failed(err.message));
     this.ws.on('scroll', (from, to) => {
       const next = { start: from * 1000, span: Math.max(1, (to - from) * 1000) };
       this.range = next;
+      this.placePlayhead();
       this.syncRegions();
       if (!this.steering) events.scrolled(next);
     });
@@ -140,7 +153,17 @@ export class Waveform {
     } finally {
       this.steering = false;
     }
+    this.placePlayhead();
     this.syncRegions();
+  }
+
+  /** Puts the playhead at the media's time in the visible range, or hides it outside. */
+  private placePlayhead(): void {
+    const r = this.range;
+    const share = (this.time - r.start) / r.span;
+    const inView = share >= 0 && share <= 1;
+    this.playhead.hidden = !inView;
+    if (inView) this.playhead.style.transform = `translateX(${Math.round(share * this.ws.getWidth())}px)`;
   }
 
   /** Draws from other peaks (another bucket size) of the same media. */
@@ -180,6 +203,7 @@ export class Waveform {
 
   destroy(): void {
     this.shown.clear();
+    this.playhead.remove();
     this.ws.destroy();
   }
 

@@ -128,7 +128,7 @@ test('the waveform shows one region per cue in view, on the pixels', async () =>
 
 test('play moves the playhead and the media time', async () => {
   const video = page.locator('video.media-video');
-  const cursorLeft = () => waveHost().locator('[part="cursor"]').evaluate((e) => e.getBoundingClientRect().left);
+  const cursorLeft = () => page.locator('.media-playhead').evaluate((e) => e.getBoundingClientRect().left);
   const before = await cursorLeft();
   await page.getByRole('button', { name: 'Play', exact: true }).click();
   await page.waitForFunction(() => document.querySelector('video.media-video').currentTime > 4.2, null, { timeout: 30_000 });
