@@ -160,6 +160,10 @@ export class MediaPane {
     el.wave.addEventListener('keydown', (ev) => this.onWaveKey(ev));
     el.grip.addEventListener('keydown', (ev) => this.onGripKey(ev));
     el.grip.addEventListener('pointerdown', (ev) => this.onGripDrag(ev));
+    // A source the view cannot play; a source taken away (another pairing) is no failure.
+    el.video.addEventListener('error', () => {
+      if (this.wave && el.video.getAttribute('src')) this.message(MEDIA_TEXT.cannotPlay, true);
+    });
     return el;
   }
 
@@ -304,7 +308,6 @@ export class MediaPane {
       time: (ms) => this.showTime(ms),
       failed: () => this.message(MEDIA_TEXT.cannotPlay, true),
     });
-    this.el.video.addEventListener('error', () => this.message(MEDIA_TEXT.cannotPlay, true));
     this.renderPairing();
     this.rowsChanged();
   }

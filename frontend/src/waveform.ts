@@ -31,6 +31,9 @@ const COLOR = {
   issueMark: '#f87171',
 };
 
+/** The narrowest region that gets a label, in pixels. */
+const MIN_LABEL_PX = 12;
+
 const LABEL_STYLE: Partial<CSSStyleDeclaration> = {
   padding: '1px 3px',
   fontSize: '11px',
@@ -214,19 +217,30 @@ export class Waveform {
   private syncRegions(): void {
     if (!this.ready) return;
     const r = this.range;
+    const pxPerMs = this.ws.getWidth() / r.span;
     const wanted = cuesInRange(this.cues, { start: r.start - r.span, span: r.span * 3 });
     const keep = new Set<number>();
     for (const cue of wanted) {
       keep.add(cue.row);
       const issues = this.issues.get(cue.index) ?? [];
       const selected = cue.row === this.selectedRow;
-      const key = `${cue.index}|${cue.start}|${cue.end}|${cue.text}|${selected}|${issues.join('\n')}`;
+      // A region too narrow for a label (a wide view) goes without one.
+      const labelled = (cue.end - cue.start) * pxPerMs >= MIN_LABEL_PX;
+      const key = `${cue.index}|${cue.start}|${cue.end}|${cue.text}|${selected}|${labelled}|${issues.join('\n')}`;
       const had = this.shown.get(cue.row);
       if (had?.key === key) continue;
       const color = issues.length ? (selected ? COLOR.selectedIssue : COLOR.issue) : selected ? COLOR.selected : COLOR.region;
-      const params = { start: cue.start / 1000, end: cue.end / 1000, color, content: this.label(cue, issues) };
-      if (had) had.region.setOptions(params);
-      else this.shown.set(cue.row, { region: this.regions.addRegion({ ...params, id: String(cue.row), drag: false, resize: true, minLength: 0.001 }), key });
+      const params = { start: cue.start / 1000, end: cue.end / 1000, color };
+      const content = labelled ? this.label(cue, issues) : undefined;
+      if (had) {
+        had.region.setOptions(params);
+        had.region.setContent(content);
+      } else {
+        // Labels stay inside their regions, so the plugin's stacking of overlapping labels
+        // (a layout read of every label) is not needed.
+        const region = this.regions.addRegion({ ...params, content, id: String(cue.row), drag: false, resize: true, minLength: 0.001, avoidOverlapping: false });
+        this.shown.set(cue.row, { region, key });
+      }
       if (had) had.key = key;
       else this.shown.get(cue.row)!.key = key;
     }

@@ -186,23 +186,19 @@ test('dragging a region edge retimes the cue; Apply Edits commits it as one undo
 });
 
 test('a click on a region selects its row, and a row chosen in the table shows its region', async () => {
-  await waveHost().locator('[part="region 3"] [part="region-content"]').click();
+  await waveHost().locator('[part="region 3"]').click();
   await page.locator('table.entries tbody tr.selected').first().waitFor();
   assert.deepEqual(await rows(page).evaluateAll((trs) => trs.flatMap((tr, i) => (tr.classList.contains('selected') ? [i] : []))), [3]);
   assert.ok(await rows(page).nth(3).evaluate((tr) => tr.classList.contains('target')), 'the row is scrolled to and marked');
   await page.getByLabel('Entry 20 text').focus();
-  const cue = truth[19];
-  await page.waitForFunction(
-    ([start, end]) => {
-      const host = document.querySelector('.media-wave > div');
-      const box = host.getBoundingClientRect();
-      return [...host.shadowRoot.querySelectorAll('[part~="region"]')].some((e) => {
-        const r = e.getBoundingClientRect();
-        return r.left >= box.left && r.right <= box.right && e.textContent.startsWith('#20 ');
-      });
-    },
-    [cue.start, cue.end],
-  );
+  // Row 20 is the region of id 19 (ids are rows of the page), inside the visible box.
+  await page.waitForFunction(() => {
+    const host = document.querySelector('.media-wave > div');
+    const box = host.getBoundingClientRect();
+    const region = host.shadowRoot.querySelector('[part="region 19"]');
+    const r = region?.getBoundingClientRect();
+    return !!r && r.left >= box.left && r.right <= box.right;
+  });
 });
 
 test('Sync to media finds the known offset and applies it as one undo step', async () => {
