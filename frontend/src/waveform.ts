@@ -48,9 +48,16 @@ const LABEL_STYLE: Partial<CSSStyleDeclaration> = {
 /** Wavesurfer's own method to swap the peaks without touching the media (not in its types). */
 type Replaceable = { replacePeaks(peaks: Float32Array[], duration: number): boolean };
 
-/** The peaks as wavesurfer's two channels: maxima drawn up, minima down. */
+const channels = new WeakMap<Peaks, Float32Array[]>();
+
+/** The peaks as wavesurfer's two channels, maxima drawn up and minima down; made once per level. */
 export function channelsOf(p: Peaks): Float32Array[] {
-  return [Float32Array.from(p.max), Float32Array.from(p.min)];
+  let got = channels.get(p);
+  if (!got) {
+    got = [Float32Array.from(p.max), Float32Array.from(p.min)];
+    channels.set(p, got);
+  }
+  return got;
 }
 
 /**
