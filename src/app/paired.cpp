@@ -11,7 +11,7 @@ namespace lumora::app {
 
 PairingView App::viewOf(const Pairing& p) {
   auto kept = analyses_.Find(p.Media.path);
-  return ViewOf(p, kept.get());
+  return ViewOf(p, kept.get(), ctx_.mediaBase);
 }
 
 // The pairing decided for a queued file (mu held): none when not decided or cleared.

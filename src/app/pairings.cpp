@@ -35,12 +35,12 @@ Result<Pairing> NewPairing(const std::string& path) {
   return Pairing{std::move(*key), std::move(*id)};
 }
 
-PairingView ViewOf(const Pairing& p, const media::Analysis* analysis) {
+PairingView ViewOf(const Pairing& p, const media::Analysis* analysis, const std::string& base) {
   PairingView v;
   v.Media = p.Media.path;
   v.Name = std::filesystem::path(p.Media.path).filename().string();
   v.Id = p.Id;
-  v.Url = std::string(kMediaUrlPrefix) + p.Id;
+  v.Url = base + std::string(kMediaUrlPrefix) + p.Id;
   v.Size = p.Media.size;
   auto now = MediaCache::KeyOf(p.Media.path);
   v.Stale = !now || *now != p.Media;

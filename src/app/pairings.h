@@ -37,11 +37,12 @@ struct PairingView {
   int64_t Stream = -1;
   bool HasVideo = false;
 };
-// The view of p, examining its file now; analysis is the one kept for it, or null.
-PairingView ViewOf(const Pairing& p, const media::Analysis* analysis);
+// The view of p, examining its file now; analysis is the one kept for it, or null; its url
+// begins with base (see Context::mediaBase).
+PairingView ViewOf(const Pairing& p, const media::Analysis* analysis, const std::string& base);
 text::Json ToJSON(const PairingView& v);
 
-// The page's address of a pairing's media, relative to the page: "media/<id>".
+// The page's address of a pairing's media after the host's base: "media/<id>".
 inline constexpr std::string_view kMediaUrlPrefix = "media/";
 
 // The pairings of the queued files. A file has none yet (never paired, or automatic pairing

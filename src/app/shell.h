@@ -83,6 +83,9 @@ struct Context {
   // How many files a batch works on at once; 0 for as many as the machine has cores (at most
   // four). The outcome is the same for every count: only the time differs.
   unsigned batchThreads = 0;
+  // Where the host serves paired media: a pairing's url is this, then "media/<id>". "" for
+  // the page's own address (the test host); the window's media server for the window.
+  std::string mediaBase = "";
 };
 
 // Queries the web runtime the window needs; hosts provide the real one, tests a fake.

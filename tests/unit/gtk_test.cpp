@@ -135,7 +135,13 @@ TEST(ContentSecurityPolicy, AllowsNoInlineScriptOrNetwork) {
   EXPECT_NE(p.find("connect-src 'none'"), std::string_view::npos);
   EXPECT_EQ(p.find("unsafe-inline"), std::string_view::npos);
   EXPECT_EQ(p.find("unsafe-eval"), std::string_view::npos);
-  EXPECT_EQ(p.find("http"), std::string_view::npos);
+  // The one address outside the page: media from the window's own loopback media server.
+  constexpr std::string_view kMedia = "media-src 'self' https://127.0.0.1:*;";
+  size_t media = p.find(kMedia);
+  ASSERT_NE(media, std::string_view::npos);
+  std::string rest(p.substr(0, media));
+  rest += p.substr(media + kMedia.size());
+  EXPECT_EQ(rest.find("http"), std::string::npos);
 }
 
 TEST(IsPageUri, Table) {

@@ -7,7 +7,7 @@ namespace lumora::gtk {
 
 const std::string_view kContentSecurityPolicy =
     "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
-    "font-src 'self'; connect-src 'none'; media-src 'none'; object-src 'none'; "
+    "font-src 'self'; connect-src 'none'; media-src 'self' https://127.0.0.1:*; object-src 'none'; "
     "frame-src 'none'; worker-src 'none'; base-uri 'none'; form-action 'none'";
 
 namespace {

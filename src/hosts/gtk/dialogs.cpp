@@ -132,6 +132,15 @@ void ShowOpenFiles(GtkWindow* parent, const app::OpenFilesDialog& d,
   });
 }
 
+void ShowOpenFile(GtkWindow* parent, const app::OpenFilesDialog& d, MainQueue::Done<std::string> done) {
+  GtkFileChooserNative* n = newChooser(parent, d.title, GTK_FILE_CHOOSER_ACTION_OPEN, "_Open");
+  gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(n), TRUE);
+  addFilters(GTK_FILE_CHOOSER(n), d.filters);
+  runChooser<std::string>(n, std::move(done), [](GtkFileChooser* c) {
+    return takeString(gtk_file_chooser_get_filename(c));
+  });
+}
+
 void ShowChooseFolder(GtkWindow* parent, const app::FolderDialog& d,
                       MainQueue::Done<std::string> done) {
   GtkFileChooserNative* n =

@@ -15,6 +15,8 @@ namespace lumora::gtk {
 
 void ShowOpenFiles(GtkWindow* parent, const app::OpenFilesDialog& d,
                    MainQueue::Done<std::vector<std::string>> done);
+// One existing file: PickMedia's chooser.
+void ShowOpenFile(GtkWindow* parent, const app::OpenFilesDialog& d, MainQueue::Done<std::string> done);
 void ShowChooseFolder(GtkWindow* parent, const app::FolderDialog& d,
                       MainQueue::Done<std::string> done);
 // Existing files are not confirmed for overwriting: the service never overwrites, it

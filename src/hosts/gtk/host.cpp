@@ -76,7 +76,9 @@ Result<void> Host::Run() {
     opened = importing_ = !opening_.empty();
   }
   starter_ = std::jthread([this, opened] {
-    app_.startup(app::Context{&shell_, stop_.get_token()});
+    app::Context context{&shell_, stop_.get_token()};
+    if (media_) context.mediaBase = media_->Base();
+    app_.startup(context);
     started_.count_down();
     if (opened) importOpened();
     main_.Post([this] { bridge_.Open(); });
@@ -142,7 +144,13 @@ GtkWidget* Host::newView() {
                      this);
     webkit_user_content_manager_register_script_message_handler(content, options_.channel.c_str());
   }
-  GtkWidget* view = NewPageView(content);
+  MediaLookup media = [this](std::string_view id) { return app_.PairedMedia(id); };
+  if (auto started = MediaServer::Start(media); started) {
+    media_ = std::move(*started);
+  } else {
+    g_warning("%s; media will not play", started.error().message.c_str());
+  }
+  GtkWidget* view = NewPageView(content, media, media_ ? media_->Certificate() : nullptr);
   g_object_unref(content);  // the view keeps it
   bridge_.SetView(WEBKIT_WEB_VIEW(view));
   return view;

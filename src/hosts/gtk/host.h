@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <latch>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string>
@@ -25,6 +26,7 @@
 #include "app/app.h"
 #include "hosts/gtk/bridge.h"
 #include "hosts/gtk/mainloop.h"
+#include "hosts/gtk/media_server.h"
 #include "hosts/gtk/pool.h"
 #include "hosts/gtk/shell.h"
 
@@ -75,6 +77,7 @@ class Host {
   MainQueue main_;
   WindowShell shell_;
   app::App app_;
+  std::unique_ptr<MediaServer> media_;  // the page's media over HTTPS; none when it failed to start
   WorkerPool pool_{4};
   Bridge bridge_;
   std::function<void(std::vector<std::string>)> onDrop_;

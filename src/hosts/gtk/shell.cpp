@@ -13,6 +13,10 @@ Result<std::vector<std::string>> WindowShell::OpenFiles(const app::OpenFilesDial
       [&](auto done) { ShowOpenFiles(parent_(), d, std::move(done)); });
 }
 
+Result<std::string> WindowShell::OpenFile(const app::OpenFilesDialog& d) {
+  return main_.Ask<std::string>([&](auto done) { ShowOpenFile(parent_(), d, std::move(done)); });
+}
+
 Result<std::string> WindowShell::ChooseFolder(const app::FolderDialog& d) {
   return main_.Ask<std::string>([&](auto done) { ShowChooseFolder(parent_(), d, std::move(done)); });
 }

@@ -21,6 +21,7 @@ class WindowShell final : public app::Shell {
               std::function<void(const std::string&, const text::Json&)> emit);
 
   Result<std::vector<std::string>> OpenFiles(const app::OpenFilesDialog& d) override;
+  Result<std::string> OpenFile(const app::OpenFilesDialog& d) override;
   Result<std::string> ChooseFolder(const app::FolderDialog& d) override;
   Result<std::string> SaveFile(const app::SaveFileDialog& d) override;
   Result<std::string> Message(const app::MessageDialog& d) override;

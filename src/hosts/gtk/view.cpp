@@ -1,5 +1,7 @@
 #include "hosts/gtk/view.h"
 
+#include <utility>
+
 #include <webkit2/webkit2.h>
 
 #include <string>
@@ -79,10 +81,12 @@ WebKitSettings* newSettings() {
 
 }  // namespace
 
-GtkWidget* NewPageView(WebKitUserContentManager* content) {
+GtkWidget* NewPageView(WebKitUserContentManager* content, MediaLookup media,
+                       GTlsCertificate* trusted) {
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  RegisterPageScheme(context);
+  RegisterPageScheme(context, std::move(media));
+  if (trusted != nullptr) webkit_web_context_allow_tls_certificate_for_host(context, trusted, "127.0.0.1");
   g_signal_connect(context, "download-started", G_CALLBACK(onDownload), nullptr);
   WebKitSettings* settings = newSettings();
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
