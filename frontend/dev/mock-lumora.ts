@@ -356,6 +356,13 @@ const methods: Record<string, (...args: any[]) => unknown> = {
     Object.assign(settings, s);
   },
   PickFolder: () => '/home/you/Videos/fixed',
+  // The stand-in has no media: no file is paired, and pairing one says so.
+  GetPairing: () => null,
+  PickMedia: () => '',
+  SetPairing: (_path: string, media: string) => {
+    if (media) throw new Error('the development page has no media to pair');
+    return null;
+  },
 };
 
 const bridge: LumoraBridge = {

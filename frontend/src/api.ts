@@ -118,6 +118,8 @@ export interface Progress {
   done: number;
   total: number;
   error: string;
+  /** Left out when empty. */
+  warning?: string;
   finished: boolean;
   cancelled: boolean;
 }
@@ -128,6 +130,66 @@ export interface Preview {
   matches: number;
   examples: Entry[];
   warnings: string[];
+  /** A "sync" preview: the map found and how far it can be trusted. */
+  sync?: SyncFound;
+}
+
+/** The map from subtitle time to media time that a "sync" found (media = t * scale + offset). */
+export interface SyncFound {
+  /** The media (or subtitle) file the cues were lined up with. */
+  reference: string;
+  scale: number;
+  /** Milliseconds, before the first split. */
+  offset: number;
+  /** From subtitle time `start` on, the offset is `offset`. */
+  splits: { start: number; offset: number }[];
+  /** Standard deviations above the mean score over all offsets. */
+  confidence: number;
+  /** Share of cues whose mapped span is mostly speech. */
+  matched: number;
+  /** The same share, averaged over every offset searched. */
+  chance: number;
+  reliable: boolean;
+}
+
+/** A queued subtitle file's media file. The page loads the media only by `url`. */
+export interface Pairing {
+  media: string;
+  name: string;
+  id: string;
+  url: string;
+  size: number;
+  /** The file is gone, or its size or modification time changed since it was paired. */
+  stale: boolean;
+  /** Whether MediaInfo and MediaPeaks can answer now. */
+  analysed: boolean;
+  durationMs: number;
+  stream: number;
+  hasVideo: boolean;
+}
+
+export interface AudioStream {
+  index: number;
+  codec: string;
+  channels: number;
+  sampleRate: number;
+}
+
+/** What the analysis of a media file found. */
+export interface MediaInfo {
+  path: string;
+  duration: number;
+  audio: AudioStream;
+  audioStreams: AudioStream[];
+  hasVideo: boolean;
+  speechShare: number;
+}
+
+/** Minimum and maximum sample (-1..1) of each bucket; bucket j covers [j*bucketMs, (j+1)*bucketMs). */
+export interface Peaks {
+  bucketMs: number;
+  min: number[];
+  max: number[];
 }
 
 export type OutputEncoding = 'UTF-8' | 'UTF-16LE' | 'Windows-1252';
@@ -145,6 +207,10 @@ export interface Settings {
   overwrite: boolean;
   /** The table shows one line per cue; left out until the user turns it on. */
   compactRows?: boolean;
+  /** The media pane's height in pixels; left out while it has its first height. */
+  mediaHeight?: number;
+  /** The media pane is closed; left out while it is open. */
+  mediaClosed?: boolean;
 }
 
 /** The settings the service starts with when no settings file exists. */
@@ -163,7 +229,9 @@ export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
 /** The automatic-repair switches, by the keys of the service's table (names.ts). */
 export type RepairOptions = Record<(typeof REPAIR_SWITCHES)[number]['key'], boolean>;
 
-export type OperationKind = '' | 'repair' | 'offset' | 'resync' | 'fps' | 'replace' | 'text' | 'convert';
+export type OperationKind = '' | 'repair' | 'offset' | 'resync' | 'fps' | 'replace' | 'text' | 'convert' | 'sync';
+
+export type SyncMode = 'offset' | 'linear' | 'auto';
 
 /** One requested change. Keys a kind does not use are left out (the service reads them as zero). */
 export interface Operation {
@@ -185,6 +253,11 @@ export interface Operation {
   maxChars?: number;
   maxLines?: number;
   format?: string;
+  /** "sync": the media or reference file ("" in a batch: each file's pairing). */
+  media?: string;
+  mode?: SyncMode;
+  /** "sync": apply even without a reliable match. */
+  force?: boolean;
 }
 
 export type CueAction = 'merge' | 'split';
@@ -249,6 +322,12 @@ export const api = {
   dropBlock: (path: string, n: number) => call<void>('DropBlock', path, n),
   blockToCue: (path: string, n: number, start: number, end: number, text: string) =>
     call<void>('BlockToCue', path, n, start, end, text),
+  analyzeMedia: (path: string) => call<void>('AnalyzeMedia', path),
+  mediaInfo: (path: string) => call<MediaInfo>('MediaInfo', path),
+  mediaPeaks: (path: string, bucketMs: number) => call<Peaks>('MediaPeaks', path, bucketMs),
+  getPairing: (path: string) => call<Pairing | null>('GetPairing', path),
+  setPairing: (path: string, media: string) => call<Pairing | null>('SetPairing', path, media),
+  pickMedia: async () => (await call<string | null>('PickMedia')) ?? '',
 };
 
 export type Api = typeof api;

@@ -1,7 +1,7 @@
 // The operation dialogs, Settings, Save and the import-paths dialog. One modal frame is
 // reused by every dialog except import, which has its own small one.
 import { api, errorText } from './api';
-import type { Operation, Preview, RepairOptions, Settings, Summary, View } from './api';
+import type { Operation, Preview, Progress, RepairOptions, Settings, Summary, SyncMode, View } from './api';
 import { button, h, replaceChildren, show } from './dom';
 import {
   convertOp,
@@ -26,10 +26,11 @@ import {
   textOp,
   type SyncMethod,
 } from './ops';
-import { splitImportPaths } from './paths';
+import { describeSync, mediaSyncOp, SYNC_MODES } from './mediasync';
+import { baseName, splitImportPaths } from './paths';
 import { formatTime } from './time';
 
-export type DialogKind = 'repair' | 'sync' | 'convert' | 'find' | 'text' | 'settings' | 'save';
+export type DialogKind = 'repair' | 'sync' | 'convert' | 'find' | 'text' | 'settings' | 'save' | 'media';
 
 /** The Linux path shown as an example in the import dialog. */
 export const PATH_PLACEHOLDER = '/home/you/Videos/episode01.srt';
@@ -86,6 +87,7 @@ const TITLES: Record<DialogKind, string> = {
   text: 'Text & line tools',
   settings: 'Local settings',
   save: 'Save / Export',
+  media: 'Sync to media',
 };
 
 /**
@@ -106,6 +108,8 @@ export interface DialogHost {
   /** Takes saved settings as the page's own (limits of the table included). */
   useSettings(record: Settings): void;
   clearJobs(): void;
+  /** The selected file's media pairing, as the media pane shows it. */
+  readonly pane: { readonly media: string; readonly analysed: boolean; analyse(): Promise<void> };
 }
 
 export class Dialogs {
@@ -118,6 +122,11 @@ export class Dialogs {
   private readonly hint = h('span', { class: 'hint' });
   readonly previewButton = button('Preview');
   readonly applyButton = button('Apply', { class: 'accent' });
+  /** "Sync to media" only: the batch over the queue, each file with its own pairing. */
+  readonly batchButton = button('Apply to all queued files', { title: 'Sync every queued file to its own media; files without a pair or a reliable match are reported' });
+  // "Sync to media": the analysis progress shown in the dialog while the job runs.
+  private analysis: { bar: HTMLProgressElement; text: HTMLElement; group: HTMLElement } | null = null;
+  private batch: () => Promise<void> = async () => {};
   private readonly importText = h('textarea', { attrs: { rows: '5', placeholder: PATH_PLACEHOLDER, spellcheck: 'false' } });
   private readonly importError = h('p', { class: 'dlg-error', attrs: { role: 'alert' } });
 
@@ -138,8 +147,9 @@ export class Dialogs {
       this.body,
       this.previewArea,
       this.error,
-      h('div', { class: 'dlg-actions' }, this.hint, h('span', { class: 'spacer' }), this.previewButton, this.applyButton),
+      h('div', { class: 'dlg-actions' }, this.hint, h('span', { class: 'spacer' }), this.previewButton, this.batchButton, this.applyButton),
     );
+    this.batchButton.addEventListener('click', () => void this.guard(() => this.batch()));
     this.frame.addEventListener('close', () => replaceChildren(this.body));
     this.frame.addEventListener('keydown', (ev) => this.onKey(ev));
     this.previewButton.addEventListener('click', () => void this.guard(() => this.preview()));
@@ -236,6 +246,10 @@ export class Dialogs {
       page.notice('Add and select a subtitle file first.', true);
       return;
     }
+    if (kind === 'media' && !page.pane.media) {
+      page.notice('Pair a media file with the selected subtitle file first.', true);
+      return;
+    }
     if (page.pending) {
       page.notice('Apply table edits before opening another tool.', true);
       return;
@@ -245,6 +259,8 @@ export class Dialogs {
     this.error.textContent = '';
     this.title.textContent = TITLES[kind];
     show(this.previewButton, operation);
+    show(this.batchButton, kind === 'media');
+    this.analysis = null;
     this.hint.textContent = operation ? 'Preview before applying.' : '';
     this.current = null;
     if (operation) {
@@ -272,6 +288,12 @@ export class Dialogs {
   private scopeSave: HTMLInputElement | null = null;
 
   private scope(): HTMLElement[] {
+    if (this.kind === 'media') {
+      // Its batch has a button of its own; Apply works on the selected file only.
+      this.scopeAll = null;
+      this.scopeSave = null;
+      return [];
+    }
     const all = checkField('Apply to every file in the queue', false);
     const save = checkField('Also save outputs (output folder required)', false);
     this.scopeAll = all.input;
@@ -289,6 +311,8 @@ export class Dialogs {
         return this.convertDialog();
       case 'find':
         return this.findDialog();
+      case 'media':
+        return this.mediaDialog();
       default:
         return this.textDialog();
     }
@@ -359,6 +383,57 @@ export class Dialogs {
         }),
       changed: showGroup,
     };
+  }
+
+  private mediaDialog(): OperationDialog {
+    const pane = this.page.pane;
+    const mode = h('select', { attrs: { 'aria-label': 'What to find' } });
+    for (const m of SYNC_MODES) mode.append(h('option', { text: m.label, attrs: { value: m.mode } }));
+    const force = checkField('Apply even without a reliable match', false);
+    const bar = h('progress', { attrs: { max: '1000', value: '0', 'aria-label': 'Analysis progress' } });
+    const text = h('span', { class: 'analysis-text', attrs: { role: 'status' }, text: 'The media has not been analysed yet; Preview needs its analysis.' });
+    const start = button('Analyse media', { class: 'small' });
+    const cancel = button('Cancel analysis', { class: 'small danger' });
+    start.addEventListener('click', () => void this.guard(() => pane.analyse()));
+    cancel.addEventListener('click', () => void this.guard(() => api.cancel()));
+    const group = h('div', { class: 'group analysis' }, text, bar, h('div', { class: 'presets' }, start, cancel));
+    show(group, !pane.analysed);
+    this.analysis = { bar, text, group };
+    const build = () => mediaSyncOp(pane.media, mode.value as SyncMode, force.input.checked);
+    this.batch = async () => {
+      const page = this.page;
+      const op = mediaSyncOp('', mode.value as SyncMode, force.input.checked);
+      await page.startJob(() => api.startBatch(page.queue.map((q) => q.path), op, false, ''));
+      this.close();
+    };
+    return {
+      title: TITLES.media,
+      body: h(
+        'div',
+        null,
+        h('p', { text: `Line the cues up with the speech of ${baseName(pane.media)}.` }),
+        h('label', { class: 'field' }, h('span', { text: 'Find' }), mode),
+        group,
+        force.el,
+        note('Preview shows the map found and how far it can be trusted. Apply changes the selected file as one undo step.'),
+      ),
+      build,
+    };
+  }
+
+  /** An analysis job's progress, shown in "Sync to media" while it is open. */
+  analysisEvent(p: Progress): void {
+    const a = this.analysis;
+    if (!a || !this.frame.open || this.kind !== 'media') return;
+    a.bar.max = Math.max(1, p.total);
+    a.bar.value = p.done;
+    if (!p.finished) a.text.textContent = `Analysing… ${Math.round((p.done * 100) / Math.max(1, p.total))}%`;
+    else if (p.cancelled) a.text.textContent = 'Analysis cancelled.';
+    else if (p.error) a.text.textContent = `Error: ${p.error}`;
+    else {
+      a.text.textContent = 'Media analysed.';
+      show(a.group, false);
+    }
   }
 
   private convertDialog(): OperationDialog {
@@ -456,7 +531,8 @@ export class Dialogs {
           ),
         )
       : h('p', { class: 'muted', text: 'No timing or text changes.' });
-    replaceChildren(this.previewArea, h('h3', { text: heading }), ...p.warnings.map(warning), examples);
+    const found = p.sync ? [h('div', { class: 'sync-map' }, ...describeSync(p.sync).map((line) => h('p', { text: line })))] : [];
+    replaceChildren(this.previewArea, h('h3', { text: heading }), ...found, ...p.warnings.map(warning), examples);
     show(this.previewArea, true);
   }
 

@@ -9,8 +9,9 @@ import { editRows, readRows, renumber, RowError, type LocalAction } from './edit
 import { ISSUE_LIMIT, issueTitle, JobLog, resultsTitle, sameListing } from './issues';
 import { whileIdle } from './idle';
 import { hasNext, hasPrevious, locateEntry, PAGE_SIZE, pageCount, pageLabel, parseGoTo } from './paging';
-import { baseName } from './paths';
+import { baseName, isMediaPath } from './paths';
 import { finderOf, type Finder } from './find';
+import { MediaPane, PANE_HEIGHT } from './mediapane';
 import { QueueMenu } from './menu';
 import type { Operation } from './api';
 import { EntryTable } from './table';
@@ -105,14 +106,20 @@ export class Page implements DialogHost {
   readonly table: EntryTable;
   readonly dialogs: Dialogs;
   readonly queueMenu: QueueMenu;
+  readonly pane: MediaPane;
   private readonly el;
 
   constructor(private readonly root: HTMLElement) {
     this.table = new EntryTable({
       edited: () => this.markPending(),
-      toggled: (row, on) => (on ? this.selection.add(row) : this.selection.delete(row)),
+      toggled: (row, on) => {
+        if (on) this.selection.add(row);
+        else this.selection.delete(row);
+        if (on) this.pane.select(row);
+      },
       toggledAll: (on) => this.selectAll(on),
     });
+    this.pane = this.makePane();
     this.el = this.build();
     this.dialogs = new Dialogs(this);
     this.queueMenu = new QueueMenu({
@@ -217,6 +224,7 @@ export class Page implements DialogHost {
             stat('LAST', el.stats.last),
             stat('DURATION', el.stats.duration),
           ),
+          this.pane.element,
           h('div', { class: 'editbar' }, b.find, b.textTools, b.insert, b.duplicate, b.delete, b.merge, b.split, b.up, b.down, h('span', { class: 'spacer' }), b.commit),
           h('div', { class: 'findbar', attrs: { hidden: '' } }, el.findLabel, h('span', { class: 'spacer' }), el.findPrev, el.findNext, el.findClear),
           el.tableWrap,
@@ -286,6 +294,11 @@ export class Page implements DialogHost {
     on(this.el.tabIssues, () => this.showTab('issues'));
     on(this.el.tabReport, () => this.showTab('report'));
     const signal = this.listeners.signal;
+    // A row whose field takes the focus is the media pane's selected cue.
+    this.table.element.addEventListener('focusin', (ev) => {
+      const row = (ev.target as Element).closest?.('tr')?.getAttribute('data-row');
+      if (row) this.pane.select(Number(row));
+    });
     document.addEventListener('keydown', (ev) => this.onKey(ev), { signal });
     // The host delivers dropped files itself; the web view must never open them.
     for (const type of ['dragover', 'drop'] as const) document.addEventListener(type, (ev) => ev.preventDefault(), { signal });
@@ -322,6 +335,42 @@ export class Page implements DialogHost {
     this.settings = record;
     this.table.setLimits({ maxChars: record.maxChars, cps: record.cps });
     this.setCompact(record.compactRows === true, false);
+    this.pane.setHeight(record.mediaHeight || PANE_HEIGHT.initial);
+    this.pane.setOpen(record.mediaClosed !== true);
+  }
+
+  /** The media pane's view of the page. */
+  private makePane(): MediaPane {
+    // The getters read the page's state at the time of asking.
+    const page = this;
+    return new MediaPane({
+      get busy() {
+        return page.busy;
+      },
+      get selected() {
+        return page.selected;
+      },
+      firstIndex: () => page.view?.doc.entries[0]?.index ?? 1,
+      rows: () => page.table.values(),
+      issues: () => page.view?.report.issues ?? [],
+      selectRow: (row) => {
+        page.selection.clear();
+        page.selection.add(row);
+        page.table.syncSelection(page.selection);
+        page.table.reveal(row);
+      },
+      typeTimes: (row, start, end) => page.table.typeTimes(row, start, end),
+      notice: (text, error) => page.notice(text, error),
+      run: (fn) => page.run(fn),
+      openSync: () => page.dialogs.open('media'),
+      remember: (height, open) => {
+        const next: Settings = { ...page.settings, mediaHeight: height };
+        if (open) delete next.mediaClosed;
+        else next.mediaClosed = true;
+        page.settings = next;
+        api.saveSettings(next).catch(() => undefined);
+      },
+    });
   }
 
   clearJobs(): void {
@@ -376,6 +425,7 @@ export class Page implements DialogHost {
   }
 
   private async onProgress(p: Progress): Promise<void> {
+    if (p.kind === 'analysis') return this.onAnalysis(p);
     this.setBusy(!p.finished);
     this.el.progress.max = Math.max(1, p.total);
     this.el.progress.value = p.done;
@@ -394,6 +444,26 @@ export class Page implements DialogHost {
     }
   }
 
+  /**
+   * A media analysis: the status bar shows it like any job, in thousandths; when it ends the
+   * pane and the sync dialog are told, and the notice says how it went.
+   */
+  private async onAnalysis(p: Progress): Promise<void> {
+    this.setBusy(!p.finished);
+    this.el.progress.max = Math.max(1, p.total);
+    this.el.progress.value = p.done;
+    this.el.progressLabel.textContent = `${Math.round(p.done / 10)}%`;
+    this.el.status.textContent = `${p.kind}: ${baseName(p.current || this.pane.media)}`;
+    this.dialogs.analysisEvent(p);
+    if (!p.finished) return void (await this.pane.analysisEvent(p));
+    this.finishedJobs++;
+    const name = baseName(p.current || this.pane.media);
+    const text = p.cancelled ? 'Analysis cancelled.' : p.error ? `Error: ${p.error}` : `Media analysed: ${name}`;
+    this.notice(text, !!p.error);
+    this.status(text, !!p.error);
+    await this.run(() => this.pane.analysisEvent(p));
+  }
+
   private resultsBlock(p: Progress): HTMLElement {
     const block = h(
       'details',
@@ -406,10 +476,18 @@ export class Page implements DialogHost {
     return block;
   }
 
+  /**
+   * Dropped files: a video or audio file pairs with the selected subtitle file (the last one
+   * dropped, when several are), everything else is imported as before.
+   */
   private onDrop(paths: string[]): void {
     if (this.busy) return;
+    const media = paths.filter(isMediaPath);
+    const rest = paths.filter((p) => !isMediaPath(p));
+    if (media.length) void this.run(() => this.pane.pair(media[media.length - 1]!));
+    if (!rest.length) return;
     this.jobs.clear();
-    void this.run(() => api.importPaths(paths));
+    void this.run(() => api.importPaths(rest));
   }
 
   private async addFiles(): Promise<void> {
@@ -538,6 +616,7 @@ export class Page implements DialogHost {
     this.renderList();
     this.updatePager();
     this.updateHistoryButtons();
+    void this.run(() => this.pane.show(''));
   }
 
   async selectFile(path: string): Promise<void> {
@@ -635,6 +714,8 @@ export class Page implements DialogHost {
     this.el.pageLabel.textContent = pageLabel(this.page, view.total);
     this.updatePager();
     this.el.editState.textContent = TEXT.clean;
+    this.pane.rowsChanged();
+    void this.run(() => this.pane.show(this.selected));
   }
 
   // ---- Inspection panel -----------------------------------------------------------------
@@ -943,6 +1024,7 @@ export class Page implements DialogHost {
   private markPending(): void {
     this.setPending(true);
     this.el.editState.textContent = TEXT.dirty;
+    this.pane.rowsChanged();
   }
 
   /** Records whether typed edits wait for Apply; the window asks about them on close. */
@@ -1022,6 +1104,7 @@ export class Page implements DialogHost {
     const key = ev.key.toLowerCase();
     const focus = document.activeElement;
     let target: HTMLButtonElement | null = null;
+    if (!this.dialogs.isOpen() && this.pane.onKey(ev)) return;
     if (ev.ctrlKey && !ev.altKey && !ev.metaKey) {
       if (this.dialogs.isOpen()) {
         // The window behind a modal dialog takes no commands, and the browser's own

@@ -20,3 +20,16 @@ export function baseName(path: string): string {
   const cut = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
   return path.slice(cut + 1);
 }
+
+// The extensions the service's media reader is meant for (its pairing list), lower case.
+const MEDIA_EXTENSIONS = new Set([
+  'mkv', 'mp4', 'm4v', 'mov', 'avi', 'webm', 'wmv', 'mpg', 'mpeg', 'ts', 'm2ts',
+  'mts', 'flv', 'mka', 'mp3', 'm4a', 'aac', 'opus', 'ogg', 'oga', 'flac', 'wav',
+]);
+
+/** Whether a path names an audio or video file, by its extension in any letter case. */
+export function isMediaPath(path: string): boolean {
+  const name = baseName(path);
+  const dot = name.lastIndexOf('.');
+  return dot >= 0 && MEDIA_EXTENSIONS.has(name.slice(dot + 1).toLowerCase());
+}

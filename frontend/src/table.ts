@@ -55,7 +55,7 @@ export class EntryTable {
   private marked: HTMLTableRowElement | null = null;
   limits: Limits = { maxChars: 42, cps: 20 };
 
-  constructor(events: TableEvents) {
+  constructor(private readonly events: TableEvents) {
     this.selectAll = h('input', { type: 'checkbox', aria: { label: 'Select visible entries' } });
     this.selectAll.addEventListener('change', () => events.toggledAll(this.selectAll.checked));
     this.body = h('tbody', { attrs: { role: 'rowgroup' } });
@@ -230,6 +230,20 @@ export class EntryTable {
       row.check.checked = on;
       row.tr.classList.toggle('selected', on);
     }
+  }
+
+  /**
+   * Types new times into a row, as the user would: its counters follow and the edit waits
+   * for Apply Edits like any other (the media pane's region drags).
+   */
+  typeTimes(row: number, start: string, end: string): void {
+    const r = this.pool[row];
+    if (!r || row >= this.shown) return;
+    if (r.start.value === start && r.end.value === end) return;
+    r.start.value = start;
+    r.end.value = end;
+    this.count(r);
+    this.events.edited();
   }
 
   /** The typed values of every shown row, in order. */

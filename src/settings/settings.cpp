@@ -64,7 +64,9 @@ Settings Zero() {
                   .Overwrite = false,
                   .Profile = "",
                   .Spelling = "",
-                  .CompactRows = false};
+                  .CompactRows = false,
+                  .MediaHeight = 0,
+                  .MediaClosed = false};
 }
 
 Result<void> Validate(const Settings& s) {
@@ -95,6 +97,8 @@ text::Json ToJSON(const Settings& s) {
   if (!s.Profile.empty()) j["profile"] = s.Profile;
   if (!s.Spelling.empty()) j["spelling"] = s.Spelling;
   if (s.CompactRows) j["compactRows"] = true;
+  if (s.MediaHeight != 0) j["mediaHeight"] = s.MediaHeight;
+  if (s.MediaClosed) j["mediaClosed"] = true;
   return j;
 }
 
@@ -107,7 +111,8 @@ Result<Settings> FromJSON(const text::Json& j, const Settings& base) {
                    r->Get("maxChars", s.MaxChars), r->Get("maxLines", s.MaxLines),
                    r->Get("cps", s.CPS), r->Get("backup", s.Backup),
                    r->Get("overwrite", s.Overwrite), r->Get("profile", s.Profile),
-                   r->Get("spelling", s.Spelling), r->Get("compactRows", s.CompactRows)}) {
+                   r->Get("spelling", s.Spelling), r->Get("compactRows", s.CompactRows),
+                   r->Get("mediaHeight", s.MediaHeight), r->Get("mediaClosed", s.MediaClosed)}) {
     if (!got) return std::unexpected(got.error());
   }
   return s;

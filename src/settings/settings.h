@@ -6,8 +6,9 @@
 //   auto [value, error] = settings::Load();      // value always passes Validate
 //
 // The file holds the nine keys in field order, then "profile" only when a delivery profile is
-// chosen, "spelling" only when a spelling language is, and "compactRows" only when the page
-// shows compact rows; two-space indentation, no final line feed.
+// chosen, "spelling" only when a spelling language is, "compactRows" only when the page
+// shows compact rows, "mediaHeight" only once the media pane was given a height and
+// "mediaClosed" only while it is closed; two-space indentation, no final line feed.
 // Settings is a plain value. Load and Save touch only the settings file and its temporary
 // siblings ("settings-*"); they take no lock, so callers serialise writers (the service
 // saves only under its own lock).
@@ -36,6 +37,8 @@ struct Settings {
   std::string Profile;                // profile: "" (none) or a profile::Find name
   std::string Spelling;               // spelling: "" (none) or a spelling language name
   bool CompactRows = false;           // compactRows: the page's table shows one line per cue
+  int64_t MediaHeight = 0;            // mediaHeight: the media pane's height in pixels (0: its own)
+  bool MediaClosed = false;           // mediaClosed: the media pane is closed
   bool operator==(const Settings&) const = default;
 };
 
@@ -52,7 +55,8 @@ Settings Zero();
 Result<void> Validate(const Settings& s);
 
 // The keys in field order; a whole-number cps is written without a fraction (20, not 20.0);
-// "profile" and "spelling" are left out when empty, "compactRows" when false.
+// "profile" and "spelling" are left out when empty, "compactRows" and "mediaClosed" when
+// false, "mediaHeight" when 0.
 text::Json ToJSON(const Settings& s);
 // Reads j over base: keys match without regard to letter case, unknown keys and nulls are
 // ignored, a value of the wrong type fails naming the key. j must be an object or null.

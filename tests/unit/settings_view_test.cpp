@@ -1,5 +1,6 @@
-// The page's row density in the settings: left out of the file until the user turns compact
-// rows on, so the file of a user who never did keeps its bytes.
+// The page's view state in the settings (row density, the media pane's height and whether it
+// is closed): each key is left out of the file until the user changes it, so the file of a
+// user who never did keeps its bytes.
 #include <gtest/gtest.h>
 
 #include "settings/settings.h"
@@ -19,6 +20,21 @@ TEST(CompactRows, WrittenLastAndOnlyWhenOn) {
   s.CompactRows = false;
   s.Spelling = "";
   EXPECT_EQ(Encode(s), none) << "turned off again: the bytes of the defaults";
+}
+
+TEST(MediaPane, WrittenLastAndOnlyWhenSet) {
+  Settings s = Defaults();
+  const std::string none = Encode(s);
+  const std::string open = none.substr(0, none.size() - 2);
+  s.MediaHeight = 260;
+  EXPECT_EQ(Encode(s), open + ",\n  \"mediaHeight\": 260\n}");
+  s.CompactRows = true;
+  s.MediaClosed = true;
+  EXPECT_EQ(Encode(s), open + ",\n  \"compactRows\": true,\n  \"mediaHeight\": 260,\n  \"mediaClosed\": true\n}");
+  auto back = FromJSON(*text::ParseJSON(Encode(s)), Zero());
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, s);
+  EXPECT_FALSE(FromJSON(*text::ParseJSON(R"({"mediaHeight": "tall"})"), Defaults()).has_value());
 }
 
 TEST(CompactRows, ReadBack) {

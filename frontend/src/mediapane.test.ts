@@ -1,0 +1,174 @@
+// @vitest-environment happy-dom
+import { describe, expect, it } from 'vitest';
+import type { Pairing } from './api';
+import { $, btn, openPage, shownPage } from './testing/page-harness';
+import { oneFile, settle } from './testing/fake-bridge';
+
+const PATH = '/home/you/Videos/episode01.srt';
+const FILM = '/home/you/Videos/episode01.webm';
+
+function pairing(over: Partial<Pairing> = {}): Pairing {
+  return { media: FILM, name: 'episode01.webm', id: 'k1', url: 'media/k1', size: 10, stale: false, analysed: false, durationMs: 0, stream: -1, hasVideo: false, ...over };
+}
+
+async function settled(): Promise<void> {
+  for (let i = 0; i < 6; i++) await settle();
+}
+
+async function click(label: string): Promise<void> {
+  btn(label).click();
+  await settled();
+}
+
+const line = () => $('.media-line').textContent;
+const message = () => $('.media-message');
+
+describe('the pairing', () => {
+  it('shows the pairing of the selected file, and none', async () => {
+    const fake = await openPage({ ...oneFile(3), GetPairing: () => pairing() });
+    await settled();
+    expect(fake.argsOf('GetPairing')).toEqual([[PATH]]);
+    expect(line()).toBe('episode01.webm');
+    expect(message().textContent).toBe('Analyse the media to draw its waveform and sync to it.');
+    expect(btn('Analyse').hidden).toBe(false);
+
+    await openPage({ ...oneFile(3), GetPairing: () => null });
+    await settled();
+    expect(line()).toBe('No media paired. Open a video or audio file, or drop one on the window.');
+    expect(btn('Clear').disabled).toBe(true);
+    expect(btn('Sync to media…').disabled).toBe(true);
+  });
+
+  it('asks for the pairing once per file, not per page', async () => {
+    const fake = await openPage({ ...oneFile(401), GetPairing: () => null });
+    await click('Next →');
+    await click('Next →');
+    expect(fake.argsOf('GetPairing')).toEqual([[PATH]]);
+  });
+
+  it('shows a stale pairing as stale', async () => {
+    await openPage({ ...oneFile(3), GetPairing: () => pairing({ stale: true, stream: 1 }) });
+    await settled();
+    expect(line()).toBe('episode01.webm · audio 1 · stale');
+    expect($('.media-line').classList.contains('stale')).toBe(true);
+    expect(message().textContent).toBe('The paired media file is gone or changed since it was paired. Open it again.');
+  });
+
+  it('pairs a dropped media file with the selected file and imports the rest', async () => {
+    const fake = await openPage({ ...oneFile(3), GetPairing: () => null, SetPairing: (_p: string, media: string) => pairing({ media }) });
+    await settled();
+    fake.drop(['/home/you/Videos/other.srt', FILM, '/home/you/notes.txt']);
+    await settled();
+    expect(fake.argsOf('SetPairing')).toEqual([[PATH, FILM]]);
+    expect(fake.argsOf('ImportPaths')).toEqual([[['/home/you/Videos/other.srt', '/home/you/notes.txt']]]);
+    expect(line()).toBe('episode01.webm');
+    expect($('.notice').textContent).toBe('Media paired: episode01.webm');
+  });
+
+  it('opens media by the chooser, does nothing when it is cancelled, and clears', async () => {
+    let picked = '';
+    const fake = await openPage({ ...oneFile(3), GetPairing: () => pairing(), PickMedia: () => picked, SetPairing: (_p: string, media: string) => (media ? pairing({ media, name: 'b.mkv' }) : null) });
+    await settled();
+    await click('Open media…');
+    expect(fake.argsOf('SetPairing')).toEqual([]);
+    picked = '/x/b.mkv';
+    await click('Open media…');
+    expect(line()).toBe('b.mkv');
+    await click('Clear');
+    expect(fake.argsOf('SetPairing')).toEqual([[PATH, '/x/b.mkv'], [PATH, '']]);
+    expect(line()).toBe('No media paired. Open a video or audio file, or drop one on the window.');
+    expect($('.notice').textContent).toBe('Media pairing cleared.');
+  });
+
+  it('remembers the pane closed and its height in the settings', async () => {
+    const fake = await openPage({ ...oneFile(3), GetPairing: () => null });
+    const toggle = $('.media-toggle');
+    expect(toggle.getAttribute('aria-expanded')).toBe('true');
+    toggle.click();
+    await settled();
+    expect(toggle.getAttribute('aria-expanded')).toBe('false');
+    expect($('#media-body').hidden).toBe(true);
+    const grip = $('.media-grip');
+    expect(fake.argsOf('SaveSettings').at(-1)![0]).toMatchObject({ mediaHeight: 220, mediaClosed: true });
+    toggle.click();
+    grip.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true }));
+    await settled();
+    const saved = fake.argsOf('SaveSettings').at(-1)![0] as Record<string, unknown>;
+    expect(saved.mediaHeight).toBe(240);
+    expect('mediaClosed' in saved).toBe(false);
+  });
+});
+
+describe('Sync to media', () => {
+  const found = { reference: FILM, scale: 1, offset: 2500, splits: [], confidence: 31.2, matched: 0.9, chance: 0.2, reliable: true };
+  const handlers = () => ({
+    ...oneFile(3),
+    GetPairing: () => pairing(),
+    Preview: () => ({ changed: 3, matches: 0, examples: [], warnings: [], sync: found }),
+  });
+
+  it('needs a pairing', async () => {
+    await openPage({ ...oneFile(3), GetPairing: () => null });
+    await settled();
+    shownPage().dialogs.open('media');
+    expect(shownPage().dialogs.frame.open).toBe(false);
+    expect($('.notice').textContent).toBe('Pair a media file with the selected subtitle file first.');
+  });
+
+  it('analyses with progress, previews the map in words and applies to the file', async () => {
+    const fake = await openPage(handlers());
+    await settled();
+    await click('Sync to media…');
+    const dlg = shownPage().dialogs.frame;
+    expect(dlg.open).toBe(true);
+    expect(dlg.querySelector('.dlg-title')!.textContent).toBe('Sync to media');
+    await click('Analyse media');
+    expect(fake.argsOf('AnalyzeMedia')).toEqual([[FILM]]);
+    fake.progress({ kind: 'analysis', current: FILM, done: 250, total: 1000 });
+    await settled();
+    expect(dlg.querySelector('.analysis-text')!.textContent).toBe('Analysing… 25%');
+    expect($('.progress-label').textContent).toBe('25%');
+    fake.progress({ kind: 'analysis', current: FILM, done: 1000, total: 1000, finished: true });
+    await settled();
+    expect(dlg.querySelector('.analysis-text')!.textContent).toBe('Media analysed.');
+    expect($('.notice').textContent).toBe('Media analysed: episode01.webm');
+    expect($('.job-results')).toBeNull(); // an analysis is no batch: no results block
+
+    await click('Preview');
+    expect(fake.argsOf('Preview')).toEqual([[PATH, { kind: 'sync', media: FILM, mode: 'auto' }]]);
+    expect([...dlg.querySelectorAll('.sync-map p')].map((p) => p.textContent)).toEqual([
+      'Offset: +2.500 s',
+      'Reliable match: 90% of the cues fall on speech, against 20% by chance (confidence 31.2).',
+    ]);
+    await click('Apply');
+    expect(fake.argsOf('Apply')).toEqual([[PATH, { kind: 'sync', media: FILM, mode: 'auto' }]]);
+    expect(dlg.open).toBe(false);
+  });
+
+  it('runs the batch over the queue with each file\'s own pairing', async () => {
+    const fake = await openPage(handlers());
+    await settled();
+    await click('Sync to media…');
+    const mode = shownPage().dialogs.frame.querySelector<HTMLSelectElement>('select')!;
+    mode.value = 'offset';
+    mode.dispatchEvent(new Event('change', { bubbles: true }));
+    await click('Apply to all queued files');
+    expect(fake.argsOf('StartBatch')).toEqual([[[PATH], { kind: 'sync', media: '', mode: 'offset' }, false, '']]);
+  });
+});
+
+describe('times typed by a region drag', () => {
+  it('wait for Apply Edits and go out with EditPage like typed ones', async () => {
+    const fake = await openPage({ ...oneFile(3), GetPairing: () => null });
+    shownPage().table.typeTimes(1, '00:00:03.250', '00:00:05.000');
+    expect($('.edit-state').textContent).toBe('Unapplied edits · click Apply Edits');
+    await click('Apply Edits');
+    const sent = fake.argsOf('EditPage')[0]![2] as { start: number; end: number }[];
+    expect(sent[1]).toMatchObject({ start: 3250, end: 5000 });
+    // The same checks as typed times: an end before the start is refused.
+    shownPage().table.typeTimes(1, '00:00:06.000', '00:00:05.000');
+    await click('Apply Edits');
+    expect($('.notice').textContent).toBe('Error: Entry 2: end must be after start.');
+    expect(fake.argsOf('EditPage')).toHaveLength(1);
+  });
+});

@@ -1,0 +1,515 @@
+// The media pane between the statistics and the entry table: the selected file's pairing
+// (open, clear, analyse), its video with the current cue drawn over it, and the waveform
+// of the visible range with the table page's cues as regions. Times typed or dragged here
+// go through the table, so Apply Edits commits them as it commits any table edit.
+import { api, errorText } from './api';
+import type { Issue, MediaInfo, Pairing, Peaks, Progress } from './api';
+import { button, h, isField, replaceChildren, show } from './dom';
+import type { RowText } from './edits';
+import {
+  bucketFor,
+  clampRange,
+  type Cue,
+  cueAt,
+  cuesOf,
+  draggedRow,
+  issuesByEntry,
+  neighbourCue,
+  type Range,
+  revealRange,
+  scrollBy,
+  START_SPAN,
+  zoomAt,
+} from './mediaview';
+import { formatTime } from './time';
+import { Waveform } from './waveform';
+
+/** The pane body's height in pixels: its default and its limits. */
+export const PANE_HEIGHT = { initial: 220, min: 120, max: 640, step: 20 } as const;
+
+/** What the pane needs from the page. */
+export interface PaneHost {
+  readonly busy: boolean;
+  /** The selected subtitle file ("" for none). */
+  readonly selected: string;
+  /** The entry number of the table's first row. */
+  firstIndex(): number;
+  /** The table page's rows as typed. */
+  rows(): RowText[];
+  /** The listed issues of the shown file. */
+  issues(): readonly Issue[];
+  /** Ticks a row alone and scrolls the table to it. */
+  selectRow(row: number): void;
+  /** Types new times into a row (a pending table edit). */
+  typeTimes(row: number, start: string, end: string): void;
+  notice(text: string, error?: boolean): void;
+  run(fn: () => unknown): Promise<boolean>;
+  /** Opens the "Sync to media…" dialog. */
+  openSync(): void;
+  /** Keeps the pane's height and whether it is open in the settings. */
+  remember(height: number, open: boolean): void;
+}
+
+export const MEDIA_TEXT = {
+  none: 'No media paired. Open a video or audio file, or drop one on the window.',
+  notAnalysed: 'Analyse the media to draw its waveform and sync to it.',
+  stale: 'The paired media file is gone or changed since it was paired. Open it again.',
+  cannotPlay: 'This media cannot be played here. The waveform and Sync to media still work.',
+} as const;
+
+/** "Film.webm · 01:02:03.000 · audio 1 (opus, 2 ch)". */
+export function pairingLine(p: Pairing, info: MediaInfo | null): string {
+  const parts = [p.name];
+  const duration = info?.duration ?? p.durationMs;
+  if (duration > 0) parts.push(formatTime(duration));
+  if (info) parts.push(`audio ${info.audio.index} (${info.audio.codec}, ${info.audio.channels} ch)`);
+  else if (p.stream >= 0) parts.push(`audio ${p.stream}`);
+  if (p.stale) parts.push('stale');
+  return parts.join(' · ');
+}
+
+function setText(el: HTMLElement, text: string): void {
+  if (el.textContent !== text) el.textContent = text;
+}
+
+export class MediaPane {
+  readonly element: HTMLElement;
+  private readonly el;
+  private path = '';
+  private pairing: Pairing | null = null;
+  private info: MediaInfo | null = null;
+  private wave: Waveform | null = null;
+  private peaks = new Map<number, Promise<Peaks>>();
+  private bucket = 0;
+  private range: Range = { start: 0, span: START_SPAN };
+  private cues: Cue[] = [];
+  private selectedRow = -1;
+  private time = 0;
+  private dragging = false;
+  private opened = true;
+  private height: number = PANE_HEIGHT.initial;
+  // Each pairing shown gets a number; answers for an older one are dropped.
+  private generation = 0;
+
+  constructor(private readonly host: PaneHost) {
+    this.el = this.build();
+    this.element = this.el.pane;
+    this.renderPairing();
+  }
+
+  // ---- Building -------------------------------------------------------------------------
+
+  private build() {
+    const el = {
+      pane: h('section', { class: 'media-pane', aria: { label: 'Media' } }),
+      toggle: h('button', { type: 'button', class: 'media-toggle', text: '▾ MEDIA', title: 'Show or hide the media pane', attrs: { 'aria-expanded': 'true', 'aria-controls': 'media-body' } }),
+      line: h('span', { class: 'media-line', text: MEDIA_TEXT.none }),
+      open: button('Open media…', { title: 'Pair a video or audio file with the selected subtitle file' }),
+      clear: button('Clear', { title: 'Clear the pairing', label: 'Clear the media pairing' }),
+      analyse: button('Analyse', { title: 'Read the media once for its waveform and speech', label: 'Analyse the media' }),
+      sync: button('Sync to media…', { title: 'Line the cues up with the speech of the media' }),
+      body: h('div', { class: 'media-body', id: 'media-body' }),
+      stage: h('div', { class: 'media-stage' }),
+      video: h('video', { class: 'media-video', attrs: { preload: 'auto', playsinline: '', 'aria-label': 'Video' } }),
+      cue: h('div', { class: 'media-cue', attrs: { 'aria-live': 'off' } }),
+      waveBox: h('div', { class: 'media-wave-box' }),
+      wave: h('div', {
+        class: 'media-wave',
+        attrs: {
+          tabindex: '0',
+          role: 'group',
+          'aria-label': 'Waveform: ← → scroll, + − zoom, Home and End go to either end; the wheel scrolls, Ctrl+wheel zooms',
+          'aria-keyshortcuts': 'ArrowLeft ArrowRight + - Home End',
+        },
+      }),
+      message: h('p', { class: 'media-message', attrs: { role: 'status' } }),
+      prev: button('⇤', { title: 'Previous cue (Alt+←)', label: 'Previous cue' }),
+      play: button('▶', { title: 'Play / pause (Space)', label: 'Play' }),
+      playCue: button('▶ Cue', { title: 'Play the selected cue (Shift+Space)', label: 'Play the selected cue' }),
+      next: button('⇥', { title: 'Next cue (Alt+→)', label: 'Next cue' }),
+      zoomOut: button('−', { title: 'Zoom out (− or Ctrl+wheel on the waveform)', label: 'Zoom out' }),
+      zoomIn: button('+', { title: 'Zoom in (+ or Ctrl+wheel on the waveform)', label: 'Zoom in' }),
+      clock: h('span', { class: 'media-clock', text: formatTime(0) }),
+      grip: h('div', {
+        class: 'media-grip',
+        attrs: { role: 'separator', tabindex: '0', 'aria-orientation': 'horizontal', 'aria-label': 'Media pane height (↑ ↓)', 'aria-valuemin': String(PANE_HEIGHT.min), 'aria-valuemax': String(PANE_HEIGHT.max) },
+      }),
+    };
+    el.stage.append(el.video, el.cue);
+    el.waveBox.append(el.wave, h('div', { class: 'media-controls' }, el.prev, el.play, el.playCue, el.next, h('span', { class: 'spacer' }), el.zoomOut, el.zoomIn, el.clock));
+    el.body.append(el.stage, el.waveBox);
+    el.pane.append(
+      h('div', { class: 'media-head' }, el.toggle, el.line, h('span', { class: 'spacer' }), el.open, el.clear, el.analyse, el.sync),
+      el.body,
+      el.message,
+      el.grip,
+    );
+    const on = (b: HTMLButtonElement, fn: () => unknown) => b.addEventListener('click', () => void this.host.run(fn));
+    on(el.toggle, () => this.setOpen(!this.opened, true));
+    on(el.open, () => this.pick());
+    on(el.clear, () => this.clear());
+    on(el.analyse, () => this.analyse());
+    on(el.sync, () => this.host.openSync());
+    on(el.prev, () => this.step(-1));
+    on(el.next, () => this.step(1));
+    on(el.play, () => this.playPause());
+    on(el.playCue, () => this.playCue());
+    on(el.zoomIn, () => this.zoom(0.5));
+    on(el.zoomOut, () => this.zoom(2));
+    el.wave.addEventListener('wheel', (ev) => this.onWheel(ev), { passive: false });
+    el.wave.addEventListener('keydown', (ev) => this.onWaveKey(ev));
+    el.grip.addEventListener('keydown', (ev) => this.onGripKey(ev));
+    el.grip.addEventListener('pointerdown', (ev) => this.onGripDrag(ev));
+    // A source the view cannot play; a source taken away (another pairing) is no failure.
+    el.video.addEventListener('error', () => {
+      if (this.wave && el.video.getAttribute('src')) this.message(MEDIA_TEXT.cannotPlay, true);
+    });
+    return el;
+  }
+
+  // ---- Pairing --------------------------------------------------------------------------
+
+  /** Follows the selected file: its pairing is read when the selection changes. */
+  async show(path: string): Promise<void> {
+    if (path === this.path) return;
+    this.path = path;
+    this.reset();
+    if (!path) return this.renderPairing();
+    const gen = this.generation;
+    const got = await api.getPairing(path);
+    if (gen !== this.generation) return;
+    await this.usePairing(got);
+  }
+
+  /** Pairs the selected file with a media file (a pick or a drop). */
+  async pair(media: string): Promise<void> {
+    if (!this.host.selected) throw new Error('Select a subtitle file first');
+    this.path = this.host.selected;
+    this.reset();
+    await this.usePairing(await api.setPairing(this.path, media));
+    if (this.pairing) this.host.notice(`Media paired: ${this.pairing.name}`);
+  }
+
+  /** The media path of the shown pairing, or "" without one. */
+  get media(): string {
+    return this.pairing?.media ?? '';
+  }
+
+  get analysed(): boolean {
+    return !!this.pairing?.analysed;
+  }
+
+  private async pick(): Promise<void> {
+    if (this.host.busy) return;
+    const picked = await api.pickMedia();
+    if (picked) await this.pair(picked);
+  }
+
+  private async clear(): Promise<void> {
+    if (this.host.busy || !this.path) return;
+    await api.setPairing(this.path, '');
+    this.reset();
+    this.renderPairing();
+    this.host.notice('Media pairing cleared.');
+  }
+
+  /** Starts the analysis job of the paired media; its progress comes through analysisEvent. */
+  async analyse(): Promise<void> {
+    if (this.host.busy || !this.pairing) return;
+    this.message('Analysing the media…');
+    await api.analyzeMedia(this.pairing.media);
+  }
+
+  /** An analysis job's progress; when it ends the pairing is read again and drawn. */
+  async analysisEvent(p: Progress): Promise<void> {
+    if (!p.finished) {
+      this.message(`Analysing the media… ${Math.round(p.done / 10)}%`);
+      return;
+    }
+    if (p.cancelled) this.message('Analysis cancelled.');
+    else if (p.error) this.message(`Error: ${p.error}`, true);
+    if (!this.path) return;
+    const path = this.path;
+    this.path = '';
+    await this.show(path);
+  }
+
+  private reset(): void {
+    this.generation++;
+    this.wave?.destroy();
+    this.wave = null;
+    this.pairing = null;
+    this.info = null;
+    this.peaks.clear();
+    this.bucket = 0;
+    this.time = 0;
+    this.el.video.removeAttribute('src');
+    this.el.cue.textContent = '';
+    this.message('');
+  }
+
+  private async usePairing(p: Pairing | null): Promise<void> {
+    this.pairing = p;
+    this.renderPairing();
+    if (!p) return;
+    if (p.stale) this.message(MEDIA_TEXT.stale, true);
+    else if (!p.analysed) this.message(MEDIA_TEXT.notAnalysed);
+    if (!p.analysed) return;
+    const gen = this.generation;
+    const info = await api.mediaInfo(p.media);
+    if (gen !== this.generation) return;
+    this.info = info;
+    this.renderPairing();
+    await this.draw(gen);
+  }
+
+  private renderPairing(): void {
+    const p = this.pairing;
+    const el = this.el;
+    el.line.textContent = p ? pairingLine(p, this.info) : this.path ? MEDIA_TEXT.none : '';
+    el.line.classList.toggle('stale', !!p?.stale);
+    el.open.disabled = !this.path;
+    el.clear.disabled = !p;
+    show(el.analyse, !!p && !p.analysed);
+    el.sync.disabled = !p;
+    show(el.stage, !!this.info?.hasVideo);
+    for (const b of [el.prev, el.play, el.playCue, el.next, el.zoomIn, el.zoomOut]) b.disabled = !this.wave;
+  }
+
+  // ---- Waveform -------------------------------------------------------------------------
+
+  private duration(): number {
+    return this.info?.duration ?? this.pairing?.durationMs ?? 0;
+  }
+
+  private peaksOf(bucket: number): Promise<Peaks> {
+    let got = this.peaks.get(bucket);
+    if (!got) {
+      got = api.mediaPeaks(this.media, bucket);
+      got.catch(() => this.peaks.delete(bucket));
+      this.peaks.set(bucket, got);
+    }
+    return got;
+  }
+
+  private async draw(gen: number): Promise<void> {
+    const duration = this.duration();
+    if (duration <= 0 || !this.pairing) return;
+    const width = this.el.wave.clientWidth || 800;
+    this.range = clampRange({ start: 0, span: START_SPAN }, duration);
+    this.bucket = bucketFor(this.range.span, width);
+    const peaks = await this.peaksOf(this.bucket);
+    if (gen !== this.generation) return;
+    this.el.video.src = this.pairing.url;
+    this.wave = new Waveform(this.el.wave, this.el.video, peaks, duration, this.range, {
+      picked: (row) => this.chooseRow(row),
+      dragged: (row, s, e, done) => this.dragged(row, s, e, done),
+      scrolled: (r) => (this.range = r),
+      time: (ms) => this.showTime(ms),
+      failed: () => this.message(MEDIA_TEXT.cannotPlay, true),
+    });
+    this.renderPairing();
+    this.rowsChanged();
+  }
+
+  /** Shows a range, switching to the peaks its zoom needs. */
+  private async view(r: Range): Promise<void> {
+    const wave = this.wave;
+    if (!wave) return;
+    this.range = clampRange(r, this.duration());
+    const bucket = bucketFor(this.range.span, this.el.wave.clientWidth);
+    if (bucket !== this.bucket) {
+      const gen = this.generation;
+      const peaks = await this.peaksOf(bucket);
+      if (gen !== this.generation) return;
+      this.bucket = bucket;
+      wave.setPeaks(peaks);
+    }
+    wave.setRange(this.range);
+  }
+
+  /** The table page's rows changed (a page, a file, an edit): the regions follow. */
+  rowsChanged(): void {
+    if (this.dragging) return;
+    this.cues = cuesOf(this.host.rows(), this.host.firstIndex());
+    if (this.selectedRow >= this.host.rows().length) this.selectedRow = -1;
+    this.wave?.setCues(this.cues, this.selectedRow, issuesByEntry(this.host.issues()));
+    this.showTime(this.time);
+  }
+
+  /** A row was selected in the table: its region is highlighted and brought into view. */
+  select(row: number): void {
+    this.selectedRow = row;
+    this.rowsChanged();
+    const cue = this.cues.find((c) => c.row === row);
+    if (cue && this.wave) void this.view(revealRange(this.range, cue.start, cue.end, this.duration()));
+  }
+
+  private chooseRow(row: number): void {
+    this.host.selectRow(row);
+    this.select(row);
+  }
+
+  private dragged(row: number, startSeconds: number, endSeconds: number, done: boolean): void {
+    const cue = this.cues.find((c) => c.row === row);
+    const typed = this.host.rows()[row];
+    if (!cue || !typed) return;
+    this.dragging = !done;
+    const next = draggedRow(typed, cue, startSeconds, endSeconds);
+    this.host.typeTimes(row, next.start, next.end);
+    if (done) this.rowsChanged();
+  }
+
+  /**
+   * Follows the media's time, called on every frame while it plays: only what changed is
+   * written (the clock ten times a second while playing), so that playing repaints little.
+   */
+  private showTime(ms: number): void {
+    this.time = ms;
+    const playing = !!this.wave?.isPlaying();
+    const clock = formatTime(playing ? Math.floor(ms / 100) * 100 : Math.round(ms));
+    setText(this.el.clock, clock);
+    setText(this.el.cue, cueAt(this.cues, ms)?.text ?? '');
+    setText(this.el.play, playing ? '❚❚' : '▶');
+    const label = playing ? 'Pause' : 'Play';
+    if (this.el.play.getAttribute('aria-label') !== label) this.el.play.setAttribute('aria-label', label);
+  }
+
+  // ---- Playing and moving ---------------------------------------------------------------
+
+  get playable(): boolean {
+    return !!this.wave;
+  }
+
+  async playPause(): Promise<void> {
+    const wave = this.wave;
+    if (!wave) return;
+    if (wave.isPlaying()) wave.pause();
+    else await wave.play().catch((err) => this.message(`${MEDIA_TEXT.cannotPlay} (${errorText(err)})`, true));
+    this.showTime(this.time);
+  }
+
+  /** Plays the selected cue, or the cue under the playhead. */
+  async playCue(): Promise<void> {
+    const cue = this.cues.find((c) => c.row === this.selectedRow) ?? cueAt(this.cues, this.time);
+    if (!this.wave || !cue) return;
+    await this.view(revealRange(this.range, cue.start, cue.end, this.duration()));
+    await this.wave.playSpan(cue.start, cue.end).catch((err) => this.message(`${MEDIA_TEXT.cannotPlay} (${errorText(err)})`, true));
+  }
+
+  /** Goes to the previous or next cue of the page: selects it and puts the playhead on it. */
+  step(dir: 1 | -1): void {
+    const current = this.cues.find((c) => c.row === this.selectedRow);
+    const cue = neighbourCue(this.cues, current ? current.start : this.time, dir);
+    if (!cue || !this.wave) return;
+    this.wave.seek(cue.start);
+    this.chooseRow(cue.row);
+  }
+
+  private zoom(factor: number, at = this.time): Promise<void> {
+    return this.view(zoomAt(this.range, factor, at, this.duration()));
+  }
+
+  private onWheel(ev: WheelEvent): void {
+    if (!this.wave) return;
+    ev.preventDefault();
+    const delta = Math.abs(ev.deltaY) >= Math.abs(ev.deltaX) ? ev.deltaY : ev.deltaX;
+    if (!delta) return;
+    if (ev.ctrlKey) {
+      const box = this.el.wave.getBoundingClientRect();
+      const at = this.range.start + ((ev.clientX - box.left) / Math.max(1, box.width)) * this.range.span;
+      void this.zoom(delta > 0 ? 1.25 : 0.8, at);
+    } else {
+      void this.view(scrollBy(this.range, delta > 0 ? 0.2 : -0.2, this.duration()));
+    }
+  }
+
+  private onWaveKey(ev: KeyboardEvent): void {
+    if (!this.wave || ev.ctrlKey || ev.altKey || ev.metaKey) return;
+    const d = this.duration();
+    const moves: Record<string, () => Promise<void>> = {
+      ArrowLeft: () => this.view(scrollBy(this.range, -0.2, d)),
+      ArrowRight: () => this.view(scrollBy(this.range, 0.2, d)),
+      Home: () => this.view({ start: 0, span: this.range.span }),
+      End: () => this.view({ start: d, span: this.range.span }),
+      '+': () => this.zoom(0.5),
+      '=': () => this.zoom(0.5),
+      '-': () => this.zoom(2),
+    };
+    const move = moves[ev.key];
+    if (!move) return;
+    ev.preventDefault();
+    void move();
+  }
+
+  /**
+   * The window's media keys, when no text field has the focus: Space plays or pauses,
+   * Shift+Space plays the selected cue, Alt+← and Alt+→ go to the previous and next cue.
+   * Returns whether the key was taken.
+   */
+  onKey(ev: KeyboardEvent): boolean {
+    if (!this.wave || ev.ctrlKey || ev.metaKey) return false;
+    const focus = document.activeElement;
+    if (isField(focus) || focus instanceof HTMLButtonElement) return false;
+    let act: (() => unknown) | null = null;
+    if (ev.key === ' ' && !ev.altKey) act = ev.shiftKey ? () => this.playCue() : () => this.playPause();
+    else if (ev.altKey && !ev.shiftKey && ev.key === 'ArrowLeft') act = () => this.step(-1);
+    else if (ev.altKey && !ev.shiftKey && ev.key === 'ArrowRight') act = () => this.step(1);
+    if (!act) return false;
+    ev.preventDefault();
+    void this.host.run(act);
+    return true;
+  }
+
+  // ---- Opening, closing and height ------------------------------------------------------
+
+  /** Shows the pane open or closed at a height, as remembered (or as the user sets it). */
+  setOpen(open: boolean, remember = false): void {
+    this.opened = open;
+    this.el.toggle.textContent = `${open ? '▾' : '▸'} MEDIA`;
+    this.el.toggle.setAttribute('aria-expanded', String(open));
+    show(this.el.body, open);
+    show(this.el.grip, open);
+    if (remember) this.host.remember(this.height, open);
+  }
+
+  setHeight(px: number, remember = false): void {
+    this.height = Math.round(Math.min(PANE_HEIGHT.max, Math.max(PANE_HEIGHT.min, px)));
+    this.el.body.style.height = `${this.height}px`;
+    this.el.grip.setAttribute('aria-valuenow', String(this.height));
+    if (remember) this.host.remember(this.height, this.opened);
+  }
+
+  private onGripKey(ev: KeyboardEvent): void {
+    const step = ev.key === 'ArrowUp' ? -PANE_HEIGHT.step : ev.key === 'ArrowDown' ? PANE_HEIGHT.step : 0;
+    if (!step) return;
+    ev.preventDefault();
+    this.setHeight(this.height + step, true);
+  }
+
+  private onGripDrag(ev: PointerEvent): void {
+    const from = ev.clientY;
+    const height = this.height;
+    const grip = this.el.grip;
+    grip.setPointerCapture?.(ev.pointerId);
+    const move = (e: PointerEvent) => this.setHeight(height + e.clientY - from);
+    const up = () => {
+      grip.removeEventListener('pointermove', move);
+      this.setHeight(this.height, true);
+    };
+    grip.addEventListener('pointermove', move);
+    grip.addEventListener('pointerup', up, { once: true });
+  }
+
+  private message(text: string, error = false): void {
+    this.el.message.textContent = text;
+    this.el.message.classList.toggle('error', error);
+    show(this.el.message, text !== '');
+  }
+
+  /** Empties the pane's message area and children (tests, disposal). */
+  dispose(): void {
+    this.reset();
+    replaceChildren(this.el.wave);
+  }
+}
