@@ -54,6 +54,19 @@ describe('the pairing', () => {
     expect(message().textContent).toBe('The paired media file is gone or changed since it was paired. Open it again.');
   });
 
+  it('notices a paired file changed while it is shown when the window gets the focus back', async () => {
+    let stale = false;
+    const fake = await openPage({ ...oneFile(3), GetPairing: () => pairing({ stale }) });
+    await settled();
+    expect(line()).toBe('episode01.webm');
+    stale = true;
+    window.dispatchEvent(new Event('focus'));
+    await settled();
+    expect(fake.argsOf('GetPairing').length).toBeGreaterThan(1);
+    expect(line()).toBe('episode01.webm · stale');
+    expect(message().textContent).toBe('The paired media file is gone or changed since it was paired. Open it again.');
+  });
+
   it('pairs a dropped media file with the selected file and imports the rest', async () => {
     const fake = await openPage({ ...oneFile(3), GetPairing: () => null, SetPairing: (_p: string, media: string) => pairing({ media }) });
     await settled();

@@ -95,6 +95,8 @@ export class MediaPane {
     this.el = this.build();
     this.element = this.el.pane;
     this.renderPairing();
+    // Coming back to the window is when a file changed or deleted elsewhere is noticed.
+    window.addEventListener('focus', () => void this.recheck());
   }
 
   // ---- Building -------------------------------------------------------------------------
@@ -179,6 +181,18 @@ export class MediaPane {
     const got = await api.getPairing(path);
     if (gen !== this.generation) return;
     await this.usePairing(got);
+  }
+
+  /** Shows the pairing as stale once its file is gone or changed while it is shown. */
+  async recheck(): Promise<void> {
+    const p = this.pairing;
+    if (!p || p.stale || !this.path) return;
+    const gen = this.generation;
+    const now = await api.getPairing(this.path);
+    if (gen !== this.generation || !now?.stale) return;
+    this.pairing = { ...p, stale: true };
+    this.renderPairing();
+    this.message(MEDIA_TEXT.stale, true);
   }
 
   /** Pairs the selected file with a media file (a pick or a drop). */
