@@ -32,7 +32,8 @@ std::string join(const std::string& folder, const std::string& name) {
 unsigned char typeOf(const std::string& path, const dirent* d) {
   if (d->d_type != DT_UNKNOWN) return d->d_type;
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 ? static_cast<unsigned char>(IFTODT(st.st_mode)) : DT_UNKNOWN;
+  return ::lstat(path.c_str(), &st) == 0 ? static_cast<unsigned char>(IFTODT(st.st_mode))
+                                         : static_cast<unsigned char>(DT_UNKNOWN);
 }
 
 // The real path of path with every link resolved, or "" when it cannot be had.

@@ -129,7 +129,7 @@ Result<std::unique_ptr<Source>> Source::Open(const std::string& path, int stream
   s->probe.Audio = infoOf(s->stream);
   if (auto r = s->openCodec(); !r) return std::unexpected(r.error());
   if (raw->start_time != AV_NOPTS_VALUE)
-    s->startPts = av_rescale_q(raw->start_time, AV_TIME_BASE_Q, s->stream->time_base);
+    s->startPts = av_rescale_q(raw->start_time, av_get_time_base_q(), s->stream->time_base);
   bool exact = raw->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
   if (raw->duration > 0) s->probe.EstimatedMs = raw->duration / 1000;
   if (exact) s->probe.DeclaredMs = s->probe.EstimatedMs;

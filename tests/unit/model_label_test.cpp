@@ -52,7 +52,8 @@ TEST(Label, CopiesOwnTheirTextAndMovesLeaveAnEmptyLabel) {
   }
   EXPECT_EQ(copy, "a message long enough to live on the heap");
   Label self = copy;
-  self = self;
+  const Label& same = self;  // assigned to itself, through another name
+  self = same;
   EXPECT_EQ(self, copy);
   static constexpr std::string_view kCode = "short_duration";
   Label fromStatic(Label::Static(kCode));

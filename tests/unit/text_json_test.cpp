@@ -97,7 +97,9 @@ TEST(JSON, NestingIsLimitedBeforeParsing) {
     SCOPED_TRACE(c.name);
     auto r = ParseJSON(c.text);
     EXPECT_EQ(r.has_value(), c.ok);
-    if (!c.ok) EXPECT_EQ(r.error().message, "invalid JSON: nested deeper than 512 levels");
+    if (!c.ok) {
+      EXPECT_EQ(r.error().message, "invalid JSON: nested deeper than 512 levels");
+    }
   }
 }
 
