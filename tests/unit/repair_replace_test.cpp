@@ -196,7 +196,7 @@ TEST(Expression, BuildsThePattern) {
     std::string want;
   };
   const std::vector<Pattern> cases = {
-      {"literal, any case", {"a.b"}, "(?i)a\\.b"},
+      {"literal, any case", {.find = "a.b"}, "(?i)a\\.b"},
       {"literal, whole word, exact case", {"a+b", "", false, true, true}, "\\b(?:a\\+b)\\b"},
       {"regex, whole word, any case", {"a|b", "", true, false, true}, "(?i)\\b(?:a|b)\\b"},
   };
