@@ -59,7 +59,7 @@ export class Devhost {
     return text ? JSON.parse(text) : null;
   }
 
-  /** Queues the answer of the next dialog of a kind: open (list of paths), folder, save, message. */
+  /** Queues the answer of the next dialog of a kind: open (list of paths), file (one path), folder, save, message. */
   answer(dialog, answer) {
     return this.request('POST', '/test/answer', { dialog, answer });
   }
