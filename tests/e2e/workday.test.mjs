@@ -186,7 +186,11 @@ test('settings errors name the field in the page wording', async () => {
 });
 
 test('a queued file is reloaded from disk in its place, and removed; both ask about unsaved changes', async () => {
-  // spare.srt changed on disk since the import; a typed edit makes it dirty first.
+  // spare.srt changed on disk since the import; a typed edit makes it dirty first. The file
+  // shown before is another one, so the label below is that of spare.srt's own rows (clicking
+  // the file already shown redraws its rows once they come back, over a field typed meanwhile).
+  await queueRow(page, 'big.srt').click();
+  await waitText(page, '.page-label', 'Page 1 / 10 · 2,000 entries');
   await queueRow(page, 'spare.srt').click();
   await waitText(page, '.page-label', 'Page 1 / 1 · 4 entries');
   await page.getByLabel('Entry 1 text').fill('edited');
