@@ -74,9 +74,14 @@ class Framer {
   bool close() {
     float p = det_.Push(buf_);
     if (current_ >= from_) {
-      auto [lo, hi] = std::minmax_element(buf_.begin(), buf_.begin() + fill_);
-      part_.Min.push_back(fill_ ? *lo : 0.f);
-      part_.Max.push_back(fill_ ? *hi : 0.f);
+      float lo = fill_ ? buf_[0] : 0.f, hi = lo;
+#pragma omp simd reduction(min : lo) reduction(max : hi)
+      for (int i = 0; i < fill_; i++) {
+        lo = std::min(lo, buf_[size_t(i)]);
+        hi = std::max(hi, buf_[size_t(i)]);
+      }
+      part_.Min.push_back(lo);
+      part_.Max.push_back(hi);
       part_.Done.store(current_ - from_ + 1, std::memory_order_relaxed);
       if ((current_ & 255) == 0) {
         part_.Done.notify_all();

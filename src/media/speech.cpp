@@ -97,15 +97,19 @@ class Spectral final : public SpeechDetector {
   float score() {
     for (int i = 0; i < kWindow; i++) in_[i] = signal_[i] * window_[i];
     fftwf_execute(plan_);
-    std::array<float, kBands> power{};
+    // The bins' powers and their sums first, in loops that vectorise; then the bands.
+    constexpr int bins = kHighBin - kLowBin;
+    std::array<float, bins> p;
+    const fftwf_complex* c = out_ + kLowBin;
     float logSum = 0, linSum = 0;
-    for (int k = kLowBin; k < kHighBin; k++) {
-      float p = out_[k][0] * out_[k][0] + out_[k][1] * out_[k][1] + 1e-12f;
-      power[(k - kLowBin) * kBands / (kHighBin - kLowBin)] += p;
-      logSum += fastLog2(p);
-      linSum += p;
+#pragma omp simd reduction(+ : logSum, linSum)
+    for (int k = 0; k < bins; k++) {
+      p[size_t(k)] = c[k][0] * c[k][0] + c[k][1] * c[k][1] + 1e-12f;
+      logSum += fastLog2(p[size_t(k)]);
+      linSum += p[size_t(k)];
     }
-    constexpr float bins = kHighBin - kLowBin;
+    std::array<float, kBands> power{};
+    for (int k = 0; k < bins; k++) power[size_t(k * kBands / bins)] += p[size_t(k)];
     float flatness = std::exp2(logSum / bins) / (linSum / bins);
     float db = 0;
     for (int b = 0; b < kBands; b++) {
