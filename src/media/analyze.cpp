@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <optional>
 #include <thread>
@@ -70,18 +69,19 @@ class Framer {
     }
   }
 
-  double DetectSeconds = 0;
-
  private:
   // Frame current_ is complete.
   bool close() {
-    auto t = std::chrono::steady_clock::now();
     float p = det_.Push(buf_);
-    DetectSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
     if (current_ >= from_) {
-      auto [lo, hi] = std::minmax_element(buf_.begin(), buf_.begin() + fill_);
-      part_.Min.push_back(fill_ ? *lo : 0.f);
-      part_.Max.push_back(fill_ ? *hi : 0.f);
+      float lo = fill_ ? buf_[0] : 0.f, hi = lo;
+#pragma omp simd reduction(min : lo) reduction(max : hi)
+      for (int i = 0; i < fill_; i++) {
+        lo = std::min(lo, buf_[size_t(i)]);
+        hi = std::max(hi, buf_[size_t(i)]);
+      }
+      part_.Min.push_back(lo);
+      part_.Max.push_back(hi);
       part_.Done.store(current_ - from_ + 1, std::memory_order_relaxed);
       if ((current_ & 255) == 0) {
         part_.Done.notify_all();
@@ -110,7 +110,7 @@ class Framer {
 
 // Decodes one part; src is the file already open, or null to open it here.
 Result<void> runPart(const std::string& path, const Options& o, Part& part, std::stop_token stop,
-                     Timing& timing, const std::function<void()>& tick,
+                     Timing* timing, const std::function<void()>& tick,
                      std::unique_ptr<Source> opened = nullptr) {
   auto src = opened ? Result<std::unique_ptr<Source>>(std::move(opened)) : Source::Open(path, o.StreamIndex);
   if (!src) return std::unexpected(src.error());
@@ -127,7 +127,6 @@ Result<void> runPart(const std::string& path, const Options& o, Part& part, std:
       },
       timing);
   if (r && !cancelled) framer.Finish();
-  timing.DetectSeconds += framer.DetectSeconds;
   if (cancelled) return Fail(path + ": analysis cancelled");
   return r;
 }
@@ -202,12 +201,14 @@ Result<Analysis> Analyze(const std::string& path, const Options& o, Timing* timi
 
   std::stop_source inner;
   std::stop_callback relay(o.Stop, [&] { inner.request_stop(); });
-  Timing t0, t1;
+  Timing t0, t1;  // measured only when asked for
+  Timing* p0 = timing ? &t0 : nullptr;
+  Timing* p1 = timing ? &t1 : nullptr;
   Result<void> r1;
   std::optional<std::jthread> helper;
   if (parts == 2) {
     helper.emplace([&] {
-      r1 = runPart(path, o, ps[1], inner.get_token(), t1, {});
+      r1 = runPart(path, o, ps[1], inner.get_token(), p1, {});
       if (!r1) inner.request_stop();
       ps[1].Finished = true;
       ps[1].Done.fetch_add(1);
@@ -220,7 +221,7 @@ Result<Analysis> Analyze(const std::string& path, const Options& o, Timing* timi
     // Without a duration there is no fraction to tell until the end.
     if (o.Progress && info.EstimatedMs > 0 && f >= last + 0.01) o.Progress(last = f);
   };
-  auto r0 = runPart(path, o, ps[0], inner.get_token(), t0, report, std::move(*probe));
+  auto r0 = runPart(path, o, ps[0], inner.get_token(), p0, report, std::move(*probe));
   if (!r0) inner.request_stop();
   if (helper) {
     follow(ps[1], report);

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "media/decimate.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -37,7 +39,6 @@ struct FrameFree {
 };
 
 using Clock = std::chrono::steady_clock;
-double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 StreamInfo infoOf(const AVStream* st) {
   const AVCodecParameters* p = st->codecpar;
@@ -66,6 +67,7 @@ struct Source::State {
   std::unique_ptr<AVFormatContext, FormatFree> fmt;
   std::unique_ptr<AVCodecContext, CodecFree> dec;
   std::unique_ptr<SwrContext, SwrFree> swr;
+  std::unique_ptr<Decimator> decimator;  // instead of swr where the stream allows it
   std::unique_ptr<AVPacket, PacketFree> pkt{av_packet_alloc()};
   std::unique_ptr<AVFrame, FrameFree> frame{av_frame_alloc()};
   AVStream* stream = nullptr;
@@ -76,11 +78,21 @@ struct Source::State {
   int swrFormat = -1, swrRate = 0;
   AVChannelLayout swrLayout{};
   std::vector<float> out;
+  // Where the time goes, when asked: each lap ends one step and starts the next, so a step
+  // costs one clock read (reading the clock twice a step cost 3% of the analysis).
+  Timing* timing = nullptr;
+  Clock::time_point last;
+  void lap(double Timing::*step) {
+    if (!timing) return;
+    auto now = Clock::now();
+    timing->*step += std::chrono::duration<double>(now - last).count();
+    last = now;
+  }
 
   Result<void> openCodec();
   Result<void> setupResampler(AVFrame* f);  // swr_alloc_set_opts2 takes non-const layouts
-  Result<bool> emit(AVFrame* f, const Chunk& chunk, Timing& timing);
-  Result<bool> drain(const Chunk& chunk, Timing& timing);
+  Result<bool> emit(AVFrame* f, const Chunk& chunk);
+  Result<bool> drain(const Chunk& chunk);
 };
 
 Source::Source(std::unique_ptr<State> s) : s_(std::move(s)) {}
@@ -143,33 +155,43 @@ bool Source::Seek(int64_t ms) {
   if (r < 0) return false;
   avcodec_flush_buffers(s_->dec.get());
   s_->swr.reset();
+  s_->decimator.reset();
   s_->next = INT64_MIN;
   return true;
 }
 
+// Sets up the path to kRate mono for frames like f: the decimator where it fits, else swr.
 Result<void> Source::State::setupResampler(AVFrame* f) {
+  swrFormat = f->format;
+  swrRate = f->sample_rate;
+  av_channel_layout_uninit(&swrLayout);
+  av_channel_layout_copy(&swrLayout, &f->ch_layout);
+  swr.reset();
+  decimator.reset();
+  bool floats = f->format == AV_SAMPLE_FMT_FLTP || f->format == AV_SAMPLE_FMT_FLT;
+  int factor = Decimator::FactorFor(f->sample_rate);
+  if (floats && factor > 0 && f->ch_layout.nb_channels <= 2) {
+    decimator = std::make_unique<Decimator>(factor);
+    return {};
+  }
   AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
   SwrContext* raw = nullptr;
   int r = swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_FLT, kRate, &f->ch_layout,
                               AVSampleFormat(f->format), f->sample_rate, 0, nullptr);
   swr.reset(raw);
   if (r >= 0) {
-    // A short filter: the detector looks at 300-3400 Hz, far from the 4 kHz edge.
-    av_opt_set_int(raw, "filter_size", 8, 0);
+    // A short filter, as the decimator's: the detector looks at 250-3500 Hz, and measured
+    // at least as accurate with it as with 8, in about three quarters of the time.
+    av_opt_set_int(raw, "filter_size", 4, 0);
     r = swr_init(raw);
   }
   if (r < 0) return Fail(path + ": unreadable: resampling: " + avError(r));
-  swrFormat = f->format;
-  swrRate = f->sample_rate;
-  av_channel_layout_uninit(&swrLayout);
-  av_channel_layout_copy(&swrLayout, &f->ch_layout);
   return {};
 }
 
 // Resamples one decoded frame and hands it on; false when the chunk callback stopped.
-Result<bool> Source::State::emit(AVFrame* f, const Chunk& chunk, Timing& timing) {
-  auto t = Clock::now();
-  if (!swr || f->format != swrFormat || f->sample_rate != swrRate ||
+Result<bool> Source::State::emit(AVFrame* f, const Chunk& chunk) {
+  if ((!swr && !decimator) || f->format != swrFormat || f->sample_rate != swrRate ||
       av_channel_layout_compare(&f->ch_layout, &swrLayout) != 0) {
     if (auto r = setupResampler(f); !r) return std::unexpected(r.error());
   }
@@ -177,38 +199,48 @@ Result<bool> Source::State::emit(AVFrame* f, const Chunk& chunk, Timing& timing)
     int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : startPts;
     next = av_rescale_q(pts - startPts, stream->time_base, {1, kRate});
   }
-  out.resize(swr_get_out_samples(swr.get(), f->nb_samples) + 16);
-  uint8_t* dst = reinterpret_cast<uint8_t*>(out.data());
-  int n = swr_convert(swr.get(), &dst, int(out.size()), const_cast<const uint8_t**>(f->extended_data),
-                      f->nb_samples);
-  timing.ResampleSeconds += since(t);
+  int n = 0;
+  if (decimator) {
+    auto planes = reinterpret_cast<const float* const*>(f->extended_data);
+    decimator->Push(planes, f->ch_layout.nb_channels, f->format == AV_SAMPLE_FMT_FLTP,
+                    f->nb_samples, out);
+    n = int(out.size());
+  } else {
+    out.resize(swr_get_out_samples(swr.get(), f->nb_samples) + 16);
+    uint8_t* dst = reinterpret_cast<uint8_t*>(out.data());
+    n = swr_convert(swr.get(), &dst, int(out.size()), const_cast<const uint8_t**>(f->extended_data),
+                    f->nb_samples);
+  }
+  lap(&Timing::ResampleSeconds);
   if (n < 0) return Fail(path + ": unreadable: resampling: " + avError(n));
   int64_t at = next;
   next += n;
-  return chunk(at, std::span<const float>(out.data(), size_t(n)));
+  bool more = chunk(at, std::span<const float>(out.data(), size_t(n)));
+  lap(&Timing::DetectSeconds);
+  return more;
 }
 
 // Hands on every frame the decoder has ready.
-Result<bool> Source::State::drain(const Chunk& chunk, Timing& timing) {
+Result<bool> Source::State::drain(const Chunk& chunk) {
   for (;;) {
-    auto t = Clock::now();
     int r = avcodec_receive_frame(dec.get(), frame.get());
-    timing.DecodeSeconds += since(t);
+    lap(&Timing::DecodeSeconds);
     if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
     if (r < 0) return Fail(path + ": unreadable: " + avError(r));
-    auto more = emit(frame.get(), chunk, timing);
+    auto more = emit(frame.get(), chunk);
     av_frame_unref(frame.get());
     if (!more || !*more) return more;
   }
 }
 
-Result<void> Source::Run(const Chunk& chunk, Timing& timing) {
+Result<void> Source::Run(const Chunk& chunk, Timing* timing) {
   State& s = *s_;
+  s.timing = timing;
+  s.last = Clock::now();
   std::string readError;
   for (;;) {
-    auto t = Clock::now();
     int r = av_read_frame(s.fmt.get(), s.pkt.get());
-    timing.DemuxSeconds += since(t);
+    s.lap(&Timing::DemuxSeconds);
     if (r < 0) {
       if (r != AVERROR_EOF) readError = avError(r);
       break;
@@ -217,19 +249,18 @@ Result<void> Source::Run(const Chunk& chunk, Timing& timing) {
       av_packet_unref(s.pkt.get());
       continue;
     }
-    t = Clock::now();
     r = avcodec_send_packet(s.dec.get(), s.pkt.get());
-    timing.DecodeSeconds += since(t);
+    s.lap(&Timing::DecodeSeconds);
     av_packet_unref(s.pkt.get());
     // A damaged packet is skipped, as players do; the truncation check catches real loss.
     if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_INVALIDDATA)
       return Fail(s.path + ": unreadable: " + avError(r));
-    auto more = s.drain(chunk, timing);
+    auto more = s.drain(chunk);
     if (!more) return std::unexpected(more.error());
     if (!*more) return {};
   }
   avcodec_send_packet(s.dec.get(), nullptr);
-  auto more = s.drain(chunk, timing);
+  auto more = s.drain(chunk);
   if (!more) return std::unexpected(more.error());
   if (!readError.empty() && s.next == INT64_MIN) return Fail(s.path + ": unreadable: " + readError);
   return {};

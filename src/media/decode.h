@@ -31,9 +31,10 @@ class Source {
   bool Seek(int64_t ms);
   // Decodes until chunk returns false or the stream ends. chunk gets each piece of the
   // signal with the media-time sample position of its first sample. Returns the reason the
-  // stream ended early ("" at a clean end or when chunk stopped it).
+  // stream ended early ("" at a clean end or when chunk stopped it). Given timing, adds the
+  // time of each step to it (chunk's own time as DetectSeconds); null measures nothing.
   using Chunk = std::function<bool(int64_t position, std::span<const float> samples)>;
-  Result<void> Run(const Chunk& chunk, Timing& timing);
+  Result<void> Run(const Chunk& chunk, Timing* timing);
 
  private:
   struct State;

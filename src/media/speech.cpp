@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <array>
 #include <cmath>
-#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -79,13 +78,14 @@ class Spectral final : public SpeechDetector {
   float Push(std::span<const float> frame) override {
     std::copy(signal_.begin() + kFrameSamples, signal_.end(), signal_.begin());
     std::copy(frame.begin(), frame.end(), signal_.end() - kFrameSamples);
-    raw_.push_back(score());
-    if (raw_.size() > 2 * kSmooth + 1) raw_.pop_front();
+    // Fixed windows, oldest first, shifted by one a frame (the first frames see zeros).
+    std::copy(raw_.begin() + 1, raw_.end(), raw_.begin());
+    raw_.back() = score();
     float sum = 0;
     for (float v : raw_) sum += v;
-    mean_.push_back(sum / float(2 * kSmooth + 1));
-    if (mean_.size() > 2 * kClose + 1) mean_.pop_front();
-    if (mean_.size() < 2 * kClose + 1) return 0;
+    std::copy(mean_.begin() + 1, mean_.end(), mean_.begin());
+    mean_.back() = sum / float(raw_.size());
+    if (++pushed_ < int64_t(mean_.size())) return 0;
     // The centre, raised to the lower of the highest values before and after it.
     float before = *std::max_element(mean_.begin(), mean_.begin() + kClose);
     float after = *std::max_element(mean_.begin() + kClose + 1, mean_.end());
@@ -97,15 +97,19 @@ class Spectral final : public SpeechDetector {
   float score() {
     for (int i = 0; i < kWindow; i++) in_[i] = signal_[i] * window_[i];
     fftwf_execute(plan_);
-    std::array<float, kBands> power{};
+    // The bins' powers and their sums first, in loops that vectorise; then the bands.
+    constexpr int bins = kHighBin - kLowBin;
+    std::array<float, bins> p;
+    const fftwf_complex* c = out_ + kLowBin;
     float logSum = 0, linSum = 0;
-    for (int k = kLowBin; k < kHighBin; k++) {
-      float p = out_[k][0] * out_[k][0] + out_[k][1] * out_[k][1] + 1e-12f;
-      power[(k - kLowBin) * kBands / (kHighBin - kLowBin)] += p;
-      logSum += fastLog2(p);
-      linSum += p;
+#pragma omp simd reduction(+ : logSum, linSum)
+    for (int k = 0; k < bins; k++) {
+      p[size_t(k)] = c[k][0] * c[k][0] + c[k][1] * c[k][1] + 1e-12f;
+      logSum += fastLog2(p[size_t(k)]);
+      linSum += p[size_t(k)];
     }
-    constexpr float bins = kHighBin - kLowBin;
+    std::array<float, kBands> power{};
+    for (int k = 0; k < bins; k++) power[size_t(k * kBands / bins)] += p[size_t(k)];
     float flatness = std::exp2(logSum / bins) / (linSum / bins);
     float db = 0;
     for (int b = 0; b < kBands; b++) {
@@ -147,7 +151,9 @@ class Spectral final : public SpeechDetector {
   std::array<float, kBands> smooth_{};
   std::array<std::array<float, kSubBlocks - 1>, kBands> floor_{};
   std::array<float, kBands> blockMin_{};
-  std::deque<float> raw_, mean_;
+  std::array<float, 2 * kSmooth + 1> raw_{};
+  std::array<float, 2 * kClose + 1> mean_{};
+  int64_t pushed_ = 0;
   int64_t frames_ = 0;
 };
 

@@ -85,14 +85,22 @@ Map exactMap(const Profile& p, std::span<const float> speech, std::span<const In
 
 // The maps to settle: the exact one, and in linear and auto modes the fine search near it.
 // Linear keeps the better; auto tries both with splits (breaks can make a slightly wrong
-// scale look better without them), the exact one first.
+// scale look better without them), the exact one first, and then the best map of scale 1
+// when the exact one has another: breaks whose jumps differ in sign make the offsets drift
+// like a frame-rate change (0 s, then +3 s, then +1 s fits 23.976 to 24 best as a line),
+// and only at scale 1 do the splits then find the breaks.
 std::vector<Map> startingMaps(const Profile& p, std::span<const float> speech,
                               std::span<const Interval> cues, const Options& o) {
   Map exact = exactMap(p, speech, cues, o);
   if (o.mode == Mode::Offset) return {exact};
   Map fine = FineScale(p, cues, exact);
-  if (o.mode == Mode::Linear || fine == exact) return {fine};
-  return {exact, fine};
+  if (o.mode == Mode::Linear) return {fine};
+  std::vector<Map> starts{exact};
+  if (fine != exact) starts.push_back(fine);
+  if (exact.scale != 1) {
+    starts.push_back(exactMap(p, speech, cues, {.mode = Mode::Offset, .maxOffset = o.maxOffset}));
+  }
+  return starts;
 }
 
 // Scores of one offset for all cues at the map's scale, over the search range.
@@ -178,13 +186,13 @@ Result<Alignment> Align(std::span<const Interval> cues, std::span<const float> s
   Profile p(speech);
   if (auto ok = validate(sorted, p, options); !ok) return std::unexpected(ok.error());
   std::vector<Map> starts = startingMaps(p, speech, sorted, options);
-  // One spread for all: the starting maps' scales differ by under 0.1%, and their scores
-  // must be compared at one cost per split.
+  // One spread for all, the exact map's: the starting maps' scores must be compared at one
+  // cost per split.
   Spread spread = spreadOf(p, sorted, starts.front(), options.maxOffset);
   std::optional<Settled> best;
   for (const Map& start : starts) {
     Settled s = settle(p, speech, sorted, start, spread, options);
-    // A scale off the exact ratios must win clearly, as in FineScale.
+    // A later map must win clearly, as a scale off the exact ratios must in FineScale.
     if (!best || (best->score > 0 && s.score > best->score * kScaleGain)) best = s;
   }
   return best->alignment;

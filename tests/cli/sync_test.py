@@ -389,6 +389,21 @@ class RpcTest(SyncTest):
             rpc.close()
 
 
+class ProgressTest(SyncTest):
+    run_on_pty = cli_test.ProgressTest.run_on_pty
+
+    def test_the_analysis_shows_a_percentage(self):
+        path = self.subtitle("late.srt", moved(self.truth, lambda t: t + 2500))
+        status, seen = self.run_on_pty("check", "--sync-to", self.media, path)
+        self.assertEqual(status, 0, seen)
+        name = os.path.basename(self.media).encode()
+        lines = [line for line in seen.split(b"\r\x1b[K") if line.startswith(b"analysis")]
+        self.assertTrue(lines, seen)
+        for line in lines:
+            self.assertRegex(line, rb"^analysis  \[[#.]{24}\]  (\d|[1-9]\d|100)%  .*" + name + b"$")
+        self.assertNotIn(b"/1000", seen)
+
+
 class CancelTest(SyncTest):
     def test_a_signal_stops_the_analysis(self):
         # 20 minutes of the corpus end to end, so the analysis outlasts the signal's way.

@@ -153,6 +153,9 @@ inline std::vector<Case> Cases() {
       {"one break inserted", {0, 1, {{0.4, 20'000}}}, noisy, kAuto},
       {"one break removed", {3000, 1, {{0.6, -15'000}}}, noisy, kAuto},
       {"two breaks", {-5000, 1, {{0.3, 30'000}, {0.7, -12'000}}}, noisy, kAuto},
+      // Small jumps of either sign drift like 23.976 to 24 when fitted as a line.
+      {"two small breaks, back and forth", {0, 1, {{1.0 / 3, -3000}, {2.0 / 3, 2000}}}, noisy,
+       kAuto},
       {"23.976 to 25, offset and a break", {4000, kNtscFilm / kPal, {{0.5, 9000}}}, noisy, kAuto},
       {"25 to 29.97 with two breaks, soft track",
        {-20'000, kPal / kNtsc, {{0.35, 6000}, {0.65, 40'000}}}, soft, kAuto},

@@ -22,6 +22,16 @@ std::string tail(const std::string& s, size_t width) {
   return "..." + s.substr(from);
 }
 
+// How far a job is, as a person reads it: files done of all ("12/40"), or for a media
+// analysis, whose records count thousandths of the media, a percentage ("37%").
+std::string count(const app::Progress& p) {
+  if (p.Kind == "analysis") {
+    int64_t percent = p.Total > 0 ? std::clamp<int64_t>(p.Done, 0, p.Total) * 100 / p.Total : 0;
+    return std::to_string(percent) + "%";
+  }
+  return std::to_string(p.Done) + "/" + std::to_string(p.Total);
+}
+
 }  // namespace
 
 std::string ProgressBar::Line(const app::Progress& p, size_t width) {
@@ -32,7 +42,7 @@ std::string ProgressBar::Line(const app::Progress& p, size_t width) {
   std::string line = p.Kind;
   line.resize(std::max<size_t>(line.size(), 6), ' ');
   line += "  [" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "]  " +
-          std::to_string(done) + "/" + std::to_string(total);
+          count(p);
   std::string current = text::Escape(p.Current);
   if (!current.empty() && line.size() + 2 < width) {
     line += "  " + tail(current, width - line.size() - 2);

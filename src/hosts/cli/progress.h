@@ -1,6 +1,7 @@
-// The progress line of a long job on a terminal: "import  [#######.....]  12/40  a.srt",
-// redrawn in place on every progress event and erased by the job's final event. Given no
-// terminal it draws nothing, so piped and redirected output stays clean. Thread-safe.
+// The progress line of a long job on a terminal: "import  [#######.....]  12/40  a.srt"
+// (a media analysis: "analysis  [###.........]  25%  film.mkv"), redrawn in place on every
+// progress event and erased by the job's final event. Given no terminal it draws nothing,
+// so piped and redirected output stays clean. Thread-safe.
 #pragma once
 
 #include <cstdio>
