@@ -659,7 +659,7 @@ export class Dialogs {
 
   /** Settings' choice of the active delivery profile ("" for none) and the way to manage them. */
   private profileChoice(current: string): { el: HTMLElement; select: HTMLSelectElement } {
-    const select = h('select', { attrs: { 'aria-describedby': 'profile-note' } });
+    const select = h('select', { attrs: { 'aria-label': 'Delivery profile', 'aria-describedby': 'profile-note' } });
     const option = (value: string, text: string) => {
       const o = h('option', { text });
       o.value = value;
@@ -693,7 +693,7 @@ export class Dialogs {
     replaceChildren(this.body, note('Loading profiles…'));
     void this.guard(async () => {
       const list = await api.profiles();
-      const pick = h('select');
+      const pick = h('select', { attrs: { 'aria-label': 'Profile' } });
       for (const p of list.profiles) {
         const o = h('option', { text: profileLabel(p) });
         o.value = p.name;

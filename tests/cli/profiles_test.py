@@ -116,7 +116,7 @@ class UserProfiles(Base):
             f.write(text)
 
     def write_long_line(self):
-        # 35 characters: over the user profile's 30, under bbc's 37.
+        # 34 characters: over the user profile's 30, under bbc's 37.
         with open(self.path("long.srt"), "w") as f:
             f.write("1\n00:00:01,000 --> 00:00:04,000\nThis line is longer than thirty ch\n")
 

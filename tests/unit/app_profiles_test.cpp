@@ -7,7 +7,7 @@
 namespace lumora::app::testing {
 namespace {
 
-// One line of 35 characters: over a 30-character limit, under bbc's 37.
+// One line of 34 characters: over a 30-character limit, under bbc's 37.
 const char kLong[] = "1\n00:00:01,000 --> 00:00:04,000\nThis line is longer than thirty ch\n";
 
 // A SaveProfile argument: bbc copied as name with 30 characters per line (numbers bare, as
