@@ -1,4 +1,5 @@
 #include "profile/profile.h"
+#include "profile/user.h"
 
 #include <array>
 
@@ -47,6 +48,8 @@ constexpr Field kFields[] = {
     {"frameRate", &Profile::frameRate, kMinGap, false, 1, 300},
     {"chainFrames", &Profile::chainFrames, kMinGap, true, 0, 100},
 };
+
+static_assert(std::size(kFields) == kFieldCount, "a user profile holds every field");
 
 constexpr NamedCheck kCheckNames[] = {
     {"lines", kLines},

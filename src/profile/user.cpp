@@ -36,6 +36,14 @@ std::shared_ptr<const std::vector<Entry>> current() {
   return inUse().set;
 }
 
+// The value of c's number held in member.
+double valueOf(const Custom& c, Limit Profile::*member) {
+  for (size_t i = 0; i < kFieldCount; ++i) {
+    if (Fields()[i].limit == member) return c.values[i];
+  }
+  return 0;
+}
+
 Result<void> checkNumber(const Field& f, double v, bool on) {
   const std::string what = std::string(f.key) + " ";
   if (!std::isfinite(v)) return Fail(what + "must be a number");
@@ -134,7 +142,8 @@ Result<void> Validate(const Custom& c) {
     const bool on = (c.checks & f.check) != 0 || f.limit == &Profile::frameRate;
     if (auto ok = checkNumber(f, c.values[i], on); !ok) return ok;
   }
-  const double minMs = c.values[3], maxMs = c.values[4];
+  const double minMs = valueOf(c, &Profile::minDurationMs);
+  const double maxMs = valueOf(c, &Profile::maxDurationMs);
   if ((c.checks & kMinDuration) && (c.checks & kMaxDuration) && maxMs < minMs) {
     return Fail("maxDurationMs must not be under minDurationMs");
   }

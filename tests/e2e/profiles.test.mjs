@@ -66,6 +66,7 @@ test('a built-in is copied, edited and saved as a user profile', async () => {
 test('the chosen profile drives a delivery repair, previewed then applied', async () => {
   let dlg = await openDialog(page, 'Settings', 'Local settings');
   await dlg.getByLabel('Delivery profile').selectOption('short-lines');
+  await screenshot(page, 'settings-profile');
   await dlg.getByRole('button', { name: 'Save settings' }).click();
   await notice(page, 'Settings saved locally.');
   assert.equal(JSON.parse(await readFile(settingsFile(), 'utf8')).profile, 'short-lines');
