@@ -70,6 +70,45 @@ function checkField(label: string, checked: boolean) {
 const note = (text: string, id?: string) => h('p', { class: 'note', text, ...(id ? { attrs: { id } } : {}) });
 const warning = (text: string) => h('p', { class: 'warn-line', text });
 
+/**
+ * A profile's numbers, each with its unit and source, and its checks, as fields (read only
+ * for a built-in); read gives their texts and states.
+ */
+function profileNumbers(p: DeliveryProfile) {
+  const inputs = new Map<ProfileKey, HTMLInputElement>();
+  const rows = PROFILE_FIELDS.map((f) => {
+    const input = h('input', { type: 'number', attrs: { step: 'any', 'aria-describedby': `source-${f.key}` } });
+    input.value = profileNumber(p[f.key].value);
+    input.readOnly = p.builtIn;
+    inputs.set(f.key, input);
+    return h(
+      'label',
+      { class: 'profile-row' },
+      h('span', { text: f.label }),
+      input,
+      h('span', { class: 'unit', text: f.unit }),
+      h('span', { class: 'source', text: p[f.key].source, attrs: { id: `source-${f.key}` } }),
+    );
+  });
+  const checks = new Map<ProfileCheck, HTMLInputElement>();
+  const boxes = PROFILE_CHECKS.map((c) => {
+    const f = checkField(c.label, p.checks.includes(c.key));
+    f.input.disabled = p.builtIn;
+    checks.set(c.key, f.input);
+    return f.el;
+  });
+  return {
+    els: [
+      h('div', { class: 'profile-table', attrs: { role: 'group', 'aria-label': 'Numbers and their sources' } }, ...rows),
+      h('fieldset', { class: 'checks' }, h('legend', { text: 'Checks that apply' }), ...boxes),
+    ],
+    read: () => ({
+      values: Object.fromEntries(PROFILE_FIELDS.map((f) => [f.key, inputs.get(f.key)!.value])) as Record<ProfileKey, string>,
+      checks: Object.fromEntries(PROFILE_CHECKS.map((c) => [c.key, checks.get(c.key)!.checked])) as Record<ProfileCheck, boolean>,
+    }),
+  };
+}
+
 // ---- Dialog contents --------------------------------------------------------------------
 
 interface OperationDialog {
@@ -260,6 +299,7 @@ export class Dialogs {
     this.forget();
     this.error.textContent = '';
     this.title.textContent = TITLES[kind];
+    this.applyButton.removeAttribute('title'); // the profiles dialog sets one
     show(this.previewButton, operation);
     show(this.batchButton, kind === 'media');
     this.analysis = null;
@@ -717,28 +757,7 @@ export class Dialogs {
 
   /** One profile's numbers with their sources, its checks, and copy, save and delete. */
   private profileDetails(into: HTMLElement, p: DeliveryProfile): void {
-    const inputs = new Map<ProfileKey, HTMLInputElement>();
-    const rows = PROFILE_FIELDS.map((f) => {
-      const input = h('input', { type: 'number', attrs: { step: 'any', 'aria-describedby': `source-${f.key}` } });
-      input.value = profileNumber(p[f.key].value);
-      input.readOnly = p.builtIn;
-      inputs.set(f.key, input);
-      return h(
-        'label',
-        { class: 'profile-row' },
-        h('span', { text: f.label }),
-        input,
-        h('span', { class: 'unit', text: f.unit }),
-        h('span', { class: 'source', text: p[f.key].source, attrs: { id: `source-${f.key}` } }),
-      );
-    });
-    const checks = new Map<ProfileCheck, HTMLInputElement>();
-    const boxes = PROFILE_CHECKS.map((c) => {
-      const f = checkField(c.label, p.checks.includes(c.key));
-      f.input.disabled = p.builtIn;
-      checks.set(c.key, f.input);
-      return f.el;
-    });
+    const numbers = profileNumbers(p);
     const title = textField('Title', p.title);
     title.input.readOnly = p.builtIn;
     const name = textField('New profile name', '');
@@ -748,8 +767,7 @@ export class Dialogs {
     const fields = (newName: string) => ({
       name: newName,
       title: newName === p.name ? title.input.value : `copied from ${p.name}`,
-      values: Object.fromEntries(PROFILE_FIELDS.map((f) => [f.key, inputs.get(f.key)!.value])) as Record<ProfileKey, string>,
-      checks: Object.fromEntries(PROFILE_CHECKS.map((c) => [c.key, checks.get(c.key)!.checked])) as Record<ProfileCheck, boolean>,
+      ...numbers.read(),
     });
     const saved = async (name: string, text: string) => {
       this.error.textContent = '';
@@ -777,8 +795,7 @@ export class Dialogs {
     replaceChildren(
       into,
       title.el,
-      h('div', { class: 'profile-table', attrs: { role: 'group', 'aria-label': 'Numbers and their sources' } }, ...rows),
-      h('fieldset', { class: 'checks' }, h('legend', { text: 'Checks that apply' }), ...boxes),
+      ...numbers.els,
       note(`Characters counted: ${p.charRule}`),
       h('div', { class: 'folder-row' }, name.el, copy),
       remove,

@@ -140,6 +140,10 @@ describe('the profiles dialog', () => {
     expect(sent).toMatchObject({ name: 'my-netflix', title: 'copied from netflix-adult', copiedFrom: 'netflix-adult', maxChars: { value: 42, source: '' } });
     expect(sent.checks).toEqual(NETFLIX.checks);
     expect(fake.argsOf('Profiles').length).toBeGreaterThanOrEqual(2); // listed again
+    expect(btn('Save profile').title).toBe('Built-in profiles cannot be changed');
+    shownPage().dialogs.close();
+    await click('Repair');
+    expect(btn('Apply').hasAttribute('title')).toBe(false);
   });
 
   it('saves and deletes a user profile, and shows the service\'s errors', async () => {
