@@ -2,7 +2,7 @@
 // application object. The host injects `window.lumora` before this script runs; every call
 // resolves with the method's JSON result or rejects with an Error carrying the service's text.
 
-import type { REPAIR_SWITCHES } from './names';
+import type { DELIVERY_SWITCHES, REPAIR_SWITCHES } from './names';
 
 /** One cue. Times are milliseconds. */
 export interface Entry {
@@ -211,6 +211,36 @@ export interface Settings {
   mediaHeight?: number;
   /** The media pane is closed; left out while it is open. */
   mediaClosed?: boolean;
+  /** The active delivery profile's name; left out while none is chosen. */
+  profile?: string;
+}
+
+/** One number of a delivery profile and where it comes from. */
+export interface ProfileLimit {
+  value: number;
+  source: string;
+}
+
+/** The numbers of a delivery profile, by the keys of the service's records. */
+export type ProfileKey = 'maxChars' | 'maxLines' | 'maxCPS' | 'minDurationMs' | 'maxDurationMs' | 'minGapFrames' | 'frameRate' | 'chainFrames';
+
+export type ProfileCheck = 'lines' | 'lineLength' | 'readingSpeed' | 'minDuration' | 'maxDuration' | 'minGap';
+
+/** A delivery profile as Profiles lists it (SaveProfile takes the same record, sources aside). */
+export type DeliveryProfile = Record<ProfileKey, ProfileLimit> & {
+  name: string;
+  title: string;
+  builtIn: boolean;
+  /** The profile a user profile was copied from; "" for a built-in. */
+  copiedFrom: string;
+  checks: ProfileCheck[];
+  charRule: string;
+};
+
+export interface ProfileList {
+  profiles: DeliveryProfile[];
+  /** Why the user's profiles file could not be read; "" when it could. */
+  error: string;
 }
 
 /** The settings the service starts with when no settings file exists. */
@@ -227,7 +257,11 @@ export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
 });
 
 /** The automatic-repair switches, by the keys of the service's table (names.ts). */
-export type RepairOptions = Record<(typeof REPAIR_SWITCHES)[number]['key'], boolean>;
+export type RepairOptions = Record<(typeof REPAIR_SWITCHES)[number]['key'], boolean> &
+  Partial<Record<DeliveryKey, boolean>>;
+
+/** The delivery repair switches; sent only when on, so an operation without them is as before. */
+export type DeliveryKey = (typeof DELIVERY_SWITCHES)[number]['key'];
 
 export type OperationKind = '' | 'repair' | 'offset' | 'resync' | 'fps' | 'replace' | 'text' | 'convert' | 'sync';
 
@@ -311,6 +345,9 @@ export const api = {
   getSettings: () => call<Settings>('GetSettings'),
   saveSettings: (settings: Settings) => call<void>('SaveSettings', settings),
   pickFolder: async () => (await call<string | null>('PickFolder')) ?? '',
+  profiles: async () => (await call<ProfileList | null>('Profiles')) ?? { profiles: [], error: '' },
+  saveProfile: (profile: Omit<DeliveryProfile, 'builtIn' | 'charRule'>) => call<DeliveryProfile>('SaveProfile', profile),
+  deleteProfile: (name: string) => call<void>('DeleteProfile', name),
   remove: (path: string) => call<boolean>('Remove', path),
   reload: (path: string) => call<boolean>('Reload', path),
   getPage: (path: string, page: number) => call<PageView>('GetPage', path, page),

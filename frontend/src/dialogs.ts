@@ -1,7 +1,7 @@
 // The operation dialogs, Settings, Save and the import-paths dialog. One modal frame is
 // reused by every dialog except import, which has its own small one.
 import { api, errorText } from './api';
-import type { Operation, Preview, Progress, RepairOptions, Settings, Summary, SyncMode, View } from './api';
+import type { DeliveryKey, DeliveryProfile, Operation, Preview, Progress, ProfileCheck, ProfileKey, RepairOptions, Settings, Summary, SyncMode, View } from './api';
 import { button, h, replaceChildren, show } from './dom';
 import {
   convertOp,
@@ -27,10 +27,11 @@ import {
   type SyncMethod,
 } from './ops';
 import { describeSync, mediaSyncOp, SYNC_MODES } from './mediasync';
+import { DELIVERY, describeProfile, PROFILE_CHECKS, PROFILE_FIELDS, profileLabel, profileNumber, profileRecord, withDelivery } from './profiles';
 import { baseName, splitImportPaths } from './paths';
 import { formatTime } from './time';
 
-export type DialogKind = 'repair' | 'sync' | 'convert' | 'find' | 'text' | 'settings' | 'save' | 'media';
+export type DialogKind = 'repair' | 'sync' | 'convert' | 'find' | 'text' | 'settings' | 'save' | 'media' | 'profiles';
 
 /** The Linux path shown as an example in the import dialog. */
 export const PATH_PLACEHOLDER = '/home/you/Videos/episode01.srt';
@@ -66,8 +67,47 @@ function checkField(label: string, checked: boolean) {
   return { input, el: h('label', { class: 'checkline' }, input, h('span', { text: label })) };
 }
 
-const note = (text: string) => h('p', { class: 'note', text });
+const note = (text: string, id?: string) => h('p', { class: 'note', text, ...(id ? { attrs: { id } } : {}) });
 const warning = (text: string) => h('p', { class: 'warn-line', text });
+
+/**
+ * A profile's numbers, each with its unit and source, and its checks, as fields (read only
+ * for a built-in); read gives their texts and states.
+ */
+function profileNumbers(p: DeliveryProfile) {
+  const inputs = new Map<ProfileKey, HTMLInputElement>();
+  const rows = PROFILE_FIELDS.map((f) => {
+    const input = h('input', { type: 'number', attrs: { step: 'any', 'aria-describedby': `source-${f.key}` } });
+    input.value = profileNumber(p[f.key].value);
+    input.readOnly = p.builtIn;
+    inputs.set(f.key, input);
+    return h(
+      'label',
+      { class: 'profile-row' },
+      h('span', { text: f.label }),
+      input,
+      h('span', { class: 'unit', text: f.unit }),
+      h('span', { class: 'source', text: p[f.key].source, attrs: { id: `source-${f.key}` } }),
+    );
+  });
+  const checks = new Map<ProfileCheck, HTMLInputElement>();
+  const boxes = PROFILE_CHECKS.map((c) => {
+    const f = checkField(c.label, p.checks.includes(c.key));
+    f.input.disabled = p.builtIn;
+    checks.set(c.key, f.input);
+    return f.el;
+  });
+  return {
+    els: [
+      h('div', { class: 'profile-table', attrs: { role: 'group', 'aria-label': 'Numbers and their sources' } }, ...rows),
+      h('fieldset', { class: 'checks' }, h('legend', { text: 'Checks that apply' }), ...boxes),
+    ],
+    read: () => ({
+      values: Object.fromEntries(PROFILE_FIELDS.map((f) => [f.key, inputs.get(f.key)!.value])) as Record<ProfileKey, string>,
+      checks: Object.fromEntries(PROFILE_CHECKS.map((c) => [c.key, checks.get(c.key)!.checked])) as Record<ProfileCheck, boolean>,
+    }),
+  };
+}
 
 // ---- Dialog contents --------------------------------------------------------------------
 
@@ -88,6 +128,7 @@ const TITLES: Record<DialogKind, string> = {
   settings: 'Local settings',
   save: 'Save / Export',
   media: 'Sync to media',
+  profiles: 'Delivery profiles',
 };
 
 /**
@@ -225,7 +266,7 @@ export class Dialogs {
     if (ev.key !== 'Enter' || ev.ctrlKey || ev.altKey || ev.metaKey || ev.shiftKey) return;
     const t = ev.target;
     if (!(t instanceof HTMLInputElement || t instanceof HTMLSelectElement)) return;
-    const action = this.kind === 'settings' ? this.applyButton : this.kind === 'save' ? null : this.previewButton;
+    const action = this.kind === 'settings' || this.kind === 'profiles' ? this.applyButton : this.kind === 'save' ? null : this.previewButton;
     ev.preventDefault();
     if (action && !action.disabled && !action.hidden) action.click();
   }
@@ -241,7 +282,7 @@ export class Dialogs {
   open(kind: DialogKind): void {
     const page = this.page;
     if (page.busy) return;
-    const operation = kind !== 'settings' && kind !== 'save';
+    const operation = kind !== 'settings' && kind !== 'save' && kind !== 'profiles';
     if (operation && !page.view) {
       page.notice('Add and select a subtitle file first.', true);
       return;
@@ -258,6 +299,7 @@ export class Dialogs {
     this.forget();
     this.error.textContent = '';
     this.title.textContent = TITLES[kind];
+    this.applyButton.removeAttribute('title'); // the profiles dialog sets one
     show(this.previewButton, operation);
     show(this.batchButton, kind === 'media');
     this.analysis = null;
@@ -274,13 +316,19 @@ export class Dialogs {
       this.settingsDialog();
       this.applyButton.textContent = 'Save settings';
       this.applyButton.disabled = false;
+    } else if (kind === 'profiles') {
+      this.applyButton.textContent = 'Save profile';
+      this.profilesDialog();
     } else {
       this.saveDialog();
       this.applyButton.textContent = 'Save outputs';
       this.applyButton.disabled = false;
     }
-    if (typeof this.frame.showModal === 'function') this.frame.showModal();
-    else this.frame.setAttribute('open', '');
+    // Settings opens the profiles dialog in the frame it already shows.
+    if (!this.frame.open) {
+      if (typeof this.frame.showModal === 'function') this.frame.showModal();
+      else this.frame.setAttribute('open', '');
+    }
     this.focusFirst();
   }
 
@@ -325,6 +373,7 @@ export class Dialogs {
       boxes.set(s.key, f.input);
       return f.el;
     });
+    const delivery = this.deliveryGroup();
     return {
       title: TITLES.repair,
       body: h(
@@ -332,10 +381,50 @@ export class Dialogs {
         null,
         h('p', { text: 'Select the repairs to apply. Scanning never changes your file.' }),
         h('div', { class: 'checks' }, ...fields),
+        delivery.el,
         note('Unbalanced tags and unreadable timestamps require manual review. Dialogue is never invented.'),
       ),
-      build: () => repairOp((key) => boxes.get(key)!.checked),
+      build: () => {
+        const op = repairOp((key) => boxes.get(key)!.checked);
+        return { ...op, repair: withDelivery(op.repair!, delivery.isOn) };
+      },
     };
+  }
+
+  /**
+   * The Repair dialog's delivery switches, with the active profile's numbers beside them;
+   * without a profile the switches that need one are disabled and say why.
+   */
+  private deliveryGroup(): { el: HTMLElement; isOn: (key: DeliveryKey) => boolean } {
+    const active = this.page.settings.profile ?? '';
+    const reason = 'Needs a delivery profile: choose one in Settings.';
+    const boxes = new Map<DeliveryKey, HTMLInputElement>();
+    const fields = DELIVERY.map((s) => {
+      const f = checkField(s.label, false);
+      boxes.set(s.key, f.input);
+      if (s.needsProfile && !active) {
+        f.input.disabled = true;
+        f.el.title = reason;
+        f.input.setAttribute('aria-describedby', 'delivery-reason');
+      }
+      return f.el;
+    });
+    const numbers = h('div', { class: 'profile-numbers', attrs: { id: 'delivery-reason', role: 'status' } });
+    if (!active) numbers.textContent = reason;
+    else {
+      numbers.textContent = `Profile ${active}`;
+      void api.profiles().then((list) => {
+        const p = list.profiles.find((q) => q.name === active);
+        numbers.textContent = p ? `Profile ${active}: ${describeProfile(p).join(' · ')}` : `Profile ${active} is not available.`;
+      }, () => undefined);
+    }
+    const el = h(
+      'fieldset',
+      { class: 'delivery' },
+      h('legend', { text: 'Delivery repairs' }),
+      h('div', { class: 'delivery-row' }, h('div', { class: 'delivery-checks' }, ...fields), numbers),
+    );
+    return { el, isOn: (key) => !!boxes.get(key)?.checked };
   }
 
   private syncDialog(): OperationDialog {
@@ -573,10 +662,12 @@ export class Dialogs {
     const maxLines = numberField('Max lines per subtitle', s.maxLines);
     const cps = numberField('CPS warning threshold', s.cps);
     const overwrite = checkField('Replace original files (requires a warning confirmation for each save job)', s.overwrite);
+    const profile = this.profileChoice(s.profile ?? '');
     replaceChildren(
       this.body,
       h('div', { class: 'folder-row' }, folder.el, browse),
       h('div', { class: 'grid2' }, suffix.el, encoding.el, format.el, maxChars.el, maxLines.el, cps.el),
+      profile.el,
       overwrite.el,
       warning('Backup behavior: always create a unique .bak backup before replacing originals. Backups cannot be disabled.'),
       note('Saved locally in ~/.config/Lumora/settings.json (or $XDG_CONFIG_HOME/Lumora when set). UTF-8 is recommended.'),
@@ -594,6 +685,9 @@ export class Dialogs {
         cps: cps.input.value,
         overwrite: overwrite.input.checked,
       }) };
+      // The settings file holds a profile only once one is chosen.
+      if (profile.select.value) record.profile = profile.select.value;
+      else delete record.profile;
       await api.saveSettings(record);
       page.useSettings(record);
       await api.scan('');
@@ -601,6 +695,111 @@ export class Dialogs {
       page.notice('Settings saved locally.');
       this.close();
     };
+  }
+
+  /** Settings' choice of the active delivery profile ("" for none) and the way to manage them. */
+  private profileChoice(current: string): { el: HTMLElement; select: HTMLSelectElement } {
+    const select = h('select', { attrs: { 'aria-label': 'Delivery profile', 'aria-describedby': 'profile-note' } });
+    const option = (value: string, text: string) => {
+      const o = h('option', { text });
+      o.value = value;
+      return o;
+    };
+    select.append(option('', 'None'));
+    if (current) select.append(option(current, current));
+    select.value = current;
+    void api.profiles().then((list) => {
+      for (const p of list.profiles) {
+        if (p.name !== current) select.append(option(p.name, profileLabel(p)));
+        else select.querySelector('option:last-child')!.textContent = profileLabel(p);
+      }
+    }, () => undefined);
+    const manage = button('Delivery profiles…', { title: 'Copy, edit and delete delivery profiles (unsaved settings are dropped)' });
+    manage.addEventListener('click', () => this.open('profiles'));
+    const el = h(
+      'div',
+      { class: 'folder-row' },
+      h('label', { class: 'field' }, h('span', { text: 'Delivery profile' }), select),
+      manage,
+    );
+    return { el: h('div', null, el, note('The scanner and the delivery repairs check against the active profile.', 'profile-note')), select };
+  }
+
+  // ---- Delivery profiles ----------------------------------------------------------------
+
+  /** Lists the profiles; a user profile's numbers and checks can be edited, any can be copied. */
+  private profilesDialog(chosen = this.page.settings.profile ?? ''): void {
+    this.applyButton.disabled = true;
+    replaceChildren(this.body, note('Loading profiles…'));
+    void this.guard(async () => {
+      const list = await api.profiles();
+      const pick = h('select', { attrs: { 'aria-label': 'Profile' } });
+      for (const p of list.profiles) {
+        const o = h('option', { text: profileLabel(p) });
+        o.value = p.name;
+        pick.append(o);
+      }
+      if (list.profiles.some((p) => p.name === chosen)) pick.value = chosen;
+      const details = h('div', { class: 'profile-details' });
+      const render = () => this.profileDetails(details, list.profiles.find((p) => p.name === pick.value)!);
+      pick.addEventListener('change', render);
+      replaceChildren(
+        this.body,
+        h('label', { class: 'field' }, h('span', { text: 'Profile' }), pick),
+        ...(list.error ? [warning(list.error)] : []),
+        details,
+        note('User profiles are kept in profiles.json beside settings.json. Built-in profiles cannot be changed: copy one to make your own.'),
+      );
+      render();
+      pick.focus();
+    });
+  }
+
+  /** One profile's numbers with their sources, its checks, and copy, save and delete. */
+  private profileDetails(into: HTMLElement, p: DeliveryProfile): void {
+    const numbers = profileNumbers(p);
+    const title = textField('Title', p.title);
+    title.input.readOnly = p.builtIn;
+    const name = textField('New profile name', '');
+    const copy = button('Copy as new profile', { title: 'Save these numbers under the new name' });
+    const remove = button('Delete profile', { class: 'danger' });
+    show(remove, !p.builtIn);
+    const fields = (newName: string) => ({
+      name: newName,
+      title: newName === p.name ? title.input.value : `copied from ${p.name}`,
+      ...numbers.read(),
+    });
+    const saved = async (name: string, text: string) => {
+      this.error.textContent = '';
+      this.page.notice(text);
+      this.profilesDialog(name);
+    };
+    copy.addEventListener('click', () =>
+      void this.guard(async () => {
+        const made = await api.saveProfile(profileRecord(p, fields(name.input.value)));
+        await saved(made.name, `Profile ${made.name} saved.`);
+      }),
+    );
+    remove.addEventListener('click', () =>
+      void this.guard(async () => {
+        await api.deleteProfile(p.name);
+        await saved(this.page.settings.profile ?? '', `Profile ${p.name} deleted.`);
+      }),
+    );
+    this.applyButton.disabled = p.builtIn;
+    this.applyButton.title = p.builtIn ? 'Built-in profiles cannot be changed' : 'Enter';
+    this.apply = async () => {
+      const made = await api.saveProfile(profileRecord(p, fields(p.name)));
+      await saved(made.name, `Profile ${made.name} saved.`);
+    };
+    replaceChildren(
+      into,
+      title.el,
+      ...numbers.els,
+      note(`Characters counted: ${p.charRule}`),
+      h('div', { class: 'folder-row' }, name.el, copy),
+      remove,
+    );
   }
 
   // ---- Save -----------------------------------------------------------------------------

@@ -1,7 +1,10 @@
 // The one rule for number fields of the dialogs.
 
 /** Names of the number fields, as they appear in failure messages. */
-export type NumberField = 'offset' | 'a' | 'b' | 'c' | 'd' | 'from' | 'to' | 'maxChars' | 'maxLines' | 'cps';
+export type NumberField =
+  | 'offset' | 'a' | 'b' | 'c' | 'd' | 'from' | 'to' | 'maxChars' | 'maxLines' | 'cps'
+  // a delivery profile's numbers
+  | 'maxCPS' | 'minDurationMs' | 'maxDurationMs' | 'minGapFrames' | 'frameRate' | 'chainFrames';
 
 /**
  * Reads a number field: the text must not be blank and must give a finite number, else

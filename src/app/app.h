@@ -43,12 +43,14 @@
 
 #include "app/media_cache.h"
 #include "app/pairings.h"
+#include "app/profiles.h"
 #include "app/records.h"
 #include "app/runtime.h"
 #include "app/shell.h"
 #include "app/walk.h"
 #include "model/model.h"
 #include "output/output.h"
+#include "profile/store.h"
 #include "repair/operation.h"
 #include "session/session.h"
 #include "settings/settings.h"
@@ -176,6 +178,15 @@ class App {
   Result<void> UseSettings(const settings::Settings& s);
   Result<std::string> PickFolder();
 
+  // Delivery profiles: the built-ins and the user's (profiles.json in the configuration
+  // folder, see profile/store.h), with that file's error while it is broken.
+  ProfileList Profiles();
+  // Adds or replaces a user profile (a new one copies c.copiedFrom); the sources of its
+  // numbers are set by the store. Refused while a job runs and while the file is broken.
+  Result<profile::Custom> SaveProfile(const profile::Custom& c);
+  // Removes a user profile; refused for the settings' active profile and while a job runs.
+  Result<void> DeleteProfile(const std::string& name);
+
   // Spelling. The languages whose dictionaries are installed ("de_DE", "en_US", ...).
   std::vector<std::string> SpellingLanguages();
   // Accepts word in every scan for the rest of the session. Like a change of settings, it
@@ -188,6 +199,8 @@ class App {
  private:
   // The personal word list's path in the configuration folder; "" when there is none.
   static std::string personalListPath();
+  // The user profiles' file in the configuration folder; "" when there is none.
+  static std::string userProfilesPath();
   // Shows a warning the user only acknowledges (nothing without a shell).
   void warn(const std::string& title, const std::string& message);
   struct Batch {
@@ -292,6 +305,7 @@ class App {
   std::vector<std::string> order_;
   settings::Settings prefs_;
   spell::UserWords userWords_{personalListPath()};  // thread-safe itself; never needs mu
+  profile::UserProfiles userProfiles_{userProfilesPath()};  // thread-safe; written under mu
   std::optional<std::stop_source> cancel_;
   bool busy_ = false;
   std::condition_variable idle_;  // notified when busy clears

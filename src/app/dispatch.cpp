@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "model/model.h"
+#include "profile/user.h"
 #include "repair/operation.h"
 #include "settings/settings.h"
 
@@ -247,6 +248,21 @@ const std::vector<Method>& table() {
                      x.Object(0, settingsFromJSON));
        }},
       {"PickFolder", {}, [](App& a, const Args&) { return json(a.PickFolder()); }},
+      {"Profiles", {}, [](App& a, const Args&) -> Answer { return ToJSON(a.Profiles()); }},
+      {"SaveProfile", {"profile"},
+       [](App& a, const Args& x) {
+         return with(
+             [&](profile::Custom c) -> Answer {
+               auto saved = a.SaveProfile(c);
+               if (!saved) return failed(saved.error());
+               return profile::ToJSON(*saved);
+             },
+             x.Object(0, profile::FromJSON));
+       }},
+      {"DeleteProfile", {"name"},
+       [](App& a, const Args& x) {
+         return with([&](string name) { return done(a.DeleteProfile(name)); }, x.Str(0));
+       }},
       {"Remove", {"path"},
        [](App& a, const Args& x) {
          return with([&](string path) { return json(a.Remove(path)); }, x.Str(0));

@@ -10,6 +10,7 @@
 #include "analyzer/analyzer.h"
 #include "app/records.h"
 #include "profile/profile.h"
+#include "profile/user.h"
 #include "repair/operation.h"
 #include "session/session.h"
 #include "settings/settings.h"
@@ -33,7 +34,8 @@ inline std::optional<int64_t> pageStart(int64_t page, int64_t count) {
 
 // The limits the settings' scans use, with the accepted words when spelling is on.
 inline session::Limits limitsOf(const settings::Settings& s, const spell::Accepted& words) {
-  return {s.MaxChars, s.CPS, s.Profile, s.Spelling, s.Spelling.empty() ? 0 : words.version};
+  return {s.MaxChars, s.CPS, s.Profile, s.Spelling, s.Spelling.empty() ? 0 : words.version,
+          s.Profile.empty() ? 0 : profile::Version()};
 }
 
 // op with the settings' delivery profile when it is a repair that names none.

@@ -15,12 +15,18 @@ void App::warn(const std::string& title, const std::string& message) {
 
 void App::startup(Context c) {
   ctx_ = c;
+  // Before the settings, which may name a user profile.
+  const Result<void> profiles = userProfiles_.Load();
   settings::Loaded loaded = settings::Load();
   {
     std::lock_guard lock(mu_);
     prefs_ = loaded.value;
   }
   if (loaded.error) warn("Settings could not be loaded", loaded.error->message + "\nUsing safe defaults.");
+  if (!profiles) {
+    warn("Delivery profiles",
+         profiles.error().message + "\nIt is left as it is; user profiles cannot be saved until it is mended.");
+  }
   if (auto words = userWords_.Load(); !words) {
     warn("Spelling",
          words.error().message + "\nIt is left as it is; no words can be added to it until it is mended.");

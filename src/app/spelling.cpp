@@ -19,7 +19,8 @@ std::optional<spell::Speller> spellerFor(const model::Document& doc, const setti
 std::vector<model::Issue> scanWith(const model::Document& doc, const settings::Settings& s,
                                    const spell::Accepted& words) {
   const std::optional<spell::Speller> speller = spellerFor(doc, s, words);
-  return analyzer::Scan(doc, s.MaxChars, s.CPS, profile::Find(s.Profile),
+  const profile::ProfilePtr p = profile::Lookup(s.Profile);
+  return analyzer::Scan(doc, s.MaxChars, s.CPS, p.get(),
                         speller ? &*speller : nullptr);
 }
 

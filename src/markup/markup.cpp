@@ -128,6 +128,15 @@ std::string Clean(std::string_view text) {
 
 namespace {
 
+// Whether a tag's bytes hold "br" in any case: a tag without them is no br tag, which spares
+// classifying it.
+bool mayBeBreak(std::string_view tag) {
+  for (size_t i = 0; i + 1 < tag.size(); ++i) {
+    if ((tag[i] | 0x20) == 'b' && (tag[i + 1] | 0x20) == 'r') return true;
+  }
+  return false;
+}
+
 // One pass of StripHTML over the given tags of text. breaks tells which tags are br tags;
 // when it is empty, each tag is classified here.
 std::string stripOnce(std::string_view text, const std::vector<Span>& spans,
@@ -138,8 +147,8 @@ std::string stripOnce(std::string_view text, const std::vector<Span>& spans,
   for (size_t k = 0; k < spans.size(); ++k) {
     const Span& s = spans[k];
     out.append(text.substr(prevEnd, s.start - prevEnd));
-    const bool br = breaks.empty() ? Tag(text.substr(s.start, s.end - s.start)).name == "br"
-                                   : breaks[k];
+    const std::string_view tag = text.substr(s.start, s.end - s.start);
+    const bool br = breaks.empty() ? mayBeBreak(tag) && Tag(tag).name == "br" : breaks[k];
     if (br) out.push_back('\n');
     prevEnd = s.end;
   }
@@ -191,7 +200,9 @@ int64_t Visible(std::string_view text) {
     prevEnd = s.end;
   }
   noBlocks.append(text.substr(prevEnd));
-  return static_cast<int64_t>(text::RuneCount(DecodeEntities(StripHTML(noBlocks))));
+  const std::string stripped = StripHTML(noBlocks);
+  if (stripped.find('&') == std::string::npos) return static_cast<int64_t>(text::RuneCount(stripped));
+  return static_cast<int64_t>(text::RuneCount(DecodeEntities(stripped)));
 }
 
 namespace {
@@ -200,7 +211,9 @@ namespace {
 void scanGaps(std::string_view text, size_t from, size_t to, std::vector<Boundary>& out) {
   size_t i = from;
   while (i < to) {
-    text::Rune r = text::DecodeRune(text.substr(0, to), i);
+    // ASCII bytes, most of any text, are told apart without decoding.
+    const auto c = static_cast<unsigned char>(text[i]);
+    const text::Rune r = c < 0x80 ? text::Rune{c, 1} : text::DecodeRune(text.substr(0, to), i);
     size_t next = i + static_cast<size_t>(r.size > 0 ? r.size : 1);
     if (!text::IsSpace(r.value)) {
       i = next;

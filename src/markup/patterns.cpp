@@ -51,6 +51,63 @@ bool hasQuote(std::string_view s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return c == '"' || c == '\''; });
 }
 
+// ASCII classes, byte by byte, as the Latin-1 patterns match them.
+bool digit(char c) { return c >= '0' && c <= '9'; }
+bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool hex(char c) { return digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The end of the run of bytes of a class from text[i].
+template <class Class>
+size_t runEnd(std::string_view text, size_t i, Class in) {
+  while (i < text.size() && in(text[i])) ++i;
+  return i;
+}
+
+// The end of the character reference at text[pos] ("&"): &#DIGITS; or &#xHEX; or
+// &NAME; with NAME a letter then letters and digits. 0 when there is none.
+size_t referenceEnd(std::string_view text, size_t pos) {
+  size_t i = pos + 1;
+  size_t end = 0;
+  if (i < text.size() && text[i] == '#') {
+    end = runEnd(text, i + 1, digit);
+    if (end == i + 1 && i + 1 < text.size() && text[i + 1] == 'x') {
+      const size_t h = runEnd(text, i + 2, hex);
+      end = h > i + 2 ? h : 0;
+    } else if (end == i + 1) {
+      end = 0;
+    }
+  } else if (i < text.size() && letter(text[i])) {
+    end = runEnd(text, i + 1, [](char c) { return letter(c) || digit(c); });
+  }
+  return end != 0 && end < text.size() && text[end] == ';' ? end + 1 : 0;
+}
+
+// The end of the token the token pattern matches at text[pos], 0 when it matches none
+// there. Each of its alternatives starts with a byte of its own, so at most one can match.
+// A tag with a quote before its ">" is left to the pattern: quoted is set.
+size_t tokenEnd(std::string_view text, size_t pos, bool& quoted) {
+  switch (text[pos]) {
+    case '<': {
+      const size_t gt = text.find('>', pos + 1);
+      if (gt == std::string_view::npos) return 0;
+      quoted = hasQuote(text.substr(pos + 1, gt - pos - 1));
+      return gt + 1;
+    }
+    case '{': {
+      const size_t close = text.find('}', pos + 1);
+      return close == std::string_view::npos ? 0 : close + 1;
+    }
+    case '&':
+      return referenceEnd(text, pos);
+    case '\\': {
+      const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
+      return next == 'N' || next == 'n' || next == 'h' ? pos + 2 : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 std::vector<Span> tagSpans(std::string_view text) {
@@ -71,12 +128,21 @@ std::vector<Span> tagSpans(std::string_view text) {
 }
 
 std::vector<Span> tokenSpans(std::string_view text) {
-  // One pass of plain comparisons (find_first_of would search the set for every byte).
-  if (std::none_of(text.begin(), text.end(),
-                   [](char c) { return c == '<' || c == '{' || c == '&' || c == '\\'; })) {
-    return {};
+  // The pattern's leftmost-first search, by plain comparisons: from each byte in turn, the
+  // token starting there; after a token, from its end. Only tags with quotes need the
+  // pattern itself.
+  std::vector<Span> out;
+  for (size_t pos = 0; pos < text.size(); ++pos) {
+    const char c = text[pos];
+    if (c != '<' && c != '{' && c != '&' && c != '\\') continue;
+    bool quoted = false;
+    const size_t end = tokenEnd(text, pos, quoted);
+    if (quoted) return FindAll(TokenPattern(), text);
+    if (end == 0) continue;
+    out.push_back({pos, end});
+    pos = end - 1;
   }
-  return FindAll(TokenPattern(), text);
+  return out;
 }
 
 std::vector<Span> FindAll(const re2::RE2& re, std::string_view text) {

@@ -15,8 +15,8 @@ namespace lumora::markup {
 // The whole inner text of a WebVTT timestamp tag: [hours:]mm:ss.ttt.
 const re2::RE2& timestampPattern();
 
-// FindAll of the tag pattern and of the token pattern. Texts without the bytes a match must
-// start with (most cue texts) are answered without running the pattern.
+// FindAll of the tag pattern and of the token pattern, found by plain comparisons where they
+// can be (everything but tags with quotes in them) and by the pattern otherwise.
 std::vector<Span> tagSpans(std::string_view text);
 std::vector<Span> tokenSpans(std::string_view text);
 

@@ -1,4 +1,5 @@
 #include "profile/profile.h"
+#include "profile/user.h"
 
 #include <array>
 
@@ -37,6 +38,28 @@ constexpr Profile netflix(std::string_view name, std::string_view title, Limit c
   };
 }
 
+constexpr Field kFields[] = {
+    {"maxChars", &Profile::maxChars, kLineLength, true, 1, 200},
+    {"maxLines", &Profile::maxLines, kLines, true, 1, 10},
+    {"maxCPS", &Profile::maxCPS, kReadingSpeed, false, 1, 100},
+    {"minDurationMs", &Profile::minDurationMs, kMinDuration, true, 1, 60000},
+    {"maxDurationMs", &Profile::maxDurationMs, kMaxDuration, true, 1, 600000},
+    {"minGapFrames", &Profile::minGapFrames, kMinGap, true, 1, 100},
+    {"frameRate", &Profile::frameRate, kMinGap, false, 1, 300},
+    {"chainFrames", &Profile::chainFrames, kMinGap, true, 0, 100},
+};
+
+static_assert(std::size(kFields) == kFieldCount, "a user profile holds every field");
+
+constexpr NamedCheck kCheckNames[] = {
+    {"lines", kLines},
+    {"lineLength", kLineLength},
+    {"readingSpeed", kReadingSpeed},
+    {"minDuration", kMinDuration},
+    {"maxDuration", kMaxDuration},
+    {"minGap", kMinGap},
+};
+
 constexpr std::array<Profile, 3> kProfiles{{
     netflix("netflix-adult", "Netflix, adult programs", {20, kNetflixEnglish}),
     netflix("netflix-children", "Netflix, children's programs", {17, kNetflixEnglish}),
@@ -59,6 +82,10 @@ constexpr std::array<Profile, 3> kProfiles{{
 
 }  // namespace
 
+std::span<const Field> Fields() { return kFields; }
+
+std::span<const NamedCheck> CheckNames() { return kCheckNames; }
+
 std::span<const Profile> BuiltIn() { return kProfiles; }
 
 const Profile* Find(std::string_view name) {
@@ -66,15 +93,6 @@ const Profile* Find(std::string_view name) {
     if (p.name == name) return &p;
   }
   return nullptr;
-}
-
-std::string Names() {
-  std::string out;
-  for (const Profile& p : kProfiles) {
-    if (!out.empty()) out += ", ";
-    out += p.name;
-  }
-  return out;
 }
 
 }  // namespace lumora::profile

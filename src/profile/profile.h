@@ -1,13 +1,16 @@
 // Delivery profiles: named sets of limits taken from published subtitle style guides, each
 // number with the source it comes from. The built-in profiles are constant data with static
-// storage, so a pointer to one stays valid for the life of the program. Thread-safe.
+// storage, so a pointer to one stays valid for the life of the program. User profiles (see
+// user.h) are found beside them by Lookup and Names. Thread-safe.
 //
 //   const profile::Profile* p = profile::Find("netflix-adult");   // nullptr when unknown
 //   for (const profile::Profile& q : profile::BuiltIn()) ...
+//   profile::ProfilePtr any = profile::Lookup("my-profile");      // built-in or user; or null
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,11 +61,36 @@ struct Profile {
   }
 };
 
+// One number of a profile as records and files name it: key, the member, the check that uses
+// it, and the range a user profile may set (min..max, whole numbers only when whole). A
+// number whose check is off may be 0.
+struct Field {
+  std::string_view key;    // "maxChars", ...
+  Limit Profile::*limit;
+  Check check;
+  bool whole;
+  double min, max;
+};
+std::span<const Field> Fields();
+
+// The checks by the names records and files give them ("lines", "lineLength", ...).
+struct NamedCheck {
+  std::string_view key;
+  Check bit;
+};
+std::span<const NamedCheck> CheckNames();
+
 // The built-in profiles, in the order they are listed.
 std::span<const Profile> BuiltIn();
 // The built-in profile of that name, or nullptr.
 const Profile* Find(std::string_view name);
-// The names of the built-in profiles joined by ", " (for error messages).
+
+// A profile kept alive while it is used (a user profile may be replaced meanwhile).
+using ProfilePtr = std::shared_ptr<const Profile>;
+// The built-in profile of that name, else the user profile in effect of that name, or null.
+ProfilePtr Lookup(std::string_view name);
+// The names of the built-in profiles, then of the user profiles in effect, joined by ", "
+// (for error messages).
 std::string Names();
 
 }  // namespace lumora::profile

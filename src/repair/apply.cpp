@@ -26,10 +26,10 @@ Lines line(const Result<void>& done, std::string text) {
 
 // The profile the delivery switches of op use: none, or the one it names; fails for an
 // unknown name, and for a switch that needs a profile when op names none.
-Result<const profile::Profile*> profileOf(const Operation& op) {
-  const profile::Profile* p = nullptr;
+Result<profile::ProfilePtr> profileOf(const Operation& op) {
+  profile::ProfilePtr p;
   if (!op.Profile.empty()) {
-    p = profile::Find(op.Profile);
+    p = profile::Lookup(op.Profile);
     if (p == nullptr) {
       return Fail("unknown profile " + text::Quote(op.Profile) + " (available: " +
                   profile::Names() + ")");
@@ -48,7 +48,7 @@ Result<const profile::Profile*> profileOf(const Operation& op) {
 Lines repairStep(model::Document& doc, const Operation& op) {
   auto p = profileOf(op);
   if (!p) return std::unexpected(p.error());
-  return Fix(doc, op.Repair, *p);
+  return Fix(doc, op.Repair, p->get());
 }
 
 Lines offsetStep(model::Document& doc, const Operation& op) {

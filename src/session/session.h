@@ -38,6 +38,7 @@ struct Limits {
   std::string Profile;  // the delivery profile's name; "" for none
   std::string Spelling;  // the spelling language setting; "" for none
   uint64_t Words = 0;    // the version of the accepted spelling words (0 without spelling)
+  uint64_t Profiles = 0; // the version of the user profiles in effect (0 without a profile)
   bool operator==(const Limits&) const = default;
 };
 

@@ -75,7 +75,7 @@ Result<void> Validate(const Settings& s) {
   if (!oneOf(s.Encoding, kEncodings)) return Fail("invalid encoding");
   if (!oneOf(s.Format, kFormats)) return Fail("invalid default format");
   if (!s.Backup) return Fail("backups are mandatory when replacing originals");
-  if (!s.Profile.empty() && profile::Find(s.Profile) == nullptr) {
+  if (!s.Profile.empty() && profile::Lookup(s.Profile) == nullptr) {
     return Fail("unknown profile " + text::Quote(s.Profile) + " (available: " +
                 profile::Names() + ")");
   }

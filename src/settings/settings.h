@@ -34,7 +34,7 @@ struct Settings {
   double CPS = 20;                    // cps: 1..1000
   bool Backup = true;                 // backup: must be true
   bool Overwrite = false;             // overwrite: saves replace the sources
-  std::string Profile;                // profile: "" (none) or a profile::Find name
+  std::string Profile;                // profile: "" (none) or a profile::Lookup name
   std::string Spelling;               // spelling: "" (none) or a spelling language name
   bool CompactRows = false;           // compactRows: the page's table shows one line per cue
   int64_t MediaHeight = 0;            // mediaHeight: the media pane's height in pixels (0: its own)
@@ -49,8 +49,8 @@ Settings Zero();
 
 // The first failing check: "invalid line or reading-speed limits", "invalid output suffix",
 // "invalid encoding", "invalid default format", "backups are mandatory when replacing
-// originals", then for a profile that is not built in: unknown profile "NAME" (available:
-// A, B, C), then "invalid spelling language" for a name no dictionary could have (whether
+// originals", then for a profile that is neither built in nor a user profile in effect
+// (profile::Lookup): unknown profile "NAME" (available: A, B, C), then "invalid spelling language" for a name no dictionary could have (whether
 // one is installed is checked by the service, see spell::Catalog::Resolve).
 Result<void> Validate(const Settings& s);
 

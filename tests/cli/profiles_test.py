@@ -98,6 +98,86 @@ class Profiles(Base):
                                    '(available: netflix-adult, netflix-children, bbc)\n')
 
 
+# A user profile copied from bbc with a 30-character line limit, as the service writes it
+# (numbers bare: sources are then the user's own).
+USER_PROFILE = {"name": "short-lines", "title": "Short lines", "copiedFrom": "bbc",
+                "maxChars": 30, "maxLines": 2, "maxCPS": 0, "minDurationMs": 0,
+                "maxDurationMs": 0, "minGapFrames": 0, "frameRate": 25, "chainFrames": 0,
+                "checks": ["lines", "lineLength"]}
+
+
+class UserProfiles(Base):
+    def profiles_file(self):
+        return os.path.join(self.config, "Lumora", "profiles.json")
+
+    def write_profiles(self, text):
+        os.makedirs(os.path.dirname(self.profiles_file()), exist_ok=True)
+        with open(self.profiles_file(), "w") as f:
+            f.write(text)
+
+    def write_long_line(self):
+        # 34 characters: over the user profile's 30, under bbc's 37.
+        with open(self.path("long.srt"), "w") as f:
+            f.write("1\n00:00:01,000 --> 00:00:04,000\nThis line is longer than thirty ch\n")
+
+    def test_listed_after_the_built_ins_and_marked(self):
+        self.write_profiles(json.dumps([USER_PROFILE]))
+        r = self.cli("profiles")
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertIn("\n\nshort-lines (user profile, copied from bbc): Short lines\n"
+                      "  characters per line: 30 (user profile, copied from bbc)\n", r.stdout)
+        self.assertLess(r.stdout.index("bbc: "), r.stdout.index("short-lines "))
+
+    def test_check_and_fix_take_a_user_profile(self):
+        self.write_profiles(json.dumps([USER_PROFILE]))
+        self.write_long_line()
+        for name, found in [("bbc", False), ("short-lines", True)]:
+            with self.subTest(name):
+                r = self.cli("check", "--profile", name, "long.srt")
+                self.assertEqual("[profile_long_line]" in r.stdout, found, r.stdout)
+        out = os.path.join(self.out, "fixed")
+        r = self.cli("fix", "--profile", "short-lines", "--repair", "lineBreaks", "--out", out,
+                     "long.srt")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(cli_test.read(os.path.join(out, "long_fixed.srt")),
+                         "1\n00:00:01,000 --> 00:00:04,000\nThis line is\nlonger than thirty ch\n\n")
+        self.assertFalse(os.path.exists(self.settings_file()))
+
+    def test_unknown_profile_names_the_user_ones_too(self):
+        self.write_profiles(json.dumps([USER_PROFILE]))
+        r = self.cli("check", "--profile", "broadcast", "clean.srt")
+        self.assertEqual((r.returncode, r.stdout), (2, ""))
+        self.assertEqual(r.stderr, 'lumora-cli: unknown profile "broadcast" '
+                                   '(available: netflix-adult, netflix-children, bbc, short-lines)\n')
+
+    def test_a_broken_file_is_reported_and_left_as_it_is(self):
+        bad = dict(USER_PROFILE, maxChars=0)
+        cases = [
+            ("not JSON", "[{", "invalid JSON"),
+            ("a number out of range", json.dumps([bad]),
+             "profile 1: maxChars must be from 1 to 200, not 0"),
+            ("a built-in's name", json.dumps([dict(USER_PROFILE, name="bbc")]),
+             'profile 1: profile name "bbc" is a built-in profile\'s; choose another'),
+            ("a name twice", json.dumps([USER_PROFILE, USER_PROFILE]),
+             'profile 2: the name "short-lines" is used twice'),
+        ]
+        for name, text, message in cases:
+            with self.subTest(name):
+                self.write_profiles(text)
+                r = self.cli("profiles")
+                self.assertEqual(r.returncode, 2)
+                self.assertIn("bbc: BBC, line layout only\n", r.stdout)
+                self.assertNotIn("short-lines", r.stdout)
+                self.assertTrue(r.stderr.startswith(
+                    f"lumora-cli: user profiles {self.profiles_file()}: "), r.stderr)
+                self.assertIn(message, r.stderr)
+                r = self.cli("check", "--profile", "short-lines", "clean.srt")
+                self.assertEqual(r.returncode, 2)
+                self.assertIn('unknown profile "short-lines" (available: netflix-adult, '
+                              'netflix-children, bbc)', r.stderr)
+                self.assertEqual(cli_test.read(self.profiles_file()), text)
+
+
 if __name__ == "__main__":
     cli_test.CLI = os.path.abspath(sys.argv.pop(1))
     if sys.argv[1:] == ["--regenerate"]:

@@ -37,5 +37,31 @@ TEST(TagSpans, SameAsThePattern) {
   }
 }
 
+// tokenSpans finds tokens by plain comparisons; it must find exactly the pattern's matches,
+// here on the cases that matter and on many short texts made of the bytes the pattern names.
+TEST(TokenSpans, SameAsThePattern) {
+  const std::vector<std::string> cases = {
+      "", "plain", "<i>a</i>", "{\\an8}x", "a {b", "a }b{", "&amp;", "&#38;", "&#x26;",
+      "&#X26;", "&#;", "&#x;", "&a1;", "&1a;", "& amp;", "&amp", "\\N\\n\\h\\t\\", "<a{b>c}",
+      "{<}>", "<a \"b>\">", "<b>&lt;{x}", "\xc3\xa9<\xff>", "&\xc3\xa9;",
+  };
+  auto check = [](const std::string& s) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(tokenSpans(s), FindAll(TokenPattern(), s));
+  };
+  for (const std::string& c : cases) check(c);
+  const std::string alphabet = "<>{}&#x;aF9\\Nh\"' \xc3";
+  uint32_t seed = 12345;
+  for (int n = 0; n < 20000; ++n) {
+    std::string s;
+    for (int len = static_cast<int>(seed % 12); len > 0; --len) {
+      seed = seed * 1103515245u + 12345u;
+      s.push_back(alphabet[(seed >> 16) % alphabet.size()]);
+    }
+    seed = seed * 1103515245u + 12345u;
+    check(s);
+  }
+}
+
 }  // namespace
 }  // namespace lumora::markup

@@ -1,4 +1,5 @@
-// lumora-cli profiles: the built-in delivery profiles, their numbers and where each comes from.
+// lumora-cli profiles: the delivery profiles (built-in, then the user's), their numbers and
+// where each comes from.
 #include "hosts/cli/profiles.h"
 
 #include <cmath>
@@ -7,6 +8,8 @@
 
 #include "hosts/cli/commands.h"
 #include "profile/profile.h"
+#include "profile/store.h"
+#include "settings/settings.h"
 #include "text/format.h"
 
 namespace lumora::cli {
@@ -15,7 +18,8 @@ namespace {
 constexpr std::string_view kUsage = "lumora-cli profiles";
 constexpr std::string_view kAbout =
     "Lists the built-in delivery profiles: each limit, its unit and the style guide it comes\n"
-    "from. 'lumora-cli check --profile NAME' checks files against one of them;\n"
+    "from, then the user profiles (profiles.json in the configuration folder), each marked\n"
+    "\"user profile\". 'lumora-cli check --profile NAME' checks files against one of them;\n"
     "'lumora-cli fix --profile NAME --repair delivery' repairs them to its limits.";
 
 // A number as the profile states it, to three decimals at most (23.976, not 23.976023...).
@@ -39,8 +43,10 @@ constexpr Row kRows[] = {
     {"chaining, gaps under", &profile::Profile::chainFrames, " frames", profile::kMinGap},
 };
 
-std::string describe(const profile::Profile& p) {
-  std::string out = std::string(p.name) + ": " + std::string(p.title) + "\n";
+// mark: "" for a built-in, else what follows the name in parentheses.
+std::string describe(const profile::Profile& p, const std::string& mark = "") {
+  std::string out = std::string(p.name) + (mark.empty() ? "" : " (" + mark + ")") + ": " +
+                    std::string(p.title) + "\n";
   for (const Row& r : kRows) {
     const profile::Limit& l = p.*r.limit;
     out += "  " + std::string(r.label) + ": ";
@@ -68,8 +74,19 @@ int Profiles(std::span<char* const> argv) {
   for (const profile::Profile& p : profile::BuiltIn()) {
     out += (out.empty() ? "" : "\n") + describe(p);
   }
+  auto folder = settings::Folder();
+  profile::UserProfiles user(folder ? *folder + "/" + std::string(profile::kUserFile) : "");
+  const Result<void> loaded = user.Load();
+  for (const profile::Custom& c : user.List()) {
+    out += "\n" + describe(*profile::Make(c), "user profile, copied from " + c.copiedFrom);
+  }
   std::cout << out;
   std::cout.flush();
+  if (!loaded) {
+    LineWriter errors(stderr);
+    Complain(errors, loaded.error().message);
+    return kTrouble;
+  }
   return kClean;
 }
 
