@@ -2,8 +2,9 @@
 // is split into words (spell::Words). A capitalised word that opens a sentence is taken as
 // its lower-case form when that form appears elsewhere in the document, so "Teh" opening a
 // sentence and "teh" inside one are one unknown word, while a name like "Paris" keeps its
-// capital. Every distinct word is looked up once per scan; a cue gets one finding per
-// distinct unknown word, in the order the words come.
+// capital. Every distinct word is looked up once per scan, and the unknown words'
+// suggestions are asked for in one call; a cue gets one finding per distinct unknown word,
+// in the order the words come.
 #include <algorithm>
 #include <deque>
 #include <string>
@@ -84,6 +85,23 @@ std::string message(std::string_view word, const std::vector<std::string>& sugge
   return m + " (suggestions: " + text::Join(suggestions, ", ") + ")";
 }
 
+// Looks every distinct word up once, then has the unknown ones' suggestions made together
+// (side by side where the checker can), and writes their messages.
+void judge(Collected& c, const spell::Checker& speller) {
+  std::vector<std::string_view> unknown;
+  std::vector<Verdict*> slots;
+  for (const Found& w : c.words) {
+    Verdict& v = *w.verdict;
+    if (v.asked) continue;
+    v.asked = true;
+    if (speller.Known(w.text)) continue;
+    unknown.push_back(w.text);
+    slots.push_back(&v);
+  }
+  const std::vector<std::vector<std::string>> suggestions = speller.SuggestEach(unknown);
+  for (size_t i = 0; i < unknown.size(); ++i) slots[i]->message = message(unknown[i], suggestions[i]);
+}
+
 }  // namespace
 
 std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, double cps,
@@ -92,15 +110,14 @@ std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, dou
   if (speller == nullptr) return out;
   Collected c = collect(doc);
   foldOpeners(c);
+  judge(c, *speller);
   std::vector<std::string_view> reported;  // the current cue's findings so far
   size_t from = 0;
   for (const auto& [position, end] : c.cues) {
     reported.clear();
     for (size_t i = from; i < end; ++i) {
       const Found& w = c.words[i];
-      Verdict& v = *w.verdict;
-      if (!v.asked && !speller->Known(w.text)) v.message = message(w.text, speller->Suggest(w.text));
-      v.asked = true;
+      const Verdict& v = *w.verdict;
       if (v.message.empty() || std::ranges::find(reported, w.text) != reported.end()) continue;
       reported.push_back(w.text);
       out.push_back({model::Label::Static(kSpellingCode), static_cast<int64_t>(position) + 1,

@@ -2,9 +2,13 @@
 
 #include <hunspell.hxx>
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "text/format.h"
 #include "text/unicode.h"
@@ -30,10 +34,40 @@ bool regular(const fs::path& p) {
   return fs::is_regular_file(p, ec);
 }
 
+// Hunspell 1.7 counts the users of a character table it shares between objects without a
+// lock, in its constructor and destructor: objects are made and destroyed one at a time.
+std::mutex& lifeMu() {
+  static std::mutex mu;
+  return mu;
+}
+
+// May throw what Hunspell's reading throws (std::bad_alloc).
+HunspellPtr loadHunspell(const std::string& base) {
+  std::lock_guard lock(lifeMu());
+  return HunspellPtr(new Hunspell((base + ".aff").c_str(), (base + ".dic").c_str()));
+}
+
+// The processors this process may run on (at least 1).
+size_t processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<size_t>(std::max(1, CPU_COUNT(&set)));
+}
+
+std::vector<std::string> firstOf(const std::vector<std::string>& all, size_t max) {
+  return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(max, all.size()))};
+}
+
 }  // namespace
 
-Dictionary::Dictionary(std::string language, std::unique_ptr<Hunspell> h)
-    : language_(std::move(language)), hunspell_(std::move(h)) {}
+void Unload::operator()(Hunspell* h) const {
+  std::lock_guard lock(lifeMu());
+  delete h;
+}
+
+Dictionary::Dictionary(std::string folder, std::string language, HunspellPtr h)
+    : folder_(std::move(folder)), language_(std::move(language)), hunspell_(std::move(h)) {}
 
 Dictionary::~Dictionary() = default;
 
@@ -42,13 +76,13 @@ Result<DictionaryPtr> Dictionary::Open(const std::string& folder, const std::str
   for (const char* ext : {".aff", ".dic"}) {
     if (!regular(base + ext)) return Fail("spelling dictionary " + base + ext + " is missing");
   }
-  auto h = std::make_unique<Hunspell>((base + ".aff").c_str(), (base + ".dic").c_str());
+  HunspellPtr h = loadHunspell(base);
   const std::string& encoding = h->get_dict_encoding();
   if (encoding != "UTF-8") {
     return Fail("spelling dictionary " + language + ": encoding " + encoding +
                 " is not supported (only UTF-8)");
   }
-  return DictionaryPtr(new Dictionary(language, std::move(h)));
+  return DictionaryPtr(new Dictionary(folder, language, std::move(h)));
 }
 
 bool Dictionary::Known(std::string_view word) const {
@@ -60,8 +94,77 @@ std::vector<std::string> Dictionary::Suggest(std::string_view word, size_t max) 
   std::lock_guard lock(mu_);
   auto [it, fresh] = suggested_.try_emplace(std::string(word));
   if (fresh) it->second = hunspell_->suggest(it->first);
-  const std::vector<std::string>& all = it->second;
-  return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(max, all.size()))};
+  return firstOf(it->second, max);
+}
+
+std::vector<std::vector<std::string>> Dictionary::SuggestEach(
+    const std::vector<std::string_view>& words, size_t max) const {
+  std::vector<std::string> missing;
+  {
+    std::lock_guard lock(mu_);
+    std::unordered_set<std::string_view> seen;
+    for (std::string_view w : words) {
+      if (seen.insert(w).second && !suggested_.contains(std::string(w))) missing.emplace_back(w);
+    }
+  }
+  if (missing.size() > 1) suggestMissing(missing);
+  std::vector<std::vector<std::string>> out;
+  out.reserve(words.size());
+  for (std::string_view w : words) out.push_back(Suggest(w, max));
+  return out;
+}
+
+HunspellPtr Dictionary::takeHelper() const {
+  {
+    std::lock_guard lock(helperMu_);
+    if (!helpers_.empty()) {
+      HunspellPtr h = std::move(helpers_.back());
+      helpers_.pop_back();
+      return h;
+    }
+  }
+  try {
+    return loadHunspell(folder_ + "/" + language_);
+  } catch (const std::exception&) {
+    return nullptr;  // this thread's words are then made by the others
+  }
+}
+
+// Each word is taken by whichever thread is free next: this one with the shared object (under
+// mu_, a word at a time), each helper with its own. A word a helper fails on is made here.
+void Dictionary::suggestMissing(const std::vector<std::string>& words) const {
+  std::vector<std::vector<std::string>> made(words.size());
+  std::vector<std::atomic<bool>> done(words.size());
+  std::atomic<size_t> next = 0;
+  {
+    const size_t n = std::min({kHelpers, processors() - 1, words.size() - 1});
+    std::vector<std::jthread> helpers;
+    for (size_t t = 0; t < n; ++t) {
+      helpers.emplace_back([&] {
+        HunspellPtr h = takeHelper();
+        if (!h) return;
+        try {
+          for (size_t i; (i = next++) < words.size();) {
+            made[i] = h->suggest(words[i]);
+            done[i] = true;
+          }
+        } catch (const std::exception&) {
+        }
+        std::lock_guard lock(helperMu_);
+        helpers_.push_back(std::move(h));
+      });
+    }
+    for (size_t i; (i = next++) < words.size();) {
+      std::lock_guard lock(mu_);
+      made[i] = hunspell_->suggest(words[i]);
+      done[i] = true;
+    }
+  }  // the helpers are joined here
+  std::lock_guard lock(mu_);
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (!done[i]) made[i] = hunspell_->suggest(words[i]);
+    suggested_.try_emplace(words[i], std::move(made[i]));
+  }
 }
 
 Catalog::Catalog(std::vector<std::string> folders) : folders_(std::move(folders)) {}

@@ -4,7 +4,9 @@
 // and NAME.dic, such as "en_US") and loads each at most once, on first use; loading takes a
 // while, so the loaded dictionary is shared by every caller from then on. Installed() is the
 // catalog of /usr/share/hunspell that the service uses. Catalog, Dictionary and Speller are
-// thread-safe; a Dictionary serialises its own calls into Hunspell.
+// thread-safe; a Dictionary serialises its own calls into Hunspell. One Hunspell object
+// cannot serve two threads, so SuggestEach makes the suggestions of many words on helper
+// threads, each with a Hunspell object of its own, loaded when first needed and kept.
 //
 //   auto dict = spell::Installed().Load("pt-BR");   // the pt_BR dictionary, or an error
 //   spell::Speller s(*dict, words);                 // plus the user's own words
@@ -30,6 +32,12 @@ class Hunspell;
 
 namespace lumora::spell {
 
+// Destroys a Hunspell object (one at a time, see spell.cpp).
+struct Unload {
+  void operator()(Hunspell* h) const;
+};
+using HunspellPtr = std::unique_ptr<Hunspell, Unload>;
+
 inline constexpr std::string_view kInstalledFolder = "/usr/share/hunspell";
 inline constexpr size_t kSuggestions = 5;  // the most suggestions a finding carries
 
@@ -46,13 +54,26 @@ class Dictionary {
   // Hunspell's suggestions for word, best first, at most max of them. They are slow to make
   // (tens of milliseconds for a long word), so each word's are kept for later calls.
   std::vector<std::string> Suggest(std::string_view word, size_t max = kSuggestions) const;
+  // Suggest(word, max) of each word, in order. The words not asked before are shared out
+  // among this thread and up to kHelpers helper threads (no more than the processors this
+  // process may run on, less one); a helper starts suggesting once its Hunspell object is
+  // loaded, so a slow load never delays the words this thread gets through meanwhile.
+  std::vector<std::vector<std::string>> SuggestEach(const std::vector<std::string_view>& words,
+                                                    size_t max = kSuggestions) const;
+  // The most helper threads (and extra Hunspell objects) SuggestEach uses.
+  static constexpr size_t kHelpers = 3;
 
  private:
-  Dictionary(std::string language, std::unique_ptr<Hunspell> h);
+  Dictionary(std::string folder, std::string language, HunspellPtr h);
+  void suggestMissing(const std::vector<std::string>& words) const;
+  HunspellPtr takeHelper() const;  // an idle helper, or a new one; null when it cannot load
+  std::string folder_;
   std::string language_;
   mutable std::mutex mu_;
-  std::unique_ptr<Hunspell> hunspell_;
+  HunspellPtr hunspell_;
   mutable std::unordered_map<std::string, std::vector<std::string>> suggested_;
+  mutable std::mutex helperMu_;                 // guards helpers_
+  mutable std::vector<HunspellPtr> helpers_;  // loaded helper objects not in use
 };
 
 using DictionaryPtr = std::shared_ptr<const Dictionary>;
@@ -95,6 +116,14 @@ class Checker {
   virtual bool Known(std::string_view word) const = 0;
   // At most kSuggestions, best first.
   virtual std::vector<std::string> Suggest(std::string_view word) const = 0;
+  // Suggest of each word, in order; an implementation may make them side by side.
+  virtual std::vector<std::vector<std::string>> SuggestEach(
+      const std::vector<std::string_view>& words) const {
+    std::vector<std::vector<std::string>> out;
+    out.reserve(words.size());
+    for (std::string_view w : words) out.push_back(Suggest(w));
+    return out;
+  }
 };
 
 // A dictionary (not null) with the user's accepted words (may be null).
@@ -105,6 +134,10 @@ class Speller : public Checker {
   bool Known(std::string_view word) const override;
   std::vector<std::string> Suggest(std::string_view word) const override {
     return dictionary_->Suggest(word);
+  }
+  std::vector<std::vector<std::string>> SuggestEach(
+      const std::vector<std::string_view>& words) const override {
+    return dictionary_->SuggestEach(words);
   }
 
  private:

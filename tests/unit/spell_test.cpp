@@ -165,6 +165,32 @@ TEST(InstalledDictionary, ChecksEnglishWhenInstalled) {
   EXPECT_NE(std::find(s.begin(), s.end(), "receive"), s.end());
 }
 
+// SuggestEach shares words out among helper threads with Hunspell objects of their own: the
+// suggestions must be those one object makes for each word alone, repeats and words asked
+// before included.
+TEST(InstalledDictionary, SuggestEachMatchesSuggestingOneAtATime) {
+  if (!std::filesystem::exists(std::string(kInstalledFolder) + "/en_US.dic")) {
+    GTEST_SKIP() << "no en_US dictionary installed";
+  }
+  const std::vector<std::string_view> words = {"recieve", "teh", "definately", "teh", "Kaelen",
+                                               "seperate", "wierd", "occured", "acheive"};
+  Catalog alone({std::string(kInstalledFolder)});
+  auto one = alone.Load("en_US");
+  ASSERT_TRUE(one) << one.error().message;
+  Catalog shared({std::string(kInstalledFolder)});
+  auto many = shared.Load("en_US");
+  ASSERT_TRUE(many) << many.error().message;
+  (*many)->Suggest("wierd", 2);  // asked before, with fewer wanted
+  const std::vector<std::vector<std::string>> got = (*many)->SuggestEach(words);
+  ASSERT_EQ(got.size(), words.size());
+  for (size_t i = 0; i < words.size(); ++i) {
+    SCOPED_TRACE(words[i]);
+    EXPECT_EQ(got[i], (*one)->Suggest(words[i]));
+  }
+  EXPECT_EQ((*many)->SuggestEach({"wierd"}, 1), (std::vector<std::vector<std::string>>{{(*one)->Suggest("wierd", 1)}}));
+  EXPECT_TRUE((*many)->SuggestEach({}).empty());
+}
+
 class UserWordsTest : public ::testing::Test {
  protected:
   TinyDictionary dir;  // only for its fresh folder
