@@ -85,6 +85,10 @@ std::string message(std::string_view word, const std::vector<std::string>& sugge
   return m + " (suggestions: " + text::Join(suggestions, ", ") + ")";
 }
 
+constexpr std::string_view kUnknownHead = "Unknown word \"";
+constexpr std::string_view kNone = "\" (no suggestions)";
+constexpr std::string_view kSome = "\" (suggestions: ";
+
 // Looks every distinct word up once, then has the unknown ones' suggestions made together
 // (side by side where the checker can), and writes their messages.
 void judge(Collected& c, const spell::Checker& speller) {
@@ -124,6 +128,31 @@ std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, dou
                      v.message, model::Label::Static("warning")});
     }
     from = end;
+  }
+  return out;
+}
+
+// A word needs no escape in its quoted form (letters, marks and apostrophes only), so the
+// word is what stands between the quotes.
+std::optional<Misspelling> ReadSpelling(std::string_view m) {
+  if (!m.starts_with(kUnknownHead)) return std::nullopt;
+  m.remove_prefix(kUnknownHead.size());
+  if (m.ends_with(kNone)) {
+    m.remove_suffix(kNone.size());
+    if (m.find_first_of("\"\\") != std::string_view::npos) return std::nullopt;
+    return Misspelling{std::string(m), {}};
+  }
+  const size_t cut = m.find(kSome);
+  if (cut == std::string_view::npos || !m.ends_with(')')) return std::nullopt;
+  Misspelling out{std::string(m.substr(0, cut)), {}};
+  if (out.word.find_first_of("\"\\") != std::string::npos) return std::nullopt;
+  m = m.substr(cut + kSome.size());
+  m.remove_suffix(1);
+  for (size_t from = 0;;) {
+    const size_t comma = m.find(", ", from);
+    out.suggestions.emplace_back(m.substr(from, comma - from));
+    if (comma == std::string_view::npos) break;
+    from = comma + 2;
   }
   return out;
 }

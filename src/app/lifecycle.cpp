@@ -21,6 +21,7 @@ void App::startup(Context c) {
     prefs_ = loaded.value;
   }
   if (loaded.error) warn("Settings could not be loaded", loaded.error->message + "\nUsing safe defaults.");
+  preloadSpelling(loaded.value.Spelling);
   if (auto words = userWords_.Load(); !words) {
     warn("Spelling",
          words.error().message + "\nIt is left as it is; no words can be added to it until it is mended.");
@@ -55,7 +56,11 @@ settings::Settings App::GetSettings() {
   return prefs_;
 }
 
-Result<void> App::SaveSettings(const settings::Settings& s) { return useSettings(s, true); }
+Result<void> App::SaveSettings(const settings::Settings& s) {
+  auto ok = useSettings(s, true);
+  if (ok) preloadSpelling(s.Spelling);
+  return ok;
+}
 
 Result<void> App::UseSettings(const settings::Settings& s) { return useSettings(s, false); }
 
