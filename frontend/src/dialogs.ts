@@ -28,6 +28,7 @@ import {
 } from './ops';
 import { describeSync, mediaSyncOp, SYNC_MODES } from './mediasync';
 import { baseName, splitImportPaths } from './paths';
+import { spellingField, spellingOf, withSpelling } from './spellpage';
 import { formatTime } from './time';
 
 export type DialogKind = 'repair' | 'sync' | 'convert' | 'find' | 'text' | 'settings' | 'save' | 'media';
@@ -573,10 +574,11 @@ export class Dialogs {
     const maxLines = numberField('Max lines per subtitle', s.maxLines);
     const cps = numberField('CPS warning threshold', s.cps);
     const overwrite = checkField('Replace original files (requires a warning confirmation for each save job)', s.overwrite);
+    const spelling = spellingField(spellingOf(s));
     replaceChildren(
       this.body,
       h('div', { class: 'folder-row' }, folder.el, browse),
-      h('div', { class: 'grid2' }, suffix.el, encoding.el, format.el, maxChars.el, maxLines.el, cps.el),
+      h('div', { class: 'grid2' }, suffix.el, encoding.el, format.el, maxChars.el, maxLines.el, cps.el, spelling.el),
       overwrite.el,
       warning('Backup behavior: always create a unique .bak backup before replacing originals. Backups cannot be disabled.'),
       note('Saved locally in ~/.config/Lumora/settings.json (or $XDG_CONFIG_HOME/Lumora when set). UTF-8 is recommended.'),
@@ -584,7 +586,7 @@ export class Dialogs {
     this.apply = async () => {
       const page = this.page;
       // Settings this dialog does not show (the profile, say) are kept as they are.
-      const record: Settings = { ...page.settings, ...settingsRecord({
+      const typed: Settings = { ...page.settings, ...settingsRecord({
         outputFolder: folder.input.value,
         suffix: suffix.input.value,
         encoding: encoding.select.value,
@@ -594,6 +596,7 @@ export class Dialogs {
         cps: cps.input.value,
         overwrite: overwrite.input.checked,
       }) };
+      const record = withSpelling(typed, spelling.value());
       await api.saveSettings(record);
       page.useSettings(record);
       await api.scan('');
