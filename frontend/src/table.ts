@@ -107,23 +107,24 @@ export class EntryTable {
         const tr = t.closest('tr');
         const row = tr?.dataset.row ? this.pool[Number(tr.dataset.row)] : undefined;
         if (row) this.count(row);
-        if (row && t === row.text && row.words.length) this.paintMarks(row);
+        if (row && t === row.text && row.words.length) {
+          this.paintMarks(row);
+          row.marks.scrollTop = t.scrollTop;
+        }
         events.edited();
       }
     });
     // Scrolling does not bubble: caught on the way down, so the marks scroll with their text.
-    this.body.addEventListener(
-      'scroll',
-      (ev) => {
-        const t = ev.target;
-        if (!(t instanceof HTMLTextAreaElement)) return;
-        const marks = t.previousElementSibling;
-        if (!(marks instanceof HTMLDivElement)) return;
-        marks.scrollTop = t.scrollTop;
-        marks.scrollLeft = t.scrollLeft;
-      },
-      true,
-    );
+    const follow = (ev: Event) => {
+      const t = ev.target;
+      if (!(t instanceof HTMLTextAreaElement)) return;
+      const marks = t.previousElementSibling;
+      if (!(marks instanceof HTMLDivElement) || !marks.firstChild) return;
+      marks.scrollTop = t.scrollTop;
+      marks.scrollLeft = t.scrollLeft;
+    };
+    this.body.addEventListener('scroll', follow, true);
+    this.body.addEventListener('focusin', follow);
     this.body.addEventListener('change', (ev) => {
       const t = ev.target;
       if (t instanceof HTMLInputElement && t.type === 'checkbox') {
@@ -238,7 +239,12 @@ export class EntryTable {
     this.paintMarks(row);
   }
 
-  /** Draws the row's marks from its typed text; a row without any keeps an empty layer. */
+  /**
+   * Draws the row's marks from its typed text; a row without any keeps an empty layer. Reads
+   * no layout (rows off screen are not laid out; reading would lay out each): the field and
+   * its layer keep the same scroll-bar gutter in the style sheet, and follow each other's
+   * scrolling through the scroll and focus events.
+   */
   private paintMarks(row: Row): void {
     const text = row.text.value;
     const spans = misspeltSpans(text, row.words);
@@ -261,10 +267,6 @@ export class EntryTable {
     // A final space keeps a final line feed's empty line, as the field shows it.
     frag.append(text.slice(at) + ' ');
     row.marks.replaceChildren(frag);
-    // A field with a scroll bar wraps its text narrower; the layer follows.
-    const bar = row.text.offsetWidth - row.text.clientWidth - 2;
-    row.marks.style.paddingRight = bar > 0 ? `${6 + bar}px` : '';
-    row.marks.scrollTop = row.text.scrollTop;
     if (!had) {
       row.text.title = SPELLING_HINT;
       row.text.setAttribute('aria-keyshortcuts', 'Control+.');
