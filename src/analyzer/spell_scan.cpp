@@ -21,10 +21,12 @@ namespace {
 
 constexpr std::string_view kSpellingCode = "spelling";
 
-// Each distinct word's finding: its message when unknown, empty when known; unset until
-// looked up.
+// Each distinct word's verdict: whether it was looked up and is unknown, and its message
+// when unknown (empty when known).
 struct Verdict {
   bool asked = false;
+  bool unknown = false;
+  bool listed = false;  // among the words judge has suggestions made for
   model::Label message;
 };
 using Verdicts = std::unordered_map<std::string_view, Verdict>;
@@ -51,15 +53,25 @@ std::string_view plainText(std::string_view text, std::deque<std::string>& texts
 }
 
 // Every valid cue's words; each word but a capitalised sentence opener gets its verdict
-// slot at once, openers are left for foldOpeners.
-Collected collect(const model::Document& doc) {
+// slot at once, looked up when first seen (an unknown one's suggestions are asked for ahead,
+// so they can be made while the scan goes on); openers are left for foldOpeners.
+Collected collect(const model::Document& doc, const spell::Checker& speller) {
   Collected c;
   for (size_t p = 0; p < doc.Entries.size(); ++p) {
     const model::Entry& e = doc.Entries[p];
     if (e.Invalid) continue;
     for (const spell::Word& w : spell::Words(plainText(e.Text, c.texts))) {
-      const bool opener = w.sentenceStart && spell::Capitalised(w.text);
-      c.words.push_back({w.text, opener ? nullptr : &c.verdicts[w.text]});
+      if (w.sentenceStart && spell::Capitalised(w.text)) {
+        c.words.push_back({w.text, nullptr});
+        continue;
+      }
+      auto [it, fresh] = c.verdicts.try_emplace(w.text);
+      if (fresh) {
+        it->second.asked = true;
+        it->second.unknown = !speller.Known(w.text);
+        if (it->second.unknown) speller.Prefetch(w.text);
+      }
+      c.words.push_back({w.text, &it->second});
     }
     if (c.cues.empty() ? !c.words.empty() : c.words.size() > c.cues.back().second) {
       c.cues.emplace_back(p, c.words.size());
@@ -89,16 +101,19 @@ constexpr std::string_view kUnknownHead = "Unknown word \"";
 constexpr std::string_view kNone = "\" (no suggestions)";
 constexpr std::string_view kSome = "\" (suggestions: ";
 
-// Looks every distinct word up once, then has the unknown ones' suggestions made together
-// (side by side where the checker can), and writes their messages.
+// Looks up the words not looked up yet (openers of their own), then has the unknown words'
+// suggestions made together (side by side where the checker can), and writes their messages.
 void judge(Collected& c, const spell::Checker& speller) {
   std::vector<std::string_view> unknown;
   std::vector<Verdict*> slots;
   for (const Found& w : c.words) {
     Verdict& v = *w.verdict;
-    if (v.asked) continue;
-    v.asked = true;
-    if (speller.Known(w.text)) continue;
+    if (!v.asked) {
+      v.asked = true;
+      v.unknown = !speller.Known(w.text);
+    }
+    if (!v.unknown || v.listed) continue;
+    v.listed = true;
     unknown.push_back(w.text);
     slots.push_back(&v);
   }
@@ -112,7 +127,7 @@ std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, dou
                                const profile::Profile* profile, const spell::Checker* speller) {
   std::vector<model::Issue> out = Scan(doc, maxChars, cps, profile);
   if (speller == nullptr) return out;
-  Collected c = collect(doc);
+  Collected c = collect(doc, *speller);
   foldOpeners(c);
   judge(c, *speller);
   std::vector<std::string_view> reported;  // the current cue's findings so far

@@ -5,10 +5,9 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
+#include <optional>
 #include <set>
-#include <thread>
 
 #include "text/format.h"
 #include "text/unicode.h"
@@ -91,80 +90,115 @@ bool Dictionary::Known(std::string_view word) const {
 }
 
 std::vector<std::string> Dictionary::Suggest(std::string_view word, size_t max) const {
-  std::lock_guard lock(mu_);
-  auto [it, fresh] = suggested_.try_emplace(std::string(word));
-  if (fresh) it->second = hunspell_->suggest(it->first);
+  std::string w(word);
+  {
+    std::lock_guard lock(cacheMu_);
+    if (auto it = suggested_.find(w); it != suggested_.end()) return firstOf(it->second, max);
+  }
+  std::vector<std::string> made;
+  {
+    std::lock_guard lock(mu_);
+    made = hunspell_->suggest(w);
+  }
+  std::lock_guard lock(cacheMu_);
+  // Another thread may have made them meanwhile: the same words, the first kept.
+  auto it = suggested_.try_emplace(std::move(w), std::move(made)).first;
   return firstOf(it->second, max);
+}
+
+bool Dictionary::queue(std::string_view word) const {
+  std::string w(word);
+  if (pending_.contains(w)) return false;
+  {
+    std::lock_guard lock(cacheMu_);
+    if (suggested_.contains(w)) return false;
+  }
+  pending_.insert(w);
+  queued_.push_back(std::move(w));
+  return true;
+}
+
+void Dictionary::keep(const std::string& word, std::vector<std::string> made) const {
+  {
+    std::lock_guard lock(cacheMu_);
+    suggested_.try_emplace(word, std::move(made));
+  }
+  std::lock_guard lock(queueMu_);
+  pending_.erase(word);
+  made_.notify_all();
+}
+
+void Dictionary::Prefetch(std::string_view word) const {
+  std::lock_guard lock(queueMu_);
+  const size_t most = std::min(kHelpers, processors() - 1);
+  if (most == 0 || !queue(word)) return;
+  if (helpers_.size() < most) {
+    helpers_.emplace_back([this](std::stop_token stop) { help(stop); });
+  }
+  work_.notify_one();
+}
+
+// Loads its own Hunspell object at the first word, then makes queued words until stopped. A
+// word it cannot make (its object failed to load or to suggest) leaves pending_ unmade, and
+// the caller of SuggestEach makes it with the shared object.
+void Dictionary::help(std::stop_token stop) const {
+  HunspellPtr h;
+  bool failed = false;
+  std::unique_lock lock(queueMu_);
+  while (work_.wait(lock, stop, [this] { return !queued_.empty(); }) && !stop.stop_requested()) {
+    const std::string word = std::move(queued_.front());
+    queued_.pop_front();
+    lock.unlock();
+    std::optional<std::vector<std::string>> made;
+    try {
+      if (!h && !failed) h = loadHunspell(folder_ + "/" + language_);
+      if (h) made = h->suggest(word);
+    } catch (const std::exception&) {
+      failed = !h;
+    }
+    if (made) keep(word, std::move(*made));
+    lock.lock();
+    if (!made) {
+      pending_.erase(word);
+      made_.notify_all();
+    }
+  }
 }
 
 std::vector<std::vector<std::string>> Dictionary::SuggestEach(
     const std::vector<std::string_view>& words, size_t max) const {
-  std::vector<std::string> missing;
-  {
-    std::lock_guard lock(mu_);
-    std::unordered_set<std::string_view> seen;
-    for (std::string_view w : words) {
-      if (seen.insert(w).second && !suggested_.contains(std::string(w))) missing.emplace_back(w);
+  for (std::string_view w : words) Prefetch(w);
+  // This thread takes queued words too, with the shared object.
+  for (;;) {
+    std::string word;
+    {
+      std::lock_guard lock(queueMu_);
+      if (queued_.empty()) break;
+      word = std::move(queued_.front());
+      queued_.pop_front();
     }
+    std::vector<std::string> made;
+    try {
+      std::lock_guard lock(mu_);
+      made = hunspell_->suggest(word);
+    } catch (...) {
+      std::lock_guard lock(queueMu_);
+      pending_.erase(word);
+      made_.notify_all();
+      throw;
+    }
+    keep(word, std::move(made));
   }
-  if (missing.size() > 1) suggestMissing(missing);
+  {
+    std::unique_lock lock(queueMu_);
+    made_.wait(lock, [&] {
+      return std::ranges::none_of(words, [&](std::string_view w) { return pending_.contains(std::string(w)); });
+    });
+  }
   std::vector<std::vector<std::string>> out;
   out.reserve(words.size());
   for (std::string_view w : words) out.push_back(Suggest(w, max));
   return out;
-}
-
-HunspellPtr Dictionary::takeHelper() const {
-  {
-    std::lock_guard lock(helperMu_);
-    if (!helpers_.empty()) {
-      HunspellPtr h = std::move(helpers_.back());
-      helpers_.pop_back();
-      return h;
-    }
-  }
-  try {
-    return loadHunspell(folder_ + "/" + language_);
-  } catch (const std::exception&) {
-    return nullptr;  // this thread's words are then made by the others
-  }
-}
-
-// Each word is taken by whichever thread is free next: this one with the shared object (under
-// mu_, a word at a time), each helper with its own. A word a helper fails on is made here.
-void Dictionary::suggestMissing(const std::vector<std::string>& words) const {
-  std::vector<std::vector<std::string>> made(words.size());
-  std::vector<std::atomic<bool>> done(words.size());
-  std::atomic<size_t> next = 0;
-  {
-    const size_t n = std::min({kHelpers, processors() - 1, words.size() - 1});
-    std::vector<std::jthread> helpers;
-    for (size_t t = 0; t < n; ++t) {
-      helpers.emplace_back([&] {
-        HunspellPtr h = takeHelper();
-        if (!h) return;
-        try {
-          for (size_t i; (i = next++) < words.size();) {
-            made[i] = h->suggest(words[i]);
-            done[i] = true;
-          }
-        } catch (const std::exception&) {
-        }
-        std::lock_guard lock(helperMu_);
-        helpers_.push_back(std::move(h));
-      });
-    }
-    for (size_t i; (i = next++) < words.size();) {
-      std::lock_guard lock(mu_);
-      made[i] = hunspell_->suggest(words[i]);
-      done[i] = true;
-    }
-  }  // the helpers are joined here
-  std::lock_guard lock(mu_);
-  for (size_t i = 0; i < words.size(); ++i) {
-    if (!done[i]) made[i] = hunspell_->suggest(words[i]);
-    suggested_.try_emplace(words[i], std::move(made[i]));
-  }
 }
 
 Catalog::Catalog(std::vector<std::string> folders) : folders_(std::move(folders)) {}
