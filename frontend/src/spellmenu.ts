@@ -51,7 +51,8 @@ export class SpellMenu {
     const none = suggestions.length ? [] : [h('p', { class: 'menu-note', text: 'No suggestions' })];
     this.element.setAttribute('aria-label', `Spelling of ${choice.word}`);
     this.element.replaceChildren(
-      h('p', { class: 'menu-head', text: choice.word }),
+      // The menu's label names the word for assistive technology.
+      h('p', { class: 'menu-head', text: choice.word, aria: { hidden: 'true' } }),
       ...suggestions,
       ...none,
       h('hr', { class: 'menu-line', attrs: { role: 'separator' } }),
