@@ -138,12 +138,17 @@ void Dictionary::Prefetch(std::string_view word) const {
   work_.notify_one();
 }
 
-// Loads its own Hunspell object at the first word, then makes queued words until stopped. A
-// word it cannot make (its object failed to load or to suggest) leaves pending_ unmade, and
-// the caller of SuggestEach makes it with the shared object.
+// Loads its own Hunspell object first (meanwhile the queue is left to others), then makes
+// queued words until stopped. A word its object fails on leaves pending_ unmade, and the
+// caller of SuggestEach makes it with the shared object; a helper whose object cannot load
+// ends at once.
 void Dictionary::help(std::stop_token stop) const {
   HunspellPtr h;
-  bool failed = false;
+  try {
+    h = loadHunspell(folder_ + "/" + language_);
+  } catch (const std::exception&) {
+    return;
+  }
   std::unique_lock lock(queueMu_);
   while (work_.wait(lock, stop, [this] { return !queued_.empty(); }) && !stop.stop_requested()) {
     const std::string word = std::move(queued_.front());
@@ -151,10 +156,8 @@ void Dictionary::help(std::stop_token stop) const {
     lock.unlock();
     std::optional<std::vector<std::string>> made;
     try {
-      if (!h && !failed) h = loadHunspell(folder_ + "/" + language_);
-      if (h) made = h->suggest(word);
+      made = h->suggest(word);
     } catch (const std::exception&) {
-      failed = !h;
     }
     if (made) keep(word, std::move(*made));
     lock.lock();
