@@ -138,6 +138,10 @@ void Dictionary::Prefetch(std::string_view word) const {
   work_.notify_one();
 }
 
+// Hunspell cuts a few of its searches short after a span of the process's processor time
+// (clock()), which helpers running side by side use up sooner; the unit tests check that the
+// suggestions of the installed languages are those of one object alone.
+//
 // Loads its own Hunspell object first (meanwhile the queue is left to others), then makes
 // queued words until stopped. A word its object fails on leaves pending_ unmade, and the
 // caller of SuggestEach makes it with the shared object; a helper whose object cannot load

@@ -8,6 +8,8 @@
 // object cannot serve two threads, so suggestions asked for ahead (Prefetch) are made on
 // helper threads, each with a Hunspell object of its own, loaded when first needed; the
 // helpers and their objects are kept, waiting for more, as long as the dictionary lives.
+// Destroying a dictionary stops and joins its helpers (one still loading its object holds
+// that up for the rest of the load).
 //
 //   auto dict = spell::Installed().Load("pt-BR");   // the pt_BR dictionary, or an error
 //   spell::Speller s(*dict, words);                 // plus the user's own words
