@@ -105,6 +105,18 @@ test('spelling: marks, a suggestion applied, a word ignored and one added', { sk
   assert.equal(await readFile(path.join(host.config, 'Lumora', 'words.txt'), 'utf8'), 'Zorg\n');
   assert.deepEqual((await issueMessages()).filter((m) => m.startsWith('Unknown word')).length, 1);
 
+  // From the keyboard: Ctrl+. with the cursor in the word; Escape gives the field back.
+  const second = rows(page).nth(1).locator('textarea.cue');
+  await second.focus();
+  await second.evaluate((t) => t.setSelectionRange(t.value.indexOf('<i>teh') + 4, t.value.indexOf('<i>teh') + 4));
+  await page.keyboard.press('Control+.');
+  menu = page.getByRole('menu', { name: 'Spelling of teh' });
+  await menu.waitFor({ state: 'visible' });
+  assert.equal(await page.evaluate(() => document.activeElement?.textContent), 'the1');
+  await page.keyboard.press('Escape');
+  await menu.waitFor({ state: 'hidden' });
+  assert.equal(await second.evaluate((t) => t === document.activeElement), true);
+
   // The filter hides spelling or shows it alone.
   const code = page.getByLabel('Issue code');
   const options = await code.locator('option').allTextContents();
