@@ -1,6 +1,8 @@
-// Spell checking: loading a dictionary, and scanning 100,000 cues with spelling once the
-// dictionary is loaded (goals: under 200 ms and under 250 ms). Uses the installed
-// dictionaries; a benchmark whose dictionary is missing is skipped with a message.
+// Spell checking: loading a dictionary, and scanning 100,000 cues with a delivery profile and
+// spelling once the dictionary is loaded (goals: under 200 ms and under 250 ms). Uses the
+// installed dictionaries; a benchmark whose dictionary is missing is skipped with a message.
+// The first scan makes its suggestions on helper threads (spell::Dictionary::SuggestEach):
+// run it pinned to the processors it should stand for, such as two.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 
 #include "analyzer/analyzer.h"
 #include "model/model.h"
+#include "profile/profile.h"
 #include "spell/spell.h"
 
 namespace {
@@ -61,6 +64,9 @@ model::Document generate(int64_t n) {
   return d;
 }
 
+// The profile the scans check against, as a user with delivery checks on has one.
+const profile::Profile* kProfile = profile::Find("netflix-adult");
+
 spell::DictionaryPtr english(benchmark::State& state) {
   auto dict = spell::Installed().Load("en_US");
   if (!dict) state.SkipWithError(dict.error().message.c_str());
@@ -69,13 +75,13 @@ spell::DictionaryPtr english(benchmark::State& state) {
 
 void BM_ScanWithoutSpelling(benchmark::State& state) {
   const model::Document d = generate(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(analyzer::Scan(d, 42, 20, nullptr, nullptr));
+  for (auto _ : state) benchmark::DoNotOptimize(analyzer::Scan(d, 42, 20, kProfile, nullptr));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ScanWithoutSpelling)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The first scan with a freshly loaded dictionary (its loading not timed): every unknown
-// word's suggestions are made by Hunspell.
+// word's suggestions are made by Hunspell, and the helpers' own Hunspell objects loaded.
 void BM_ScanWithSpelling(benchmark::State& state) {
   if (!english(state)) return;
   const model::Document d = generate(state.range(0));
@@ -84,7 +90,7 @@ void BM_ScanWithSpelling(benchmark::State& state) {
     spell::Catalog catalog({std::string(spell::kInstalledFolder)});
     const spell::Speller speller(*catalog.Load("en_US"), nullptr);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(analyzer::Scan(d, 42, 20, nullptr, &speller));
+    benchmark::DoNotOptimize(analyzer::Scan(d, 42, 20, kProfile, &speller));
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -96,8 +102,8 @@ void BM_RescanWithSpelling(benchmark::State& state) {
   if (!dict) return;
   const spell::Speller speller(dict, nullptr);
   const model::Document d = generate(state.range(0));
-  benchmark::DoNotOptimize(analyzer::Scan(d, 42, 20, nullptr, &speller));  // the first scan
-  for (auto _ : state) benchmark::DoNotOptimize(analyzer::Scan(d, 42, 20, nullptr, &speller));
+  benchmark::DoNotOptimize(analyzer::Scan(d, 42, 20, kProfile, &speller));  // the first scan
+  for (auto _ : state) benchmark::DoNotOptimize(analyzer::Scan(d, 42, 20, kProfile, &speller));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RescanWithSpelling)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -119,7 +125,7 @@ void BM_ScanWithSpellingLookupsOnly(benchmark::State& state) {
   const spell::Speller speller(dict, nullptr);
   const NoSuggestions lookups(speller);
   const model::Document d = generate(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(analyzer::Scan(d, 42, 20, nullptr, &lookups));
+  for (auto _ : state) benchmark::DoNotOptimize(analyzer::Scan(d, 42, 20, kProfile, &lookups));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ScanWithSpellingLookupsOnly)->Arg(100000)->Unit(benchmark::kMillisecond);

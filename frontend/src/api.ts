@@ -98,6 +98,19 @@ export interface IssueRun {
   stamp: number;
 }
 
+/** A word of a cue the spell check does not know. `entry` is the entry's position, from 1. */
+export interface Misspelt {
+  entry: number;
+  word: string;
+  suggestions: string[];
+}
+
+/** The unknown words of one page of a file, with the stamp of the report they come from. */
+export interface SpellingPage {
+  words: Misspelt[];
+  stamp: number;
+}
+
 /** A block the reader could not use; saving is refused while any remains. */
 export interface UnreadableBlock {
   /** From 1, in file order. */
@@ -365,6 +378,10 @@ export const api = {
   getPairing: (path: string) => call<Pairing | null>('GetPairing', path),
   setPairing: (path: string, media: string) => call<Pairing | null>('SetPairing', path, media),
   pickMedia: async () => (await call<string | null>('PickMedia')) ?? '',
+  spellingLanguages: async () => (await call<string[] | null>('SpellingLanguages')) ?? [],
+  ignoreWord: (word: string) => call<void>('IgnoreWord', word),
+  addWord: (word: string) => call<void>('AddWord', word),
+  pageSpelling: (path: string, page: number) => call<SpellingPage>('PageSpelling', path, page),
 };
 
 export type Api = typeof api;

@@ -29,6 +29,7 @@ import {
 import { describeSync, mediaSyncOp, SYNC_MODES } from './mediasync';
 import { DELIVERY, describeProfile, PROFILE_CHECKS, PROFILE_FIELDS, profileLabel, profileNumber, profileRecord, withDelivery } from './profiles';
 import { baseName, splitImportPaths } from './paths';
+import { spellingField, spellingOf, withSpelling } from './spellpage';
 import { formatTime } from './time';
 
 export type DialogKind = 'repair' | 'sync' | 'convert' | 'find' | 'text' | 'settings' | 'save' | 'media' | 'profiles';
@@ -663,10 +664,11 @@ export class Dialogs {
     const cps = numberField('CPS warning threshold', s.cps);
     const overwrite = checkField('Replace original files (requires a warning confirmation for each save job)', s.overwrite);
     const profile = this.profileChoice(s.profile ?? '');
+    const spelling = spellingField(spellingOf(s));
     replaceChildren(
       this.body,
       h('div', { class: 'folder-row' }, folder.el, browse),
-      h('div', { class: 'grid2' }, suffix.el, encoding.el, format.el, maxChars.el, maxLines.el, cps.el),
+      h('div', { class: 'grid2' }, suffix.el, encoding.el, format.el, maxChars.el, maxLines.el, cps.el, spelling.el),
       profile.el,
       overwrite.el,
       warning('Backup behavior: always create a unique .bak backup before replacing originals. Backups cannot be disabled.'),
@@ -675,7 +677,7 @@ export class Dialogs {
     this.apply = async () => {
       const page = this.page;
       // Settings this dialog does not show (the profile, say) are kept as they are.
-      const record: Settings = { ...page.settings, ...settingsRecord({
+      const typed: Settings = { ...page.settings, ...settingsRecord({
         outputFolder: folder.input.value,
         suffix: suffix.input.value,
         encoding: encoding.select.value,
@@ -685,6 +687,7 @@ export class Dialogs {
         cps: cps.input.value,
         overwrite: overwrite.input.checked,
       }) };
+      const record = withSpelling(typed, spelling.value());
       // The settings file holds a profile only once one is chosen.
       if (profile.select.value) record.profile = profile.select.value;
       else delete record.profile;

@@ -1,5 +1,6 @@
 // How issues and job results read on the page.
-import type { Issue, Progress } from './api';
+import type { Issue, IssueRun, Progress } from './api';
+import { groupThousands } from './time';
 import { baseName } from './paths';
 
 /** At most this many issues are listed; the export holds them all. */
@@ -25,6 +26,21 @@ export function sameListing(a: readonly Issue[], b: readonly Issue[]): boolean {
     if (x.code !== y.code || x.entry !== y.entry || x.message !== y.message || x.severity !== y.severity) return false;
   }
   return true;
+}
+
+/** The issue code whose findings can bury the rest; the filter can leave them out. */
+export const SPELLING_CODE = 'spelling';
+
+/**
+ * The code filter's choices as [value, label]: every code, then (when spelling findings
+ * stand among others) every code but spelling ("!spelling" to the service), then each code.
+ */
+export function codeChoices(total: number, codes: IssueRun['codes']): [string, string][] {
+  const out: [string, string][] = [['', `All codes (${groupThousands(total)})`]];
+  const spelling = codes.find((c) => c.code === SPELLING_CODE);
+  if (spelling && spelling.count < total) out.push([`!${SPELLING_CODE}`, `All but spelling (${groupThousands(total - spelling.count)})`]);
+  for (const c of codes) out.push([c.code, `${issueTitle({ code: c.code, entry: 0, message: '', severity: '' })} (${groupThousands(c.count)})`]);
+  return out;
 }
 
 /** The error and success lines collected from one job's progress events. */

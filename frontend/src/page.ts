@@ -6,9 +6,10 @@ import { DEFAULT_SETTINGS } from './api';
 import { Dialogs, type DialogHost, type DialogKind } from './dialogs';
 import { button, h, isField, replaceChildren, show } from './dom';
 import { editRows, readRows, renumber, RowError, type LocalAction } from './edits';
-import { ISSUE_LIMIT, issueTitle, JobLog, resultsTitle, sameListing } from './issues';
+import { codeChoices, ISSUE_LIMIT, issueTitle, JobLog, resultsTitle, sameListing } from './issues';
 import { whileIdle } from './idle';
 import { hasNext, hasPrevious, locateEntry, PAGE_SIZE, pageCount, pageLabel, parseGoTo } from './paging';
+import { PageSpelling } from './spellpage';
 import { baseName, isMediaPath } from './paths';
 import { finderOf, type Finder } from './find';
 import { MediaPane, PANE_HEIGHT } from './mediapane';
@@ -107,6 +108,9 @@ export class Page implements DialogHost {
   readonly dialogs: Dialogs;
   readonly queueMenu: QueueMenu;
   readonly pane: MediaPane;
+  readonly spelling: PageSpelling;
+  // The shown page's misspelt words, read with the page.
+  private misspelt: Awaited<ReturnType<PageSpelling['read']>> = [];
   private readonly el;
 
   constructor(private readonly root: HTMLElement) {
@@ -120,6 +124,7 @@ export class Page implements DialogHost {
       toggledAll: (on) => this.selectAll(on),
     });
     this.pane = this.makePane();
+    this.spelling = new PageSpelling(this);
     this.el = this.build();
     this.dialogs = new Dialogs(this);
     this.queueMenu = new QueueMenu({
@@ -601,6 +606,7 @@ export class Page implements DialogHost {
   /** The workspace as it is with no file selected. */
   private clearView(): void {
     this.view = null;
+    this.misspelt = [];
     this.page = 0;
     this.issueTotal = 0;
     this.blocks = [];
@@ -638,7 +644,8 @@ export class Page implements DialogHost {
   async loadView(): Promise<void> {
     if (!this.selected) return;
     const path = this.selected;
-    const got = await api.getPage(path, this.page);
+    const [got, misspelt] = await Promise.all([api.getPage(path, this.page), this.spelling.read(path, this.page)]);
+    this.misspelt = misspelt;
     let report = this.view?.report;
     if (!report || this.stamp.path !== path || this.stamp.value !== got.stamp) {
       if (this.stamp.path !== path) this.issueQuery = { offset: 0, code: '', severity: '' };
@@ -666,6 +673,19 @@ export class Page implements DialogHost {
     this.matching = run.matching;
     this.codes = run.codes;
     return run;
+  }
+
+  /** After a spelling word was accepted: the file's issues and marks again; typed edits stay. */
+  async rescanned(): Promise<void> {
+    if (!this.view || !this.selected) return;
+    await api.scan(this.selected);
+    const run = await this.readIssues(this.selected);
+    this.view.report = run.report;
+    this.issueTotal = run.codes.reduce((n, c) => n + c.count, 0);
+    this.renderList();
+    await this.spelling.reload(this.page);
+    this.queue = await api.queue();
+    this.renderQueue();
   }
 
   /** Shows another run of issues, or the issues of another code or severity. */
@@ -708,6 +728,7 @@ export class Page implements DialogHost {
     // layout still holds, so that it costs no layout of its own.
     this.el.tableWrap.scrollTop = 0;
     this.table.render(view.doc.entries, this.selection);
+    this.spelling.show(this.misspelt, this.page * PAGE_SIZE + 1);
     this.findRow = -1;
     this.markMatches();
     this.renderList();
@@ -754,9 +775,7 @@ export class Page implements DialogHost {
   private issueFilters(): Node {
     const q = this.issueQuery;
     const code = h('select', { class: 'issue-filter', aria: { label: 'Issue code' } });
-    const options: [string, string][] = [['', `All codes (${groupThousands(this.issueTotal)})`]];
-    for (const c of this.codes) options.push([c.code, `${issueTitle({ code: c.code, entry: 0, message: '', severity: '' })} (${groupThousands(c.count)})`]);
-    for (const [value, label] of options) code.append(h('option', { text: label, attrs: { value } }));
+    for (const [value, label] of codeChoices(this.issueTotal, this.codes)) code.append(h('option', { text: label, attrs: { value } }));
     code.value = q.code;
     const severity = h('select', { class: 'issue-filter', aria: { label: 'Issue severity' } });
     for (const [value, label] of [['', 'All severities'], ['error', 'Errors'], ['warning', 'Warnings']] as const) {

@@ -6,6 +6,7 @@ import type { RowText } from './edits';
 import { whileIdle } from './idle';
 import { countCue, countsLabel } from './counters';
 import { formatSeconds, formatTime, parseTime } from './time';
+import { misspeltSpans, spanAt, type WordSpan } from './spelling';
 
 interface Row {
   tr: HTMLTableRowElement;
@@ -15,9 +16,17 @@ interface Row {
   end: HTMLInputElement;
   duration: HTMLTableCellElement;
   text: HTMLTextAreaElement;
+  /** Drawn over the text field: the misspelt words underlined, the rest transparent. */
+  marks: HTMLDivElement;
+  /** The words the service reported misspelt in this row, and where they stand now. */
+  words: readonly string[];
+  spans: WordSpan[];
   longest: HTMLSpanElement;
   speed: HTMLSpanElement;
 }
+
+/** The text field's tooltip while it has misspelt words. */
+export const SPELLING_HINT = 'Misspelt words are underlined: right-click one, or put the cursor in it and press Ctrl+., for suggestions';
 
 /** The limits the live counters are judged against (from the settings). */
 export interface Limits {
@@ -96,10 +105,26 @@ export class EntryTable {
       if (t instanceof HTMLTextAreaElement) t.rows = textRows(t.value);
       if (t instanceof HTMLTextAreaElement || (t instanceof HTMLInputElement && t.type === 'text')) {
         const tr = t.closest('tr');
-        if (tr?.dataset.row) this.count(this.pool[Number(tr.dataset.row)]!);
+        const row = tr?.dataset.row ? this.pool[Number(tr.dataset.row)] : undefined;
+        if (row) this.count(row);
+        if (row && t === row.text && row.words.length) {
+          this.paintMarks(row);
+          row.marks.scrollTop = t.scrollTop;
+        }
         events.edited();
       }
     });
+    // Scrolling does not bubble: caught on the way down, so the marks scroll with their text.
+    const follow = (ev: Event) => {
+      const t = ev.target;
+      if (!(t instanceof HTMLTextAreaElement)) return;
+      const marks = t.previousElementSibling;
+      if (!(marks instanceof HTMLDivElement) || !marks.firstChild) return;
+      marks.scrollTop = t.scrollTop;
+      marks.scrollLeft = t.scrollLeft;
+    };
+    this.body.addEventListener('scroll', follow, true);
+    this.body.addEventListener('focusin', follow);
     this.body.addEventListener('change', (ev) => {
       const t = ev.target;
       if (t instanceof HTMLInputElement && t.type === 'checkbox') {
@@ -119,6 +144,7 @@ export class EntryTable {
     const end = h('input', { type: 'text', class: 'time', attrs: { spellcheck: 'false', autocomplete: 'off' } });
     // dir="auto": right-to-left text (Hebrew, Arabic) reads from the right.
     const text = h('textarea', { class: 'cue', attrs: { spellcheck: 'false', dir: 'auto' } });
+    const marks = h('div', { class: 'cue-marks', attrs: { dir: 'auto' }, aria: { hidden: 'true' } });
     const index = h('td', { class: 'index', attrs: CELL });
     const duration = h('td', { class: 'dur', attrs: CELL });
     const longest = h('span', { class: 'count' });
@@ -131,10 +157,10 @@ export class EntryTable {
       h('td', { attrs: CELL }, start),
       h('td', { attrs: CELL }, end),
       duration,
-      h('td', { attrs: CELL }, text),
+      h('td', { attrs: CELL }, h('div', { class: 'cue-box' }, marks, text)),
       h('td', { class: 'live', attrs: { ...CELL, 'aria-live': 'off' } }, longest, speed),
     );
-    row = { tr, check, index, start, end, duration, text, longest, speed };
+    row = { tr, check, index, start, end, duration, text, marks, words: [], spans: [], longest, speed };
     this.pool[i] = row;
     return row;
   }
@@ -166,6 +192,7 @@ export class EntryTable {
       row.end.setAttribute('aria-label', `${label} end`);
       row.text.setAttribute('aria-label', `${label} text`);
       row.tr.classList.toggle('invalid', !!e.invalid);
+      if (row.words.length) this.setWords(row, []);
       this.count(row, e.end - e.start);
       if (i >= this.shown) this.body.appendChild(row.tr);
     });
@@ -194,6 +221,104 @@ export class EntryTable {
     row.speed.textContent = speed;
     row.longest.classList.toggle('over', c.overLength);
     row.speed.classList.toggle('over', c.tooFast);
+  }
+
+  // ---- Misspelt words ------------------------------------------------------------------
+
+  /** Underlines the words the service reported misspelt: words[i] are those of row i. */
+  setMisspelt(words: readonly (readonly string[])[]): void {
+    for (let i = 0; i < this.shown; i++) {
+      const row = this.pool[i]!;
+      const w = words[i] ?? [];
+      if (w.length || row.words.length) this.setWords(row, w);
+    }
+  }
+
+  private setWords(row: Row, words: readonly string[]): void {
+    row.words = words;
+    this.paintMarks(row);
+  }
+
+  /**
+   * Draws the row's marks from its typed text; a row without any keeps an empty layer. Reads
+   * no layout (rows off screen are not laid out; reading would lay out each): the field and
+   * its layer keep the same scroll-bar gutter in the style sheet, and follow each other's
+   * scrolling through the scroll and focus events.
+   */
+  private paintMarks(row: Row): void {
+    const text = row.text.value;
+    const spans = misspeltSpans(text, row.words);
+    const had = row.spans.length > 0;
+    row.spans = spans;
+    if (!spans.length) {
+      if (had) {
+        row.marks.textContent = '';
+        row.text.removeAttribute('title');
+        row.text.removeAttribute('aria-keyshortcuts');
+      }
+      return;
+    }
+    const frag = document.createDocumentFragment();
+    let at = 0;
+    for (const s of spans) {
+      frag.append(text.slice(at, s.start), h('mark', { text: s.word }));
+      at = s.end;
+    }
+    // A final space keeps a final line feed's empty line, as the field shows it.
+    frag.append(text.slice(at) + ' ');
+    row.marks.replaceChildren(frag);
+    if (!had) {
+      row.text.title = SPELLING_HINT;
+      row.text.setAttribute('aria-keyshortcuts', 'Control+.');
+    }
+  }
+
+  /** The row a text field belongs to, or -1. */
+  rowOfField(field: EventTarget | null): number {
+    if (!(field instanceof HTMLTextAreaElement)) return -1;
+    const tr = field.closest('tr');
+    const row = tr?.dataset.row ? Number(tr.dataset.row) : -1;
+    return row >= 0 && row < this.shown && this.pool[row]!.text === field ? row : -1;
+  }
+
+  /** The misspelt word drawn under a point of the window, in a row. */
+  misspeltAt(row: number, x: number, y: number): WordSpan | undefined {
+    const r = this.pool[row];
+    if (!r || row >= this.shown) return undefined;
+    const marks = r.marks.querySelectorAll('mark');
+    for (let i = 0; i < marks.length && i < r.spans.length; i++) {
+      for (const box of marks[i]!.getClientRects()) {
+        if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) return r.spans[i];
+      }
+    }
+    return undefined;
+  }
+
+  /** The misspelt word the row's cursor is in (or the selection lies in). */
+  misspeltAtCursor(row: number): WordSpan | undefined {
+    const r = this.pool[row];
+    if (!r || row >= this.shown) return undefined;
+    const span = spanAt(r.spans, r.text.selectionStart);
+    return span && r.text.selectionEnd <= span.end ? span : undefined;
+  }
+
+  /** Where a row's misspelt word is drawn (its first line), for placing a menu under it. */
+  wordBox(row: number, span: WordSpan): DOMRect | undefined {
+    const r = this.pool[row];
+    const i = r ? r.spans.indexOf(span) : -1;
+    return i >= 0 ? r!.marks.querySelectorAll('mark')[i]?.getClientRects()[0] : undefined;
+  }
+
+  /**
+   * Types `replacement` over a word of a row, as the user would: the marks and counters
+   * follow and the edit waits for Apply Edits like any other.
+   */
+  typeWord(row: number, span: WordSpan, replacement: string): void {
+    const r = this.pool[row];
+    if (!r || row >= this.shown || r.text.value.slice(span.start, span.end) !== span.word) return;
+    r.text.focus({ preventScroll: true });
+    r.text.setRangeText(replacement, span.start, span.end, 'end');
+    r.text.dispatchEvent(new Event('input', { bubbles: true }));
   }
 
   /** Marks the rows whose typed text a search matches; returns how many. */

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,14 @@ std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, dou
 // issues of the overload above.
 std::vector<model::Issue> Scan(const model::Document& doc, int64_t maxChars, double cps,
                                const profile::Profile* profile, const spell::Checker* speller);
+
+// A "spelling" finding's word and suggestions, read back from its message (the inverse of
+// what Scan writes); none for a message of another form.
+struct Misspelling {
+  std::string word;
+  std::vector<std::string> suggestions;
+};
+std::optional<Misspelling> ReadSpelling(std::string_view message);
 
 // The characters a profile's reading speed counts in a cue text: code points of the plain
 // text, line breaks not counted.

@@ -103,8 +103,8 @@ class App {
   Result<bool> Reload(const std::string& path);
 
   // What the page shows, a piece at a time: one page of entries with a stamp of the file's
-  // report, and one run of the report's issues (filtered by code and severity, "" for any)
-  // with the rest of the report. The stamp changes whenever the report does, so the page
+  // report, and one run of the report's issues (filtered by code and severity, "" for any;
+  // a code "!CODE" takes every code but CODE) with the rest of the report. The stamp changes whenever the report does, so the page
   // asks for issues only then.
   Result<Page> GetPage(const std::string& path, int64_t page);
   Result<IssueRun> GetIssues(const std::string& path, const IssueQuery& q);
@@ -195,8 +195,15 @@ class App {
   // Adds word to the personal word list (words.txt in the configuration folder) and accepts
   // it. While that list is broken the call fails naming the file, which is left as it is.
   Result<void> AddWord(const std::string& word);
+  // The unknown words of page `page` (as GetPage counts pages) of a queued file, each with
+  // its entry and suggestions, read from the file's "spelling" findings: what the page marks
+  // in its text fields. Empty when spelling is off or the page has none.
+  Result<SpellingPage> PageSpelling(const std::string& path, int64_t page);
 
  private:
+  // Loads the dictionary of a spelling language on a thread of its own, so that the first
+  // scan finds it loaded (spell::Catalog loads each once; a scan meanwhile waits for it).
+  void preloadSpelling(const std::string& language);
   // The personal word list's path in the configuration folder; "" when there is none.
   static std::string personalListPath();
   // The user profiles' file in the configuration folder; "" when there is none.
@@ -327,6 +334,8 @@ class App {
   int64_t stampOf(const std::string& path, const model::Report& report);  // requires mu
   bool pendingEdits_ = false;
 
+  std::mutex preloadMu_;   // guards preload_; never held together with mu
+  std::jthread preload_;  // the last dictionary load started by preloadSpelling
   std::mutex jobMu_;     // guards worker; never held together with mu
   std::jthread worker_;  // the current or last job's thread
 };

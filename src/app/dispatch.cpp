@@ -116,6 +116,7 @@ Json toJSON(bool b) { return Json(b); }
 Json toJSON(int64_t n) { return Json(n); }
 Json toJSON(const Page& p) { return ToJSON(p); }
 Json toJSON(const IssueRun& r) { return ToJSON(r); }
+Json toJSON(const SpellingPage& p) { return ToJSON(p); }
 Json toJSON(const Json& j) { return j; }
 Json toJSON(const std::vector<std::string>& v) { return Json(v); }
 Json toJSON(const View& v) { return ToJSON(v); }
@@ -347,6 +348,11 @@ const std::vector<Method>& table() {
       {"AddWord", {"word"},
        [](App& a, const Args& x) {
          return with([&](string word) { return done(a.AddWord(word)); }, x.Str(0));
+       }},
+      {"PageSpelling", {"path", "page"},
+       [](App& a, const Args& x) {
+         return with([&](string path, int64_t page) { return json(a.PageSpelling(path, page)); },
+                     x.Str(0), x.Int(1));
        }},
   };
   return methods;

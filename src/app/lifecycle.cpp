@@ -27,6 +27,7 @@ void App::startup(Context c) {
     warn("Delivery profiles",
          profiles.error().message + "\nIt is left as it is; user profiles cannot be saved until it is mended.");
   }
+  preloadSpelling(loaded.value.Spelling);
   if (auto words = userWords_.Load(); !words) {
     warn("Spelling",
          words.error().message + "\nIt is left as it is; no words can be added to it until it is mended.");
@@ -61,7 +62,11 @@ settings::Settings App::GetSettings() {
   return prefs_;
 }
 
-Result<void> App::SaveSettings(const settings::Settings& s) { return useSettings(s, true); }
+Result<void> App::SaveSettings(const settings::Settings& s) {
+  auto ok = useSettings(s, true);
+  if (ok) preloadSpelling(s.Spelling);
+  return ok;
+}
 
 Result<void> App::UseSettings(const settings::Settings& s) { return useSettings(s, false); }
 

@@ -169,6 +169,9 @@ Result<IssueRun> App::GetIssues(const std::string& path, const IssueQuery& q) {
   run.Stamp = stampOf(path, f.Report);
   const model::Report& r = f.Report;
   const std::vector<model::Issue>& all = r.Issues;
+  // "!CODE": every code but CODE.
+  const bool without = q.Code.starts_with('!');
+  const std::string_view wanted = without ? std::string_view(q.Code).substr(1) : q.Code;
   // The report without its issues: only the run asked for is copied.
   run.Report = model::Report{r.Path, {}, r.Repairs, r.OriginalCount, r.FinalCount, r.Output, r.Error};
   for (const model::Issue& i : all) {
@@ -176,7 +179,7 @@ Result<IssueRun> App::GetIssues(const std::string& path, const IssueQuery& q) {
                              [&](const auto& c) { return c.first == i.Code.view(); });
     if (code == run.Codes.end()) run.Codes.emplace_back(i.Code.str(), 1);
     else ++code->second;
-    if (!q.Code.empty() && i.Code.view() != q.Code) continue;
+    if (!q.Code.empty() && (i.Code.view() == wanted) == without) continue;
     if (!q.Severity.empty() && i.Severity.view() != q.Severity) continue;
     if (run.Matching >= q.Offset && run.Matching - q.Offset < q.Limit) run.Report.Issues.push_back(i);
     ++run.Matching;

@@ -72,6 +72,21 @@ text::Json ToJSON(const IssueRun& r) {
   return j;
 }
 
+text::Json ToJSON(const SpellingPage& p) {
+  text::Json words = text::Json::array();
+  for (const Misspelt& m : p.Words) {
+    text::Json w = text::Json::object();
+    w["entry"] = m.Entry;
+    w["word"] = m.Word;
+    w["suggestions"] = m.Suggestions;
+    words.push_back(std::move(w));
+  }
+  text::Json j = text::Json::object();
+  j["words"] = std::move(words);
+  j["stamp"] = p.Stamp;
+  return j;
+}
+
 text::Json ToJSON(const Progress& p) {
   text::Json j = text::Json::object();
   j["kind"] = p.Kind;

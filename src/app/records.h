@@ -67,6 +67,18 @@ struct IssueRun {
   int64_t Stamp = 0;
 };
 
+// The unknown words of one page of a file, read from its report's "spelling" findings, in
+// report order, with the report's stamp (as GetPage gives it).
+struct Misspelt {
+  int64_t Entry = 0;  // the entry's position, from 1
+  std::string Word;
+  std::vector<std::string> Suggestions;
+};
+struct SpellingPage {
+  std::vector<Misspelt> Words;
+  int64_t Stamp = 0;
+};
+
 // The payload of the "progress" event.
 struct Progress {
   std::string Kind;     // "import" | "batch"
@@ -101,6 +113,8 @@ std::string ViewText(const View& v, std::string_view reportText);
 text::Json ToJSON(const Page& p);
 text::Json ToJSON(const IssueRun& r);
 text::Json ToJSON(const Progress& p);
+// {"words": [{"entry", "word", "suggestions"}], "stamp"}
+text::Json ToJSON(const SpellingPage& p);
 text::Json ToJSON(const Preview& p);
 // {"reference", "scale", "offset", "splits": [{"start", "offset"}], "confidence", "matched",
 // "chance", "reliable"}; times in ms.

@@ -24,6 +24,13 @@ std::vector<model::Issue> scanWith(const model::Document& doc, const settings::S
                         speller ? &*speller : nullptr);
 }
 
+void App::preloadSpelling(const std::string& language) {
+  if (language.empty()) return;
+  std::lock_guard lock(preloadMu_);
+  // Joins a load still running first; a language loaded before returns at once.
+  preload_ = std::jthread([language] { (void)spell::Installed().Load(language); });
+}
+
 std::string App::personalListPath() {
   auto folder = settings::Folder();
   return folder ? *folder + "/" + std::string(spell::kPersonalFile) : "";
@@ -34,5 +41,23 @@ std::vector<std::string> App::SpellingLanguages() { return spell::Installed().La
 Result<void> App::IgnoreWord(const std::string& word) { return userWords_.Ignore(word); }
 
 Result<void> App::AddWord(const std::string& word) { return userWords_.Add(word); }
+
+Result<SpellingPage> App::PageSpelling(const std::string& path, int64_t page) {
+  auto lock = lockSettled(path);
+  if (!lock) return std::unexpected(lock.error());
+  const session::File& f = files_.at(path);
+  SpellingPage out;
+  out.Stamp = stampOf(path, f.Report);
+  const auto count = static_cast<int64_t>(f.Doc->Entries.size());
+  const int64_t first = pageStart(page, count).value_or(0) + 1;
+  const int64_t last = std::min(first + kPageSize - 1, count);
+  for (const model::Issue& i : f.Report.Issues) {
+    if (i.Entry < first || i.Entry > last || i.Code.view() != "spelling") continue;
+    if (auto m = analyzer::ReadSpelling(i.Message.view())) {
+      out.Words.push_back({i.Entry, std::move(m->word), std::move(m->suggestions)});
+    }
+  }
+  return out;
+}
 
 }  // namespace lumora::app

@@ -2,8 +2,11 @@
 
 #include <hunspell.hxx>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "text/format.h"
@@ -30,10 +33,40 @@ bool regular(const fs::path& p) {
   return fs::is_regular_file(p, ec);
 }
 
+// Hunspell 1.7 counts the users of a character table it shares between objects without a
+// lock, in its constructor and destructor: objects are made and destroyed one at a time.
+std::mutex& lifeMu() {
+  static std::mutex mu;
+  return mu;
+}
+
+// May throw what Hunspell's reading throws (std::bad_alloc).
+HunspellPtr loadHunspell(const std::string& base) {
+  std::lock_guard lock(lifeMu());
+  return HunspellPtr(new Hunspell((base + ".aff").c_str(), (base + ".dic").c_str()));
+}
+
+// The processors this process may run on (at least 1).
+size_t processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<size_t>(std::max(1, CPU_COUNT(&set)));
+}
+
+std::vector<std::string> firstOf(const std::vector<std::string>& all, size_t max) {
+  return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(max, all.size()))};
+}
+
 }  // namespace
 
-Dictionary::Dictionary(std::string language, std::unique_ptr<Hunspell> h)
-    : language_(std::move(language)), hunspell_(std::move(h)) {}
+void Unload::operator()(Hunspell* h) const {
+  std::lock_guard lock(lifeMu());
+  delete h;
+}
+
+Dictionary::Dictionary(std::string folder, std::string language, HunspellPtr h)
+    : folder_(std::move(folder)), language_(std::move(language)), hunspell_(std::move(h)) {}
 
 Dictionary::~Dictionary() = default;
 
@@ -42,13 +75,13 @@ Result<DictionaryPtr> Dictionary::Open(const std::string& folder, const std::str
   for (const char* ext : {".aff", ".dic"}) {
     if (!regular(base + ext)) return Fail("spelling dictionary " + base + ext + " is missing");
   }
-  auto h = std::make_unique<Hunspell>((base + ".aff").c_str(), (base + ".dic").c_str());
+  HunspellPtr h = loadHunspell(base);
   const std::string& encoding = h->get_dict_encoding();
   if (encoding != "UTF-8") {
     return Fail("spelling dictionary " + language + ": encoding " + encoding +
                 " is not supported (only UTF-8)");
   }
-  return DictionaryPtr(new Dictionary(language, std::move(h)));
+  return DictionaryPtr(new Dictionary(folder, language, std::move(h)));
 }
 
 bool Dictionary::Known(std::string_view word) const {
@@ -57,11 +90,122 @@ bool Dictionary::Known(std::string_view word) const {
 }
 
 std::vector<std::string> Dictionary::Suggest(std::string_view word, size_t max) const {
-  std::lock_guard lock(mu_);
-  auto [it, fresh] = suggested_.try_emplace(std::string(word));
-  if (fresh) it->second = hunspell_->suggest(it->first);
-  const std::vector<std::string>& all = it->second;
-  return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(max, all.size()))};
+  std::string w(word);
+  {
+    std::lock_guard lock(cacheMu_);
+    if (auto it = suggested_.find(w); it != suggested_.end()) return firstOf(it->second, max);
+  }
+  std::vector<std::string> made;
+  {
+    std::lock_guard lock(mu_);
+    made = hunspell_->suggest(w);
+  }
+  std::lock_guard lock(cacheMu_);
+  // Another thread may have made them meanwhile: the same words, the first kept.
+  auto it = suggested_.try_emplace(std::move(w), std::move(made)).first;
+  return firstOf(it->second, max);
+}
+
+bool Dictionary::queue(std::string_view word) const {
+  std::string w(word);
+  if (pending_.contains(w)) return false;
+  {
+    std::lock_guard lock(cacheMu_);
+    if (suggested_.contains(w)) return false;
+  }
+  pending_.insert(w);
+  queued_.push_back(std::move(w));
+  return true;
+}
+
+void Dictionary::keep(const std::string& word, std::vector<std::string> made) const {
+  {
+    std::lock_guard lock(cacheMu_);
+    suggested_.try_emplace(word, std::move(made));
+  }
+  std::lock_guard lock(queueMu_);
+  pending_.erase(word);
+  made_.notify_all();
+}
+
+void Dictionary::Prefetch(std::string_view word) const {
+  std::lock_guard lock(queueMu_);
+  const size_t most = std::min(kHelpers, processors() - 1);
+  if (most == 0 || !queue(word)) return;
+  if (helpers_.size() < most) {
+    helpers_.emplace_back([this](std::stop_token stop) { help(stop); });
+  }
+  work_.notify_one();
+}
+
+// Hunspell cuts a few of its searches short after a span of the process's processor time
+// (clock()), which helpers running side by side use up sooner; the unit tests check that the
+// suggestions of the installed languages are those of one object alone.
+//
+// Loads its own Hunspell object first (meanwhile the queue is left to others), then makes
+// queued words until stopped. A word its object fails on leaves pending_ unmade, and the
+// caller of SuggestEach makes it with the shared object; a helper whose object cannot load
+// ends at once.
+void Dictionary::help(std::stop_token stop) const {
+  HunspellPtr h;
+  try {
+    h = loadHunspell(folder_ + "/" + language_);
+  } catch (const std::exception&) {
+    return;
+  }
+  std::unique_lock lock(queueMu_);
+  while (work_.wait(lock, stop, [this] { return !queued_.empty(); }) && !stop.stop_requested()) {
+    const std::string word = std::move(queued_.front());
+    queued_.pop_front();
+    lock.unlock();
+    std::optional<std::vector<std::string>> made;
+    try {
+      made = h->suggest(word);
+    } catch (const std::exception&) {
+    }
+    if (made) keep(word, std::move(*made));
+    lock.lock();
+    if (!made) {
+      pending_.erase(word);
+      made_.notify_all();
+    }
+  }
+}
+
+std::vector<std::vector<std::string>> Dictionary::SuggestEach(
+    const std::vector<std::string_view>& words, size_t max) const {
+  for (std::string_view w : words) Prefetch(w);
+  // This thread takes queued words too, with the shared object.
+  for (;;) {
+    std::string word;
+    {
+      std::lock_guard lock(queueMu_);
+      if (queued_.empty()) break;
+      word = std::move(queued_.front());
+      queued_.pop_front();
+    }
+    std::vector<std::string> made;
+    try {
+      std::lock_guard lock(mu_);
+      made = hunspell_->suggest(word);
+    } catch (...) {
+      std::lock_guard lock(queueMu_);
+      pending_.erase(word);
+      made_.notify_all();
+      throw;
+    }
+    keep(word, std::move(made));
+  }
+  {
+    std::unique_lock lock(queueMu_);
+    made_.wait(lock, [&] {
+      return std::ranges::none_of(words, [&](std::string_view w) { return pending_.contains(std::string(w)); });
+    });
+  }
+  std::vector<std::vector<std::string>> out;
+  out.reserve(words.size());
+  for (std::string_view w : words) out.push_back(Suggest(w, max));
+  return out;
 }
 
 Catalog::Catalog(std::vector<std::string> folders) : folders_(std::move(folders)) {}

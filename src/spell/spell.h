@@ -4,7 +4,12 @@
 // and NAME.dic, such as "en_US") and loads each at most once, on first use; loading takes a
 // while, so the loaded dictionary is shared by every caller from then on. Installed() is the
 // catalog of /usr/share/hunspell that the service uses. Catalog, Dictionary and Speller are
-// thread-safe; a Dictionary serialises its own calls into Hunspell.
+// thread-safe; a Dictionary serialises its own calls into its Hunspell object. One Hunspell
+// object cannot serve two threads, so suggestions asked for ahead (Prefetch) are made on
+// helper threads, each with a Hunspell object of its own, loaded when first needed; the
+// helpers and their objects are kept, waiting for more, as long as the dictionary lives.
+// Destroying a dictionary stops and joins its helpers (one still loading its object holds
+// that up for the rest of the load).
 //
 //   auto dict = spell::Installed().Load("pt-BR");   // the pt_BR dictionary, or an error
 //   spell::Speller s(*dict, words);                 // plus the user's own words
@@ -13,13 +18,16 @@
 // Only dictionaries in UTF-8 are read; one in another encoding fails to load, naming it.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -29,6 +37,12 @@
 class Hunspell;
 
 namespace lumora::spell {
+
+// Destroys a Hunspell object (one at a time, see spell.cpp).
+struct Unload {
+  void operator()(Hunspell* h) const;
+};
+using HunspellPtr = std::unique_ptr<Hunspell, Unload>;
 
 inline constexpr std::string_view kInstalledFolder = "/usr/share/hunspell";
 inline constexpr size_t kSuggestions = 5;  // the most suggestions a finding carries
@@ -46,13 +60,39 @@ class Dictionary {
   // Hunspell's suggestions for word, best first, at most max of them. They are slow to make
   // (tens of milliseconds for a long word), so each word's are kept for later calls.
   std::vector<std::string> Suggest(std::string_view word, size_t max = kSuggestions) const;
+  // Starts making word's suggestions on a helper thread, so that a later Suggest or
+  // SuggestEach finds them made. Up to kHelpers helpers are started (no more than the
+  // processors this process may run on, less one; with one processor this does nothing).
+  void Prefetch(std::string_view word) const;
+  // Suggest(word, max) of each word, in order. Words not made yet are prefetched, and this
+  // thread makes queued words with the shared object until the queue is empty; then it waits
+  // for those the helpers are making. A helper starts once its Hunspell object is loaded, so a
+  // slow load never delays the words this thread gets through meanwhile.
+  std::vector<std::vector<std::string>> SuggestEach(const std::vector<std::string_view>& words,
+                                                    size_t max = kSuggestions) const;
+  // The most helper threads (and extra Hunspell objects) a dictionary uses.
+  static constexpr size_t kHelpers = 3;
 
  private:
-  Dictionary(std::string language, std::unique_ptr<Hunspell> h);
+  Dictionary(std::string folder, std::string language, HunspellPtr h);
+  bool queue(std::string_view word) const;  // requires queueMu_; false when made or pending
+  void keep(const std::string& word, std::vector<std::string> made) const;
+  void help(std::stop_token stop) const;  // a helper thread's loop
+  std::string folder_;
   std::string language_;
-  mutable std::mutex mu_;
-  std::unique_ptr<Hunspell> hunspell_;
+  mutable std::mutex mu_;  // guards hunspell_, held while it checks or suggests
+  HunspellPtr hunspell_;
+  // Apart from mu_, so that a helper keeps what it made while hunspell_ is busy.
+  mutable std::mutex cacheMu_;  // guards suggested_
   mutable std::unordered_map<std::string, std::vector<std::string>> suggested_;
+  // The words to make ahead: queued_ in order, pending_ also those being made. A word leaves
+  // pending_ once its suggestions are in suggested_ (or its making failed).
+  mutable std::mutex queueMu_;  // guards queued_, pending_, helpers_; taken before cacheMu_
+  mutable std::condition_variable_any work_;  // a word queued, or stop
+  mutable std::condition_variable made_;      // a word left pending_
+  mutable std::deque<std::string> queued_;
+  mutable std::unordered_set<std::string> pending_;
+  mutable std::vector<std::jthread> helpers_;  // last: stopped and joined first
 };
 
 using DictionaryPtr = std::shared_ptr<const Dictionary>;
@@ -95,6 +135,16 @@ class Checker {
   virtual bool Known(std::string_view word) const = 0;
   // At most kSuggestions, best first.
   virtual std::vector<std::string> Suggest(std::string_view word) const = 0;
+  // A hint that word is unknown and its suggestions will be asked for; may start making them.
+  virtual void Prefetch(std::string_view) const {}
+  // Suggest of each word, in order; an implementation may make them side by side.
+  virtual std::vector<std::vector<std::string>> SuggestEach(
+      const std::vector<std::string_view>& words) const {
+    std::vector<std::vector<std::string>> out;
+    out.reserve(words.size());
+    for (std::string_view w : words) out.push_back(Suggest(w));
+    return out;
+  }
 };
 
 // A dictionary (not null) with the user's accepted words (may be null).
@@ -105,6 +155,11 @@ class Speller : public Checker {
   bool Known(std::string_view word) const override;
   std::vector<std::string> Suggest(std::string_view word) const override {
     return dictionary_->Suggest(word);
+  }
+  void Prefetch(std::string_view word) const override { dictionary_->Prefetch(word); }
+  std::vector<std::vector<std::string>> SuggestEach(
+      const std::vector<std::string_view>& words) const override {
+    return dictionary_->SuggestEach(words);
   }
 
  private:

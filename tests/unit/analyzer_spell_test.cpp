@@ -112,6 +112,33 @@ TEST_F(ScanSpelling, EachDistinctWordIsAskedOnce) {
   EXPECT_EQ(counting.suggested, (std::map<std::string, int>{{"teh", 1}}));
 }
 
+// The page reads the word and suggestions back from a finding's message.
+TEST(ReadSpelling, ReadsBackWhatScanWrites) {
+  struct Case {
+    std::string message;
+    std::optional<Misspelling> want;
+  };
+  const std::vector<Case> cases = {
+      {"Unknown word \"teh\" (suggestions: the)", Misspelling{"teh", {"the"}}},
+      {"Unknown word \"ação\" (suggestions: ação, a lot, açor)",
+       Misspelling{"ação", {"ação", "a lot", "açor"}}},
+      {"Unknown word \"don't\" (no suggestions)", Misspelling{"don't", {}}},
+      {"Unknown word \"שלום\" (suggestions: שלומ)", Misspelling{"שלום", {"שלומ"}}},
+      {"Unknown word \"a\\\"b\" (no suggestions)", std::nullopt},
+      {"Unknown word \"teh\" (suggestions: the", std::nullopt},
+      {"Line too long (45 > 42)", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const std::optional<Misspelling> got = ReadSpelling(c.message);
+    ASSERT_EQ(got.has_value(), c.want.has_value());
+    if (!got) continue;
+    EXPECT_EQ(got->word, c.want->word);
+    EXPECT_EQ(got->suggestions, c.want->suggestions);
+  }
+}
+
 TEST_F(ScanSpelling, InvalidCuesAndOtherFindingsAreKept) {
   model::Entry broken = cue(2, 0, 1000, "teh");
   broken.Invalid = true;

@@ -19,7 +19,7 @@ TEST(Methods, ListThePageInterfaceInOrder) {
                            "EntryAt", "PendingEdits", "GetBlocks", "DropBlock",
                            "BlockToCue", "AnalyzeMedia", "MediaInfo",
                            "MediaPeaks", "GetPairing", "SetPairing", "PickMedia",
-                           "SpellingLanguages", "IgnoreWord", "AddWord"}));
+                           "SpellingLanguages", "IgnoreWord", "AddWord", "PageSpelling"}));
 }
 
 TEST_F(AppTest, BadCallsAreRefusedWithAClearMessage) {

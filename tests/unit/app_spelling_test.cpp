@@ -5,6 +5,7 @@
 #include "app/pairing.h"
 #include "app_fixture.h"
 #include "spell/spell.h"
+#include "text/unicode.h"
 
 namespace lumora::app::testing {
 namespace {
@@ -81,6 +82,58 @@ TEST_F(AppTest, IgnoredAndAddedWordsRescanTheFiles) {
   auto langs = Call(*app, "SpellingLanguages", text::Json::array());
   ASSERT_TRUE(langs);
   EXPECT_NE(std::ranges::find(*langs, text::Json("en_US")), langs->end());
+}
+
+// What the page marks: a page's unknown words with their entries and suggestions, read from
+// the report; and the issue filter that hides spelling or shows it alone.
+TEST_F(AppTest, PageSpellingGivesEachPagesWordsAndTheFilterSetsSpellingApart) {
+  if (!haveEnglish()) GTEST_SKIP() << "no en_US dictionary installed";
+  settings::Settings s = app->GetSettings();
+  s.Spelling = "en_US";
+  ASSERT_TRUE(app->UseSettings(s));
+  std::string bytes;
+  for (int i = 1; i <= 201; ++i) {
+    const std::string t = std::to_string(i);
+    const std::string text = i == 2     ? "<i>Teh</i> cat sat on teh mat."
+                             : i == 201 ? "Zorg said helo."
+                             : i == 3   ? "This line is far too long for the limit of forty-two characters."
+                                        : "The cat sat.";
+    const std::string at = "00:" + std::string(i / 60 < 10 ? "0" : "") + std::to_string(i / 60) +
+                           ":" + (i % 60 < 10 ? "0" : "") + std::to_string(i % 60);
+    bytes += t + "\n" + at + ",000 --> " + at + ",500\n" + text + "\n\n";
+  }
+  const std::string path = File("talk.srt", bytes);
+  Import({path});
+  auto first = app->PageSpelling(path, 0);
+  ASSERT_TRUE(first) << first.error().message;
+  ASSERT_EQ(first->Words.size(), 1u);  // "Teh" opening the cue is "teh" found in it
+  EXPECT_EQ(first->Words[0].Entry, 2);
+  EXPECT_EQ(first->Words[0].Word, "teh");
+  const View v = Get(path);
+  auto tehIssue = std::ranges::find_if(v.Report.Issues, [](const model::Issue& i) {
+    return i.Code == "spelling" && i.Entry == 2;
+  });
+  ASSERT_NE(tehIssue, v.Report.Issues.end());
+  EXPECT_EQ(tehIssue->Message.str(), "Unknown word \"teh\" (suggestions: " +
+                                         text::Join(first->Words[0].Suggestions, ", ") + ")");
+  auto second = Call(*app, "PageSpelling", text::Json::array({path, 1}));
+  ASSERT_TRUE(second) << second.error().message;
+  EXPECT_EQ((*second)["words"].size(), 2u);
+  EXPECT_EQ((*second)["words"][0]["entry"], 201);
+  EXPECT_EQ((*second)["words"][0]["word"], "Zorg");
+  EXPECT_EQ((*second)["words"][1]["word"], "helo");
+  EXPECT_EQ((*second)["stamp"], first->Stamp);
+
+  auto all = app->GetIssues(path, IssueQuery{0, 1000, "", ""});
+  auto alone = app->GetIssues(path, IssueQuery{0, 1000, "spelling", ""});
+  auto others = app->GetIssues(path, IssueQuery{0, 1000, "!spelling", ""});
+  ASSERT_TRUE(all && alone && others);
+  EXPECT_EQ(alone->Matching, 3);
+  EXPECT_GT(others->Matching, 0);
+  EXPECT_EQ(alone->Matching + others->Matching, all->Matching);
+  for (const model::Issue& i : others->Report.Issues) EXPECT_NE(i.Code.view(), "spelling");
+  EXPECT_EQ(others->Codes, all->Codes);
+  EXPECT_FALSE(app->PageSpelling(dir.string() + "/none.srt", 0));
 }
 
 TEST_F(AppTest, ABrokenPersonalListIsReportedAtStartAndKept) {

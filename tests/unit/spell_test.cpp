@@ -165,6 +165,48 @@ TEST(InstalledDictionary, ChecksEnglishWhenInstalled) {
   EXPECT_NE(std::find(s.begin(), s.end(), "receive"), s.end());
 }
 
+// SuggestEach and Prefetch make words on helper threads with Hunspell objects of their own:
+// the suggestions must be those one object makes for each word alone, repeats, words asked
+// before and words prefetched included, also when two scans ask at once. For each installed
+// language of the table.
+TEST(InstalledDictionary, SuggestEachMatchesSuggestingOneAtATime) {
+  struct Case {
+    std::string language;
+    std::vector<std::string_view> words;
+  };
+  const std::vector<Case> cases = {
+      {"en_US", {"recieve", "teh", "definately", "teh", "Kaelen", "seperate", "wierd", "occured", "acheive"}},
+      {"de_DE", {"Fahrad", "Strasenbahn", "Wohnungschlüssel", "gestren", "Fahrad", "Haustürschlusel"}},
+      {"es_ES", {"aora", "niñio", "corazon", "habia", "aora", "mañanna"}},
+      {"fr", {"aujourdhui", "beacoup", "maison", "sil", "beacoup", "éléphan"}},
+      {"pt_BR", {"açao", "nao", "voce", "amanha", "nao", "coraçao"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    if (!std::filesystem::exists(std::string(kInstalledFolder) + "/" + c.language + ".dic")) continue;
+    Catalog alone({std::string(kInstalledFolder)});
+    auto one = alone.Load(c.language);
+    ASSERT_TRUE(one) << one.error().message;
+    std::vector<std::vector<std::string>> want;
+    for (std::string_view w : c.words) want.push_back((*one)->Suggest(w));
+    Catalog shared({std::string(kInstalledFolder)});
+    auto many = shared.Load(c.language);
+    ASSERT_TRUE(many) << many.error().message;
+    (*many)->Suggest(c.words[1], 2);  // asked before, with fewer wanted
+    (*many)->Prefetch(c.words[2]);
+    std::vector<std::vector<std::vector<std::string>>> got(2);
+    {
+      std::vector<std::jthread> scans;
+      for (auto& g : got) scans.emplace_back([&] { g = (*many)->SuggestEach(c.words); });
+    }
+    for (const auto& g : got) EXPECT_EQ(g, want);
+    EXPECT_EQ((*many)->SuggestEach({c.words[0]}, 1),
+              (std::vector<std::vector<std::string>>{{(*one)->Suggest(c.words[0], 1)}}));
+  }
+  Catalog empty({std::string(kInstalledFolder)});
+  if (auto d = empty.Load("en_US")) EXPECT_TRUE((*d)->SuggestEach({}).empty());
+}
+
 class UserWordsTest : public ::testing::Test {
  protected:
   TinyDictionary dir;  // only for its fresh folder

@@ -80,7 +80,9 @@ function pieces(handlers: Record<string, Handler>): Record<string, Handler> {
         if (c) c.count++;
         else codes.push({ code: i.code, count: 1 });
       }
-      const match = report.issues.filter((i) => (!code || i.code === code) && (!severity || i.severity === severity));
+      // "!CODE" takes every code but CODE, as the service reads it.
+      const wants = (c: string) => !code || (code.startsWith('!') ? c !== code.slice(1) : c === code);
+      const match = report.issues.filter((i) => wants(i.code) && (!severity || i.severity === severity));
       return { report: { ...report, issues: match.slice(offset, offset + limit) }, matching: match.length, codes, stamp: stampOf(report) };
     },
   };
