@@ -15,7 +15,7 @@ TEST(Methods, ListThePageInterfaceInOrder) {
                            "Cancel", "Preview", "Apply", "History", "EditPage", "EditCues",
                            "StartBatch", "ExportReport", "GetSettings", "SaveSettings",
                            "PickFolder", "Remove", "Reload", "GetPage", "GetIssues",
-                           "EntryAt", "PendingEdits", "GetBlocks", "DropBlock",
+                           "EntryAt", "CuesInRange", "PendingEdits", "GetBlocks", "DropBlock",
                            "BlockToCue", "AnalyzeMedia", "MediaInfo",
                            "MediaPeaks", "GetPairing", "SetPairing", "PickMedia",
                            "SpellingLanguages", "IgnoreWord", "AddWord"}));
