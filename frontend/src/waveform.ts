@@ -36,6 +36,8 @@ const COLOR = {
 
 /** The narrowest region that gets a label, in pixels. */
 const MIN_LABEL_PX = 12;
+/** The narrowest region of a table row that gets edges to drag, in pixels (a view zoomed out draws hundreds of slivers). */
+const MIN_DRAG_PX = 4;
 
 const LABEL_STYLE: Partial<CSSStyleDeclaration> = {
   padding: '1px 3px',
@@ -172,13 +174,21 @@ export class Waveform {
     this.range = r;
     if (!this.ready) return;
     this.width = this.ws.getWidth();
-    const pxPerSec = pxPerSecond(r, this.width);
+    // A range read back from a scroll is a pixel off in its width: that is no zoom.
+    const wanted = pxPerSecond(r, this.width);
+    const pxPerSec = Math.abs(wanted - this.pxPerSec) < this.pxPerSec * 0.01 ? this.pxPerSec : wanted;
     this.steering = true;
     try {
-      if (pxPerSec !== this.pxPerSec || this.stale) this.ws.zoom(pxPerSec);
+      const scroll = Math.round((r.start / 1000) * pxPerSec);
+      if (pxPerSec !== this.pxPerSec || this.stale) {
+        // Scrolled there first (as far as the old width allows), the zoom draws the canvases
+        // of the new view, and the scroll after it finds them drawn.
+        this.ws.setScroll(scroll);
+        this.ws.zoom(pxPerSec);
+      }
       this.pxPerSec = pxPerSec;
       this.stale = false;
-      this.ws.setScroll(Math.round((r.start / 1000) * pxPerSec));
+      this.ws.setScroll(scroll);
     } finally {
       this.steering = false;
     }
@@ -270,20 +280,22 @@ export class Waveform {
       const selected = cue.row >= 0 && cue.row === this.selectedRow;
       // A region too narrow for a label (a wide view) goes without one.
       const labelled = (cue.end - cue.start) * pxPerMs >= MIN_LABEL_PX;
-      const key = `${cue.index}|${cue.start}|${cue.end}|${cue.text}|${selected}|${labelled}|${issues.join('\n')}`;
+      // Only a row of the table page has edges to drag: a cue of another page is chosen
+      // (its page shown) first.
+      const resize = cue.row >= 0 && (cue.end - cue.start) * pxPerMs >= MIN_DRAG_PX;
+      const key = `${cue.index}|${cue.start}|${cue.end}|${cue.text}|${selected}|${labelled}|${resize}|${issues.join('\n')}`;
       const had = this.shown.get(id);
       if (had?.key === key) continue;
       const color = issues.length ? (selected ? COLOR.selectedIssue : COLOR.issue) : selected ? COLOR.selected : COLOR.region;
       const params = { start: cue.start / 1000, end: cue.end / 1000, color };
       const content = labelled ? this.label(cue, issues) : undefined;
       if (had) {
-        had.region.setOptions(params);
+        had.region.setOptions({ ...params, resize });
         had.region.setContent(content);
       } else {
         // Labels stay inside their regions, so the plugin's stacking of overlapping labels
-        // (a layout read of every label) is not needed. Only a row of the table page has
-        // edges to drag: a cue of another page is chosen (its page shown) first.
-        const region = this.regions.addRegion({ ...params, content, id, drag: false, resize: cue.row >= 0, minLength: 0.001, avoidOverlapping: false });
+        // (a layout read of every label) is not needed.
+        const region = this.regions.addRegion({ ...params, content, id, drag: false, resize, minLength: 0.001, avoidOverlapping: false });
         this.shown.set(id, { region, key });
       }
       if (had) had.key = key;
