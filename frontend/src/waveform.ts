@@ -51,7 +51,7 @@ const LABEL_STYLE: Partial<CSSStyleDeclaration> = {
 };
 
 /** The title of an issue mark on a cue whose issues are not among those listed. */
-export const UNLISTED_ISSUES = 'This cue has issues; choose it to list them.';
+const UNLISTED_ISSUES = 'This cue has issues; choose it to list them.';
 
 // What wavesurfer itself holds: two samples. It needs peaks to lay out and slice, but every
 // canvas is drawn by drawCanvas from the pane's level, so it never reads or rescales a film's.
