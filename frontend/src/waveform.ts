@@ -80,7 +80,7 @@ const NO_PROGRESS = '\n[part~="cursor"], [part~="progress"] { display: none !imp
 export class Waveform {
   private readonly ws: WaveSurfer;
   private readonly regions = RegionsPlugin.create();
-  private readonly shown = new Map<string, { region: Region; key: string }>();
+  private readonly shown = new Map<string, { region: Region; key: string; times: string }>();
   private cues: readonly Cue[] = [];
   private selectedRow = -1;
   private issues = new Map<number, string[]>();
@@ -289,14 +289,18 @@ export class Waveform {
       const color = issues.length ? (selected ? COLOR.selectedIssue : COLOR.issue) : selected ? COLOR.selected : COLOR.region;
       const params = { start: cue.start / 1000, end: cue.end / 1000, color };
       const content = labelled ? this.label(cue, issues) : undefined;
+      const times = `${cue.start}|${cue.end}`;
       if (had) {
-        had.region.setOptions({ ...params, resize });
+        // New times make the plugin measure the view for that region (a layout each), so
+        // they are given only when they changed: a zoom changes labels and edges alone.
+        had.region.setOptions(had.times === times ? { color, resize } : { ...params, resize });
         had.region.setContent(content);
+        had.times = times;
       } else {
         // Labels stay inside their regions, so the plugin's stacking of overlapping labels
         // (a layout read of every label) is not needed.
         const region = this.regions.addRegion({ ...params, content, id, drag: false, resize, minLength: 0.001, avoidOverlapping: false });
-        this.shown.set(id, { region, key });
+        this.shown.set(id, { region, key, times });
       }
       if (had) had.key = key;
       else this.shown.get(id)!.key = key;
