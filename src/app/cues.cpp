@@ -12,7 +12,8 @@ App::CueIndex& App::cueIndexOf(const std::string& path, const session::File& f) 
   if (!c.flagged || !(c.scanned == f.Scan.Scanned())) {
     auto flagged = std::make_shared<std::vector<bool>>(f.Doc->Entries.size());
     for (const model::Issue& i : f.Report.Issues) {
-      if (i.Entry >= 1 && static_cast<size_t>(i.Entry) <= flagged->size()) (*flagged)[i.Entry - 1] = true;
+      if (i.Entry >= 1 && static_cast<size_t>(i.Entry) <= flagged->size())
+        (*flagged)[i.Entry - 1] = true;
     }
     c.flagged = std::move(flagged);
     c.scanned = f.Scan.Scanned();
@@ -39,7 +40,8 @@ Result<CueRange> App::CuesInRange(const std::string& path, int64_t start, int64_
     order = std::make_shared<const model::CueOrder>(doc->Entries);
     std::lock_guard lock(mu_);
     auto it = cueIndex_.find(path);
-    if (it != cueIndex_.end() && it->second.doc.lock() == doc && !it->second.order) it->second.order = order;
+    if (it != cueIndex_.end() && it->second.doc.lock() == doc && !it->second.order)
+      it->second.order = order;
   }
   auto found = order->Overlapping(start, end, kCueRangeLimit);
   CueRange out;

@@ -34,14 +34,19 @@ TEST_F(AppTest, CuesInRangeGivesTheCuesThatOverlapIt) {
     std::vector<Span> want;
   };
   const Case cases[] = {
-      {"the whole file, by start", 0, 100000,
+      {"the whole file, by start",
+       0,
+       100000,
        {{1, 1000, 2000}, {3, 4000, 5000}, {2, 10000, 11000}, {4, 20000, 60000}, {5, 30000, 31000}}},
       {"before the first cue", 0, 1000, {}},
       {"reaching into the first cue", 0, 1001, {{1, 1000, 2000}}},
       {"after the last end", 60000, 90000, {}},
       {"the last moment of the last cue", 59999, 90000, {{4, 20000, 60000}}},
       {"a range inside a long cue: the cue that spans it", 40000, 45000, {{4, 20000, 60000}}},
-      {"a range holding a cue inside a long one", 29000, 32000, {{4, 20000, 60000}, {5, 30000, 31000}}},
+      {"a range holding a cue inside a long one",
+       29000,
+       32000,
+       {{4, 20000, 60000}, {5, 30000, 31000}}},
       {"between cues: none", 6000, 9000, {}},
       {"an empty range: none", 4500, 4500, {}},
   };
@@ -58,8 +63,9 @@ TEST_F(AppTest, CuesInRangeGivesTheCuesThatOverlapIt) {
   // Through the call table, as the page reads it.
   auto json = Call(*app, "CuesInRange", Json::array({a, 3500, 4500}));
   ASSERT_TRUE(json.has_value());
-  EXPECT_EQ(text::Dump(*json),
-            R"({"cues":[{"number":3,"start":4000,"end":5000,"text":"four","hasIssues":true}],"more":false})");
+  EXPECT_EQ(
+      text::Dump(*json),
+      R"({"cues":[{"number":3,"start":4000,"end":5000,"text":"four","hasIssues":true}],"more":false})");
 }
 
 TEST_F(AppTest, CuesInRangeAreBoundedInCount) {

@@ -26,7 +26,8 @@ std::vector<Entry> Cues(const std::vector<std::pair<int64_t, int64_t>>& times) {
 
 TEST(CueOrder, FindsTheCuesThatOverlapARange) {
   // In file order; 3 starts before 2, 4 spans from the start to the end, 5 and 6 start together.
-  const auto cues = Cues({{0, 1000}, {5000, 6000}, {2000, 3000}, {0, 20000}, {8000, 9000}, {8000, 8500}});
+  const auto cues =
+      Cues({{0, 1000}, {5000, 6000}, {2000, 3000}, {0, 20000}, {8000, 9000}, {8000, 8500}});
   struct Case {
     std::string name;
     int64_t from, to;
@@ -70,7 +71,8 @@ TEST(CueOrder, AgreesWithAWalkOverEveryCue) {
     const int n = static_cast<int>(rng() % 40);
     for (int i = 0; i < n; ++i) {
       int64_t start = static_cast<int64_t>(rng() % 100) * 100;
-      int64_t length = rng() % 8 == 0 ? static_cast<int64_t>(rng() % 10000) : static_cast<int64_t>(rng() % 500);
+      int64_t length =
+          rng() % 8 == 0 ? static_cast<int64_t>(rng() % 10000) : static_cast<int64_t>(rng() % 500);
       times.emplace_back(start, start + length);
     }
     const auto cues = Cues(times);
@@ -82,7 +84,8 @@ TEST(CueOrder, AgreesWithAWalkOverEveryCue) {
     for (size_t p = 0; p < cues.size(); ++p) {
       if (cues[p].Start < to && cues[p].End > from) all.push_back(p);
     }
-    std::stable_sort(all.begin(), all.end(), [&](size_t a, size_t b) { return cues[a].Start < cues[b].Start; });
+    std::stable_sort(all.begin(), all.end(),
+                     [&](size_t a, size_t b) { return cues[a].Start < cues[b].Start; });
     auto got = order.Overlapping(from, to, limit);
     SCOPED_TRACE("round " + std::to_string(round));
     EXPECT_EQ(got.More, all.size() > limit);
