@@ -205,6 +205,21 @@ export interface Peaks {
   max: number[];
 }
 
+/** One cue of a time range, whatever page it is on (`number` is its entry number). */
+export interface RangeCue {
+  number: number;
+  start: number;
+  end: number;
+  text: string;
+  hasIssues: boolean;
+}
+
+/** The cues that overlap a time range, by start: at most 500, `more` when others were left out. */
+export interface CueRange {
+  cues: RangeCue[];
+  more: boolean;
+}
+
 export type OutputEncoding = 'UTF-8' | 'UTF-16LE' | 'Windows-1252';
 export type DefaultFormat = 'source' | 'srt' | 'vtt' | 'ass' | 'ssa';
 
@@ -367,6 +382,7 @@ export const api = {
   getIssues: (path: string, offset: number, limit: number, code: string, severity: string) =>
     call<IssueRun>('GetIssues', path, offset, limit, code, severity),
   entryAt: (path: string, ms: number) => call<number>('EntryAt', path, ms),
+  cuesInRange: (path: string, start: number, end: number) => call<CueRange>('CuesInRange', path, start, end),
   pendingEdits: (pending: boolean) => call<void>('PendingEdits', pending),
   getBlocks: async (path: string) => (await call<UnreadableBlock[] | null>('GetBlocks', path)) ?? [],
   dropBlock: (path: string, n: number) => call<void>('DropBlock', path, n),

@@ -185,3 +185,19 @@ describe('times typed by a region drag', () => {
     expect(fake.argsOf('EditPage')).toHaveLength(1);
   });
 });
+
+describe('a cue of another page chosen on the waveform', () => {
+  it('applies the typed edits, shows its page and ticks its row alone', async () => {
+    const fake = await openPage({ ...oneFile(401), GetPairing: () => null });
+    shownPage().table.typeTimes(0, '00:00:00.100', '00:00:01.000');
+    const row = await shownPage().showEntry(203);
+    await settled();
+    expect(row).toBe(2);
+    expect(fake.argsOf('EditPage')).toHaveLength(1); // as a page turn does
+    expect($('.page-label').textContent).toBe('Page 2 / 3 · 401 entries');
+    const ticked = [...document.querySelectorAll('table.entries tbody tr')].flatMap((tr, i) => (tr.classList.contains('selected') ? [i] : []));
+    expect(ticked).toEqual([2]);
+    expect(await shownPage().showEntry(402)).toBe(-1); // no such entry: the table stays
+    expect($('.page-label').textContent).toBe('Page 2 / 3 · 401 entries');
+  });
+});

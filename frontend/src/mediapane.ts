@@ -1,9 +1,12 @@
 // The media pane between the statistics and the entry table: the selected file's pairing
-// (open, clear, analyse), its video with the current cue drawn over it, and the waveform
-// of the visible range with the table page's cues as regions. Times typed or dragged here
-// go through the table, so Apply Edits commits them as it commits any table edit.
+// (open, clear, analyse), its video with the cue under the playhead drawn over it, and the
+// waveform of the visible range with its cues as regions, whatever page the table shows:
+// the table page's rows as typed, the other pages' cues as the service has them. Times
+// typed or dragged here go through the table, so Apply Edits commits them as it commits any
+// table edit; a cue of another page is dragged once its page is shown.
 import { api, errorText } from './api';
 import type { Issue, MediaInfo, Pairing, Peaks, Progress } from './api';
+import { CueFeed } from './cuefeed';
 import { button, h, isField, replaceChildren, show } from './dom';
 import type { RowText } from './edits';
 import {
@@ -15,14 +18,24 @@ import {
   draggedRow,
   issuesByEntry,
   neighbourCue,
+  type PageSpan,
   type Range,
   revealRange,
+  roomForOthers,
   scrollBy,
   START_SPAN,
+  withOtherPages,
   zoomAt,
 } from './mediaview';
 import { formatTime } from './time';
 import { Waveform } from './waveform';
+
+/**
+ * The caption's cues are asked for from a little before the playhead to CAPTION_PAD after
+ * it, again once the playhead comes within CAPTION_AHEAD of the end of what was given.
+ */
+const CAPTION_AHEAD = 1000;
+const CAPTION_PAD = 15_000;
 
 /** The pane body's height in pixels: its default and its limits. */
 export const PANE_HEIGHT = { initial: 220, min: 120, max: 640, step: 20 } as const;
@@ -34,6 +47,13 @@ export interface PaneHost {
   readonly selected: string;
   /** The entry number of the table's first row. */
   firstIndex(): number;
+  /** The entries of the table page, as the service pages the file. */
+  shownEntries(): PageSpan;
+  /**
+   * Shows the page of an entry (typed edits applied first, as every page turn does) and
+   * ticks its row alone; returns the row, or -1 when the table cannot turn now.
+   */
+  showEntry(entry: number): Promise<number>;
   /** The table page's rows as typed. */
   rows(): RowText[];
   /** The listed issues of the shown file. */
@@ -82,7 +102,16 @@ export class MediaPane {
   private peaks = new Map<number, Promise<Peaks>>();
   private bucket = 0;
   private range: Range = { start: 0, span: START_SPAN };
+  /** The table page's rows as cues. */
   private cues: Cue[] = [];
+  /** What the caption is chosen from: the table page's cues and the other pages' around the playhead. */
+  private spoken: Cue[] = [];
+  /** Whether the other pages' cues near the view are drawn (they are few enough for its zoom). */
+  private others = false;
+  /** The waveform box's width, as last read. */
+  private width = 0;
+  private readonly near = new CueFeed((s, e) => api.cuesInRange(this.path, s, e), () => this.cuesChanged());
+  private readonly around = new CueFeed((s, e) => api.cuesInRange(this.path, s, e), () => this.cuesChanged());
   private selectedRow = -1;
   private time = 0;
   private dragging = false;
@@ -255,6 +284,8 @@ export class MediaPane {
     this.pairing = null;
     this.info = null;
     this.peaks.clear();
+    this.near.clear();
+    this.around.clear();
     this.bucket = 0;
     this.time = 0;
     this.el.video.removeAttribute('src');
@@ -310,20 +341,25 @@ export class MediaPane {
     const duration = this.duration();
     if (duration <= 0 || !this.pairing) return;
     const width = this.el.wave.clientWidth || 800;
+    this.width = width;
     this.range = clampRange({ start: 0, span: START_SPAN }, duration);
     this.bucket = bucketFor(this.range.span, width);
     const peaks = await this.peaksOf(this.bucket);
     if (gen !== this.generation) return;
     this.el.video.src = this.pairing.url;
     this.wave = new Waveform(this.el.wave, this.el.video, peaks, duration, this.range, {
-      picked: (row) => this.chooseRow(row),
+      picked: (cue) => (cue.row >= 0 ? this.chooseRow(cue.row) : void this.host.run(() => this.showEntry(cue.index))),
       dragged: (row, s, e, done) => this.dragged(row, s, e, done),
-      scrolled: (r) => (this.range = r),
+      scrolled: (r) => {
+        this.range = r;
+        this.wantRegions();
+      },
       time: (ms) => this.showTime(ms),
       failed: () => this.message(MEDIA_TEXT.cannotPlay, true),
     });
     this.renderPairing();
     this.rowsChanged();
+    this.wantRegions();
   }
 
   /** Shows a range, switching to the peaks its zoom needs. */
@@ -331,7 +367,8 @@ export class MediaPane {
     const wave = this.wave;
     if (!wave) return;
     this.range = clampRange(r, this.duration());
-    const bucket = bucketFor(this.range.span, this.el.wave.clientWidth);
+    this.width = this.el.wave.clientWidth;
+    const bucket = bucketFor(this.range.span, this.width);
     if (bucket !== this.bucket) {
       const gen = this.generation;
       const peaks = await this.peaksOf(bucket);
@@ -340,6 +377,34 @@ export class MediaPane {
       wave.setPeaks(peaks);
     }
     wave.setRange(this.range);
+    this.wantRegions();
+  }
+
+  /**
+   * Asks for the other pages' cues of the view and a view's width either side, unless they
+   * are here; a zoom that makes them too many or few enough to draw redraws the regions.
+   */
+  private wantRegions(): void {
+    if (!this.wave || !this.path) return;
+    const r = this.range;
+    this.near.want(r.start - r.span, r.start + 2 * r.span, r.span);
+    if (this.othersFit() !== this.others) this.cuesChanged();
+  }
+
+  private othersFit(): boolean {
+    const w = this.near.window;
+    return !!w?.complete && roomForOthers(w.cues.length, w.end - w.start, this.range.span, this.width);
+  }
+
+  /**
+   * The file was read again (a page turned, an edit applied or undone): the other pages'
+   * cues are asked for again, and the table page's rows followed.
+   */
+  cuesReloaded(): void {
+    this.near.clear();
+    this.around.clear();
+    this.rowsChanged();
+    this.wantRegions();
   }
 
   /** The table page's rows changed (a page, a file, an edit): the regions follow. */
@@ -347,7 +412,20 @@ export class MediaPane {
     if (this.dragging) return;
     this.cues = cuesOf(this.host.rows(), this.host.firstIndex());
     if (this.selectedRow >= this.host.rows().length) this.selectedRow = -1;
-    this.wave?.setCues(this.cues, this.selectedRow, issuesByEntry(this.host.issues()));
+    this.cuesChanged();
+  }
+
+  /**
+   * The rows or the other pages' cues changed: the regions and the caption follow. A view
+   * too wide to draw the other pages' cues (roomForOthers), or with more of them than the
+   * service gives at once, draws the table page's alone.
+   */
+  private cuesChanged(): void {
+    const span = this.host.shownEntries();
+    this.others = this.othersFit();
+    const drawn = this.others ? withOtherPages(this.cues, this.near.window!.cues, span) : this.cues;
+    this.spoken = withOtherPages(this.cues, this.around.window?.cues ?? [], span);
+    this.wave?.setCues(drawn, this.selectedRow, issuesByEntry(this.host.issues()));
     this.showTime(this.time);
   }
 
@@ -362,6 +440,12 @@ export class MediaPane {
   private chooseRow(row: number): void {
     this.host.selectRow(row);
     this.select(row);
+  }
+
+  /** A cue of another page was clicked: the table goes to its page and its row is chosen. */
+  private async showEntry(entry: number): Promise<void> {
+    const row = await this.host.showEntry(entry);
+    if (row >= 0) this.select(row);
   }
 
   private dragged(row: number, startSeconds: number, endSeconds: number, done: boolean): void {
@@ -383,7 +467,8 @@ export class MediaPane {
     const playing = !!this.wave?.isPlaying();
     const clock = formatTime(playing ? Math.floor(ms / 100) * 100 : Math.round(ms));
     setText(this.el.clock, clock);
-    setText(this.el.cue, cueAt(this.cues, ms)?.text ?? '');
+    setText(this.el.cue, cueAt(this.spoken, ms)?.text ?? '');
+    if (this.wave && this.path) this.around.want(ms, ms + CAPTION_AHEAD, CAPTION_PAD);
     setText(this.el.play, playing ? '❚❚' : '▶');
     const label = playing ? 'Pause' : 'Play';
     if (this.el.play.getAttribute('aria-label') !== label) this.el.play.setAttribute('aria-label', label);
@@ -405,7 +490,7 @@ export class MediaPane {
 
   /** Plays the selected cue, or the cue under the playhead. */
   async playCue(): Promise<void> {
-    const cue = this.cues.find((c) => c.row === this.selectedRow) ?? cueAt(this.cues, this.time);
+    const cue = this.cues.find((c) => c.row === this.selectedRow) ?? cueAt(this.spoken, this.time);
     if (!this.wave || !cue) return;
     await this.view(revealRange(this.range, cue.start, cue.end, this.duration()));
     await this.wave.playSpan(cue.start, cue.end).catch((err) => this.message(`${MEDIA_TEXT.cannotPlay} (${errorText(err)})`, true));

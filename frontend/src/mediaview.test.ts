@@ -11,8 +11,12 @@ import {
   MIN_SPAN,
   neighbourCue,
   type Range,
+  rangeCues,
+  regionId,
   revealRange,
+  roomForOthers,
   scrollBy,
+  withOtherPages,
   zoomAt,
 } from './mediaview';
 import { describeSync, mediaSyncOp, rateChange } from './mediasync';
@@ -122,6 +126,48 @@ describe('cues and regions', () => {
       { code: 'encoding', entry: 0, message: 'file', severity: 'warning' },
     ]);
     expect([...got]).toEqual([[3, ['SHORT DURATION · #3: too short', 'OVERLAP · #3: overlaps #4']]]);
+  });
+});
+
+describe('cues of other pages', () => {
+  // The table shows page 2 (entries 201-400); its row 0 was retimed and not applied yet.
+  const page = cuesOf([{ start: '00:00:40.000', end: '00:00:42.000', text: 'typed' }, { start: '00:00:45.000', end: '00:00:46.000', text: 'two hundred two' }], 201);
+  const service = rangeCues([
+    { number: 200, start: 38_000, end: 41_000, text: 'last of page 1', hasIssues: true },
+    { number: 201, start: 39_000, end: 40_000, text: 'as applied', hasIssues: false },
+    { number: 202, start: 45_000, end: 46_000, text: 'two hundred two', hasIssues: false },
+    { number: 401, start: 47_000, end: 47_000, text: 'no length', hasIssues: false },
+    { number: 401, start: 48_000, end: 50_000, text: 'first of page 3', hasIssues: false },
+  ]);
+  const all = withOtherPages(page, service, { first: 201, last: 400 });
+
+  it('takes the service cues as cues of no row, and the rows of the table page as typed in place of theirs', () => {
+    expect(service.map((c) => [c.row, c.index, c.flagged])).toEqual([[-1, 200, true], [-1, 201, false], [-1, 202, false], [-1, 401, false]]);
+    expect(all.map((c) => [c.row, c.index, c.text])).toEqual([
+      [0, 201, 'typed'],
+      [1, 202, 'two hundred two'],
+      [-1, 200, 'last of page 1'],
+      [-1, 401, 'first of page 3'],
+    ]);
+    expect(all.map(regionId)).toEqual(['0', '1', 'e200', 'e401']);
+  });
+
+  it('captions the cue under the playhead whatever page it is on', () => {
+    expect(cueAt(all, 38_500)?.text).toBe('last of page 1'); // page 1, before the table page
+    expect(cueAt(all, 40_500)?.text).toBe('typed'); // the row as typed wins over the older start
+    expect(cueAt(all, 39_500)?.text).toBe('last of page 1'); // the applied time of 201 is gone
+    expect(cueAt(all, 49_000)?.text).toBe('first of page 3'); // played on past the table page
+    expect(cueAt(all, 46_500)).toBeNull();
+  });
+
+  it.each([
+    // cues in the window, window ms, view span, width -> drawn
+    [90, 90_000, 30_000, 475, true], // 30 cues in view: about 16 px each
+    [3 * 48, 90_000, 30_000, 475, false], // 48 in view: under 10 px each
+    [0, 90_000, 30_000, 475, true],
+    [10, 0, 30_000, 475, false], // no window yet
+  ])('roomForOthers(%d cues over %d ms, a view of %d ms, %d px) = %s', (count, windowMs, span, width, want) => {
+    expect(roomForOthers(count, windowMs, span, width)).toBe(want);
   });
 });
 

@@ -1,8 +1,9 @@
 // The media pane's arithmetic, free of the page: the visible time range of the waveform
 // (zoom and scroll), which level of the service's peaks a view draws from, the cues of the
-// table page as regions, and a region's drag turned into the typed times of its row.
+// table page (as typed) and of the other pages (as the service has them) as regions, and a
+// region's drag turned into the typed times of its row.
 // Times are milliseconds unless a name says seconds.
-import type { Issue } from './api';
+import type { Issue, RangeCue } from './api';
 import type { RowText } from './edits';
 import { issueTitle } from './issues';
 import { formatTime, parseTime } from './time';
@@ -73,15 +74,23 @@ export function pxPerSecond(r: Range, width: number): number {
 
 // ---- Cues and regions -------------------------------------------------------------------
 
-/** One row of the table page as the waveform shows it. */
+/** One cue as the waveform shows it: a row of the table page, or a cue of another page. */
 export interface Cue {
-  /** Position on the table page. */
+  /** Position on the table page; -1 for a cue of another page. */
   row: number;
   /** Entry number in the file. */
   index: number;
   start: number;
   end: number;
   text: string;
+  /** The service's report has issues of it (cues of other pages). */
+  flagged?: boolean;
+}
+
+/** The entry numbers of the table page's rows as the service pages the file (from 1). */
+export interface PageSpan {
+  first: number;
+  last: number;
 }
 
 /**
@@ -102,6 +111,40 @@ export function cuesOf(rows: readonly RowText[], firstIndex: number): Cue[] {
     if (end > start) out.push({ row, index: firstIndex + row, start, end, text: r.text });
   });
   return out;
+}
+
+/** The service's cues of a time range, as cues of other pages; those without length are left out. */
+export function rangeCues(cues: readonly RangeCue[]): Cue[] {
+  return cues
+    .filter((c) => c.end > c.start)
+    .map((c) => ({ row: -1, index: c.number, start: c.start, end: c.end, text: c.text, flagged: c.hasIssues }));
+}
+
+/**
+ * The table page's cues as typed, with the service's cues of the other pages: a service cue
+ * whose entry is on the table page is left out, its row (typed, perhaps not applied yet)
+ * stands for it.
+ */
+export function withOtherPages(page: readonly Cue[], others: readonly Cue[], span: PageSpan): Cue[] {
+  return [...page, ...others.filter((c) => c.index < span.first || c.index > span.last)];
+}
+
+/** The room, in pixels of the view, that a cue of another page needs on average to be drawn. */
+export const OTHER_CUE_PX = 10;
+
+/**
+ * Whether the cues of other pages are drawn in a view of `span` ms, `width` pixels wide:
+ * while it holds on average one for every OTHER_CUE_PX pixels at most, as `count` cues over
+ * `windowMs` ms around it do. Narrower regions could be neither read nor clicked; the table
+ * page's own cues are drawn at any zoom.
+ */
+export function roomForOthers(count: number, windowMs: number, span: number, width: number): boolean {
+  return windowMs > 0 && (count / windowMs) * span * OTHER_CUE_PX <= Math.max(1, width);
+}
+
+/** The region of a cue: its row on the table page, or "e" and its entry number off it. */
+export function regionId(cue: Cue): string {
+  return cue.row >= 0 ? String(cue.row) : `e${cue.index}`;
 }
 
 /** The cues that overlap the range, in row order. */

@@ -356,14 +356,14 @@ export class Page implements DialogHost {
         return page.selected;
       },
       firstIndex: () => page.view?.doc.entries[0]?.index ?? 1,
+      shownEntries: () => {
+        const first = page.page * PAGE_SIZE + 1;
+        return { first, last: Math.min(first + PAGE_SIZE - 1, page.view?.total ?? 0) };
+      },
+      showEntry: (entry) => page.showEntry(entry),
       rows: () => page.table.values(),
       issues: () => page.view?.report.issues ?? [],
-      selectRow: (row) => {
-        page.selection.clear();
-        page.selection.add(row);
-        page.table.syncSelection(page.selection);
-        page.table.reveal(row);
-      },
+      selectRow: (row) => page.tickRow(row),
       typeTimes: (row, start, end) => page.table.typeTimes(row, start, end),
       notice: (text, error) => page.notice(text, error),
       run: (fn) => page.run(fn),
@@ -735,7 +735,7 @@ export class Page implements DialogHost {
     this.el.pageLabel.textContent = pageLabel(this.page, view.total);
     this.updatePager();
     this.el.editState.textContent = TEXT.clean;
-    this.pane.rowsChanged();
+    this.pane.cuesReloaded();
     void this.run(() => this.pane.show(this.selected));
   }
 
@@ -940,6 +940,31 @@ export class Page implements DialogHost {
       this.page = page;
       await this.loadView();
     }
+    this.table.reveal(row);
+  }
+
+  /**
+   * Shows the page of an entry, applying typed edits first as every page turn does, and
+   * ticks its row alone (a cue of another page chosen on the waveform). Returns the row, or
+   * -1 while a job runs.
+   */
+  async showEntry(entry: number): Promise<number> {
+    if (this.busy || !this.view || entry < 1 || entry > this.view.total) return -1;
+    if (this.pending) await this.applyEdits();
+    const { page, row } = locateEntry(entry);
+    if (page !== this.page) {
+      this.page = page;
+      await this.loadView();
+    }
+    this.tickRow(row);
+    return row;
+  }
+
+  /** Ticks a row alone and scrolls the table to it. */
+  tickRow(row: number): void {
+    this.selection.clear();
+    this.selection.add(row);
+    this.table.syncSelection(this.selection);
     this.table.reveal(row);
   }
 

@@ -1,16 +1,19 @@
-// The waveform of the media pane: wavesurfer.js drawing the service's peaks (never decoding
-// audio in the page) over the pane's media element, with one region per cue in view from its
-// regions plugin. The view (zoom and scroll) is the pane's Range; a region's drag, click and
-// the media's time are reported through WaveformEvents.
+// The waveform of the media pane: wavesurfer.js laying out the waveform over the pane's media
+// element, each canvas drawn from the level of the service's peaks the view needs (never
+// decoding audio in the page, see wavedraw.ts), with one region per cue in view from its
+// regions plugin: the table page's rows, which can be dragged, and the cues of other pages.
+// The view (zoom and scroll) is the pane's Range; a region's drag, click and the media's time
+// are reported through WaveformEvents.
 import WaveSurfer from 'wavesurfer.js';
 import RegionsPlugin, { type Region } from 'wavesurfer.js/plugins/regions';
 import type { Peaks } from './api';
 import { h } from './dom';
-import { type Cue, cuesInRange, pxPerSecond, type Range, regionLabel } from './mediaview';
+import { type Cue, cuesInRange, pxPerSecond, type Range, regionId, regionLabel } from './mediaview';
+import { drawPeaks, type Level, levelOf } from './wavedraw';
 
 export interface WaveformEvents {
   /** A region was clicked. */
-  picked(row: number): void;
+  picked(cue: Cue): void;
   /** A region's edge is being dragged (`done` once it is let go). */
   dragged(row: number, startSeconds: number, endSeconds: number, done: boolean): void;
   /** The visible range changed by the waveform's own scrolling (playback, scroll bar). */
@@ -33,6 +36,8 @@ const COLOR = {
 
 /** The narrowest region that gets a label, in pixels. */
 const MIN_LABEL_PX = 12;
+/** The narrowest region of a table row that gets edges to drag, in pixels (a view zoomed out draws hundreds of slivers). */
+const MIN_DRAG_PX = 4;
 
 const LABEL_STYLE: Partial<CSSStyleDeclaration> = {
   padding: '1px 3px',
@@ -45,20 +50,12 @@ const LABEL_STYLE: Partial<CSSStyleDeclaration> = {
   maxWidth: '100%',
 };
 
-/** Wavesurfer's own method to swap the peaks without touching the media (not in its types). */
-type Replaceable = { replacePeaks(peaks: Float32Array[], duration: number): boolean };
+/** The title of an issue mark on a cue whose issues are not among those listed. */
+const UNLISTED_ISSUES = 'This cue has issues; choose it to list them.';
 
-const channels = new WeakMap<Peaks, Float32Array[]>();
-
-/** The peaks as wavesurfer's two channels, maxima drawn up and minima down; made once per level. */
-export function channelsOf(p: Peaks): Float32Array[] {
-  let got = channels.get(p);
-  if (!got) {
-    got = [Float32Array.from(p.max), Float32Array.from(p.min)];
-    channels.set(p, got);
-  }
-  return got;
-}
+// What wavesurfer itself holds: two samples. It needs peaks to lay out and slice, but every
+// canvas is drawn by drawCanvas from the pane's level, so it never reads or rescales a film's.
+const LAYOUT_PEAKS = [new Float32Array(2)];
 
 /**
  * Wavesurfer writes its layout as a <style> element in its shadow root, which the window's
@@ -83,16 +80,22 @@ const NO_PROGRESS = '\n[part~="cursor"], [part~="progress"] { display: none !imp
 export class Waveform {
   private readonly ws: WaveSurfer;
   private readonly regions = RegionsPlugin.create();
-  private readonly shown = new Map<number, { region: Region; key: string }>();
+  private readonly shown = new Map<string, { region: Region; key: string; times: string }>();
   private cues: readonly Cue[] = [];
   private selectedRow = -1;
   private issues = new Map<number, string[]>();
   private range: Range;
-  /** Set while the pane itself moves the view, so that the scroll it causes is not reported back. */
+  /** Set while the pane itself moves the view, so that the scrolls it causes meanwhile are not taken for the view. */
   private steering = false;
   private ready = false;
   private readonly playhead: HTMLElement;
   private time = 0;
+  private level: Level;
+  /** The zoom last given to wavesurfer, and whether its canvases must be drawn again at it. */
+  private pxPerSec = 0;
+  private stale = false;
+  /** The visible width in pixels, read when the pane moves the view or the box is resized (a read can cost a layout). */
+  private width = 0;
 
   constructor(
     container: HTMLElement,
@@ -103,18 +106,22 @@ export class Waveform {
     events: WaveformEvents,
   ) {
     this.range = range;
+    this.level = levelOf(peaks);
     this.playhead = h('span', { class: 'media-playhead', aria: { hidden: 'true' } });
     container.append(this.playhead);
+    this.width = container.clientWidth;
+    this.pxPerSec = pxPerSecond(range, this.width);
     this.ws = WaveSurfer.create({
       container,
       media,
       height: 'auto',
-      peaks: channelsOf(peaks),
+      peaks: LAYOUT_PEAKS,
       duration: durationMs / 1000,
       waveColor: COLOR.wave,
       progressColor: COLOR.progress,
       cursorWidth: 0,
-      minPxPerSec: pxPerSecond(range, container.clientWidth),
+      minPxPerSec: this.pxPerSec,
+      renderFunction: (_peaks, ctx) => this.drawCanvas(ctx),
       autoScroll: true,
       autoCenter: false,
       plugins: [this.regions],
@@ -131,16 +138,24 @@ export class Waveform {
       events.time(this.time);
     });
     this.ws.on('error', (err) => events.failed(err.message));
+    this.ws.on('resize', () => {
+      this.width = this.ws.getWidth();
+      this.placePlayhead();
+    });
+    // A zoom reports a scroll of its own halfway (the old scroll offset at the new width),
+    // before setRange scrolls where it wants: that one is no view to follow.
     this.ws.on('scroll', (from, to) => {
+      if (this.steering) return;
       const next = { start: from * 1000, span: Math.max(1, (to - from) * 1000) };
       this.range = next;
       this.placePlayhead();
       this.syncRegions();
-      if (!this.steering) events.scrolled(next);
+      events.scrolled(next);
     });
     this.regions.on('region-clicked', (region, ev) => {
       ev.stopPropagation();
-      events.picked(Number(region.id));
+      const cue = this.cues.find((c) => regionId(c) === region.id);
+      if (cue) events.picked(cue);
     });
     this.regions.on('region-update', (region) => events.dragged(Number(region.id), region.start, region.end, false));
     this.regions.on('region-updated', (region) => events.dragged(Number(region.id), region.start, region.end, true));
@@ -151,20 +166,49 @@ export class Waveform {
     return this.ws.getWrapper();
   }
 
-  /** Shows the range: zoom to its width, scroll to its start. */
+  /**
+   * Shows the range: zoom to its width (when that changed, or the level did: wavesurfer draws
+   * its canvases again), scroll to its start (it draws the canvases that come into view).
+   */
   setRange(r: Range): void {
     this.range = r;
     if (!this.ready) return;
-    const width = this.ws.getWidth();
+    this.width = this.ws.getWidth();
+    // A range read back from a scroll is a pixel off in its width: that is no zoom.
+    const wanted = pxPerSecond(r, this.width);
+    const pxPerSec = Math.abs(wanted - this.pxPerSec) < this.pxPerSec * 0.01 ? this.pxPerSec : wanted;
     this.steering = true;
     try {
-      this.ws.zoom(pxPerSecond(r, width));
-      this.ws.setScroll(Math.round((r.start / 1000) * pxPerSecond(r, width)));
+      const scroll = Math.round((r.start / 1000) * pxPerSec);
+      if (pxPerSec !== this.pxPerSec || this.stale) {
+        // Scrolled there first (as far as the old width allows), the zoom draws the canvases
+        // of the new view, and the scroll after it finds them drawn.
+        this.ws.setScroll(scroll);
+        this.ws.zoom(pxPerSec);
+      }
+      this.pxPerSec = pxPerSec;
+      this.stale = false;
+      this.ws.setScroll(scroll);
     } finally {
       this.steering = false;
     }
     this.placePlayhead();
     this.syncRegions();
+  }
+
+  /**
+   * Draws one of wavesurfer's canvases, placed at its left edge in a wrapper as wide as the
+   * whole media at this zoom (or as the view, when the media fits in it).
+   */
+  private drawCanvas(ctx: CanvasRenderingContext2D): void {
+    const style = ctx.canvas.style;
+    const wrapper = this.ws.getWrapper().style.width;
+    // (Read here when the media fits the view: a resize draws before it is reported.)
+    const total = wrapper.endsWith('px') ? parseFloat(wrapper) : this.ws.getWidth();
+    if (!(total > 0)) return;
+    const left = parseFloat(style.left) || 0;
+    const msPerPx = this.durationMs / total;
+    drawPeaks(ctx, this.level, left * msPerPx, (left + parseFloat(style.width)) * msPerPx);
   }
 
   /** Puts the playhead at the media's time in the visible range, or hides it outside. */
@@ -173,16 +217,18 @@ export class Waveform {
     const share = (this.time - r.start) / r.span;
     const inView = share >= 0 && share <= 1;
     this.playhead.hidden = !inView;
-    if (inView) this.playhead.style.transform = `translateX(${Math.round(share * this.ws.getWidth())}px)`;
+    if (inView) this.playhead.style.transform = `translateX(${Math.round(share * this.width)}px)`;
   }
 
-  /** Draws from other peaks (another bucket size) of the same media. */
+  /** Draws from other peaks (another bucket size) of the same media from the next setRange on. */
   setPeaks(p: Peaks): void {
-    (this.ws as unknown as Replaceable).replacePeaks(channelsOf(p), this.durationMs / 1000);
-    this.setRange(this.range);
+    const level = levelOf(p);
+    if (level === this.level) return;
+    this.level = level;
+    this.stale = true;
   }
 
-  /** The cues of the table page, the selected row and the issue titles by entry number. */
+  /** The cues to show as regions (rows of the table page and cues of others), the selected row and the listed issue titles by entry number. */
   setCues(cues: readonly Cue[], selectedRow: number, issues: Map<number, string[]>): void {
     this.cues = cues;
     this.selectedRow = selectedRow;
@@ -224,37 +270,45 @@ export class Waveform {
   private syncRegions(): void {
     if (!this.ready) return;
     const r = this.range;
-    const pxPerMs = this.ws.getWidth() / r.span;
+    const pxPerMs = this.width / r.span;
     const wanted = cuesInRange(this.cues, { start: r.start - r.span, span: r.span * 3 });
-    const keep = new Set<number>();
+    const keep = new Set<string>();
     for (const cue of wanted) {
-      keep.add(cue.row);
-      const issues = this.issues.get(cue.index) ?? [];
-      const selected = cue.row === this.selectedRow;
+      const id = regionId(cue);
+      keep.add(id);
+      const issues = this.issues.get(cue.index) ?? (cue.flagged ? [UNLISTED_ISSUES] : []);
+      const selected = cue.row >= 0 && cue.row === this.selectedRow;
       // A region too narrow for a label (a wide view) goes without one.
       const labelled = (cue.end - cue.start) * pxPerMs >= MIN_LABEL_PX;
-      const key = `${cue.index}|${cue.start}|${cue.end}|${cue.text}|${selected}|${labelled}|${issues.join('\n')}`;
-      const had = this.shown.get(cue.row);
+      // Only a row of the table page has edges to drag: a cue of another page is chosen
+      // (its page shown) first.
+      const resize = cue.row >= 0 && (cue.end - cue.start) * pxPerMs >= MIN_DRAG_PX;
+      const key = `${cue.index}|${cue.start}|${cue.end}|${cue.text}|${selected}|${labelled}|${resize}|${issues.join('\n')}`;
+      const had = this.shown.get(id);
       if (had?.key === key) continue;
       const color = issues.length ? (selected ? COLOR.selectedIssue : COLOR.issue) : selected ? COLOR.selected : COLOR.region;
       const params = { start: cue.start / 1000, end: cue.end / 1000, color };
       const content = labelled ? this.label(cue, issues) : undefined;
+      const times = `${cue.start}|${cue.end}`;
       if (had) {
-        had.region.setOptions(params);
+        // New times make the plugin measure the view for that region (a layout each), so
+        // they are given only when they changed: a zoom changes labels and edges alone.
+        had.region.setOptions(had.times === times ? { color, resize } : { ...params, resize });
         had.region.setContent(content);
+        had.times = times;
       } else {
         // Labels stay inside their regions, so the plugin's stacking of overlapping labels
         // (a layout read of every label) is not needed.
-        const region = this.regions.addRegion({ ...params, content, id: String(cue.row), drag: false, resize: true, minLength: 0.001, avoidOverlapping: false });
-        this.shown.set(cue.row, { region, key });
+        const region = this.regions.addRegion({ ...params, content, id, drag: false, resize, minLength: 0.001, avoidOverlapping: false });
+        this.shown.set(id, { region, key, times });
       }
       if (had) had.key = key;
-      else this.shown.get(cue.row)!.key = key;
+      else this.shown.get(id)!.key = key;
     }
-    for (const [row, { region }] of this.shown) {
-      if (keep.has(row)) continue;
+    for (const [id, { region }] of this.shown) {
+      if (keep.has(id)) continue;
       region.remove();
-      this.shown.delete(row);
+      this.shown.delete(id);
     }
   }
 
@@ -263,7 +317,7 @@ export class Waveform {
   private label(cue: Cue, issues: readonly string[]): HTMLElement {
     const el = h('div', { class: 'region-label', text: regionLabel(cue) });
     Object.assign(el.style, LABEL_STYLE);
-    if (cue.row === this.selectedRow) el.style.fontWeight = '700';
+    if (cue.row >= 0 && cue.row === this.selectedRow) el.style.fontWeight = '700';
     if (issues.length) {
       const mark = h('span', { class: 'region-issue', text: '⚠ ', aria: { label: `${issues.length} issues` } });
       mark.style.color = COLOR.issueMark;

@@ -48,6 +48,7 @@
 #include "app/runtime.h"
 #include "app/shell.h"
 #include "app/walk.h"
+#include "model/cue_order.h"
 #include "model/model.h"
 #include "output/output.h"
 #include "profile/store.h"
@@ -111,6 +112,12 @@ class App {
   // The entry (from 1) on screen at time ms: the first shown then, else the next to start,
   // else the last; 0 for a file without entries.
   Result<int64_t> EntryAt(const std::string& path, int64_t ms);
+  // The cues that overlap [start, end) in ms, whatever page they are on (the media pane's
+  // regions and caption): at most kCueRangeLimit of them, the first by start, each with
+  // whether the report has issues of it. Answered from the file's cues sorted by start,
+  // kept while it holds that document (see CueOrder). Fails with "invalid time range" when
+  // end is before start.
+  Result<CueRange> CuesInRange(const std::string& path, int64_t start, int64_t end);
   // The page holds table edits it has not applied; closing the window asks about them.
   void SetPendingEdits(bool pending);
 
@@ -332,6 +339,16 @@ class App {
   std::map<std::string, Stamped> stamps_;
   int64_t lastStamp_ = 0;
   int64_t stampOf(const std::string& path, const model::Report& report);  // requires mu
+  // Each viewed file's cues in start order and which entries have issues (CuesInRange),
+  // good while the file holds that document and issues found with those limits.
+  struct CueIndex {
+    std::weak_ptr<const model::Document> doc;
+    session::Limits scanned;
+    std::shared_ptr<const model::CueOrder> order;  // null until built, outside mu
+    std::shared_ptr<const std::vector<bool>> flagged;  // by entry position
+  };
+  std::map<std::string, CueIndex> cueIndex_;
+  CueIndex& cueIndexOf(const std::string& path, const session::File& f);  // requires mu
   bool pendingEdits_ = false;
 
   std::mutex preloadMu_;   // guards preload_; never held together with mu

@@ -117,6 +117,7 @@ Json toJSON(int64_t n) { return Json(n); }
 Json toJSON(const Page& p) { return ToJSON(p); }
 Json toJSON(const IssueRun& r) { return ToJSON(r); }
 Json toJSON(const SpellingPage& p) { return ToJSON(p); }
+Json toJSON(const CueRange& r) { return ToJSON(r); }
 Json toJSON(const Json& j) { return j; }
 Json toJSON(const std::vector<std::string>& v) { return Json(v); }
 Json toJSON(const View& v) { return ToJSON(v); }
@@ -289,6 +290,13 @@ const std::vector<Method>& table() {
        [](App& a, const Args& x) {
          return with([&](string path, int64_t ms) { return json(a.EntryAt(path, ms)); },
                      x.Str(0), x.Int(1));
+       }},
+      {"CuesInRange", {"path", "start", "end"},
+       [](App& a, const Args& x) {
+         return with([&](string path, int64_t start, int64_t end) {
+                       return json(a.CuesInRange(path, start, end));
+                     },
+                     x.Str(0), x.Int(1), x.Int(2));
        }},
       {"PendingEdits", {"pending"},
        [](App& a, const Args& x) {

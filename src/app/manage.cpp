@@ -50,6 +50,7 @@ Result<bool> App::Remove(const std::string& path) {
   files_.erase(path);
   std::erase(order_, path);
   stamps_.erase(path);
+  cueIndex_.erase(path);
   pairings_.Drop(path);
   return true;
 }

@@ -29,6 +29,23 @@ text::Json ToJSON(const View& v) {
   return j;
 }
 
+text::Json ToJSON(const CueRange& r) {
+  text::Json cues = text::Json::array();
+  for (const CueSpan& c : r.Cues) {
+    text::Json j = text::Json::object();
+    j["number"] = c.Number;
+    j["start"] = c.Start;
+    j["end"] = c.End;
+    j["text"] = c.Text;
+    j["hasIssues"] = c.HasIssues;
+    cues.push_back(std::move(j));
+  }
+  text::Json j = text::Json::object();
+  j["cues"] = std::move(cues);
+  j["more"] = r.More;
+  return j;
+}
+
 std::string ViewText(const View& v, std::string_view reportText) {
   text::Json rest = text::Json::object();
   rest["target"] = v.Target;

@@ -3,6 +3,7 @@
 // its JSON form (fixed keys, in order; lists always written as lists). Plain values.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -79,6 +80,24 @@ struct SpellingPage {
   int64_t Stamp = 0;
 };
 
+// The most cues CuesInRange gives for one range.
+inline constexpr size_t kCueRangeLimit = 500;
+
+// One cue of a time range, as the media pane draws it.
+struct CueSpan {
+  int64_t Number = 0;  // the entry number, from 1
+  int64_t Start = 0;
+  int64_t End = 0;
+  std::string Text;
+  bool HasIssues = false;  // the report has issues of this entry
+};
+
+// The cues that overlap a time range, by start; More when the bound left some out.
+struct CueRange {
+  std::vector<CueSpan> Cues;
+  bool More = false;
+};
+
 // The payload of the "progress" event.
 struct Progress {
   std::string Kind;     // "import" | "batch"
@@ -112,6 +131,8 @@ text::Json ToJSON(const View& v);
 std::string ViewText(const View& v, std::string_view reportText);
 text::Json ToJSON(const Page& p);
 text::Json ToJSON(const IssueRun& r);
+// {"cues": [{"number", "start", "end", "text", "hasIssues"}], "more"}
+text::Json ToJSON(const CueRange& r);
 text::Json ToJSON(const Progress& p);
 // {"words": [{"entry", "word", "suggestions"}], "stamp"}
 text::Json ToJSON(const SpellingPage& p);

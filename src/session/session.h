@@ -54,6 +54,8 @@ class ScanState {
   bool CurrentFor(const DocPtr& doc, const Limits& limits) const {
     return Of(doc) && limits_ == limits;
   }
+  // The limits of the scan recorded last: with Of(doc), what the issues were found with.
+  const Limits& Scanned() const { return limits_; }
   void Record(const DocPtr& doc, const Limits& limits) {
     doc_ = doc;
     limits_ = limits;

@@ -185,7 +185,8 @@ test(`a file of ${CUES} cues with spelling on: select, page`, { skip: !existsSyn
 // files are MKV made of encoded segments laid end to end, so they take about a minute to
 // make): the script time of drawing one view of its waveform, from Chrome's own counters
 // (Performance.getMetrics, ScriptDuration) around a scroll or zoom and the two frames after
-// it, and page turns of the table while the film plays.
+// it (zooms within one level of peaks, and a sweep across the levels), and page turns of the
+// table while the film plays.
 test('a 2-hour film: drawing a view of the waveform, and page turns while it plays', async () => {
   const made = path.join(dir, 'film');
   // Made while the event loop runs, so that the host's idle connections close cleanly.
@@ -204,6 +205,9 @@ test('a 2-hour film: drawing a view of the waveform, and page turns while it pla
 
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Performance.enable');
+  // LUMORA_MEASURE_CPU=4 slows the page's processor four times, to see a slower machine's figures.
+  const slower = Number(process.env.LUMORA_MEASURE_CPU || 1);
+  if (slower > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate: slower });
   const scriptMs = async () => {
     const { metrics } = await cdp.send('Performance.getMetrics');
     return metrics.find((m) => m.name === 'ScriptDuration').value * 1000;
@@ -227,11 +231,18 @@ test('a 2-hour film: drawing a view of the waveform, and page turns while it pla
   for (let i = 0; i < 20; i++) scrolls.push(await timedKey(i % 2 ? 'ArrowRight' : 'ArrowLeft'));
   const zooms = [];
   for (let i = 0; i < 10; i++) zooms.push(await timedKey(i % 2 ? '+' : '-'));
+  // A sweep out to the whole film and in again: its zooms change the peaks' bucket size
+  // (10 ms, 100 ms, 1 s) on the way, each level read once already.
+  const sweep = [];
+  for (const key of ['-', '-', '-', '-', '-', '-', '-', '-', '+', '+', '+', '+', '+', '+', '+', '+']) sweep.push(await timedKey(key));
   report('2-hour film: waveform view of the whole film, script time', whole);
   report(`2-hour film: waveform view scrolled by a fifth, script time, mean of ${scrolls.length}`, mean(scrolls));
   report(`2-hour film: waveform view scrolled by a fifth, script time, slowest of ${scrolls.length}`, Math.max(...scrolls));
   report(`2-hour film: waveform view zoomed in or out, script time, mean of ${zooms.length}`, mean(zooms));
   report(`2-hour film: waveform view zoomed in or out, script time, slowest of ${zooms.length}`, Math.max(...zooms));
+  report(`2-hour film: waveform zoomed out to the whole film and in across the peaks levels, script time, mean of ${sweep.length}`, mean(sweep));
+  report(`2-hour film: waveform zoomed out to the whole film and in across the peaks levels, script time, slowest of ${sweep.length}`, Math.max(...sweep));
+  if (slower > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
   await cdp.detach();
 
   // Page turns while the playhead moves.

@@ -10,7 +10,7 @@ import { after, before, test } from 'node:test';
 import { launch, openPage, screenshot } from './lib/browser.mjs';
 import { Devhost, repoRoot } from './lib/devhost.mjs';
 import { rm, srtTime, tempDir, write } from './lib/fixtures.mjs';
-import { dialog, jobFinished, notice, rows, toolButton, waitText } from './lib/ui.mjs';
+import { dialog, jobFinished, notice, queueRow, rows, toolButton, waitText } from './lib/ui.mjs';
 
 const SHIFT = 2500; // the subtitles run this much late against the speech
 const VIEW = 30_000; // the pane's first view
@@ -244,4 +244,46 @@ test('media the view cannot play: a message in the pane, and the waveform is sti
   const pairing = await host.call('GetPairing', subtitle);
   assert.equal(pairing.name, 'tone.avi');
   assert.deepEqual([...new Set(mediaRequests)], [`/${pairing.url}`]);
+});
+
+test('a cue of the next page is drawn as a region, captioned when the playhead reaches it, and a click on it turns the table to it', async () => {
+  // Page 1: 200 cues packed into the first 4 s; page 2: two cues after them.
+  const packed = Array.from({ length: 200 }, (_, i) => ({ start: i * 20, end: i * 20 + 15, text: `packed ${i + 1}` }));
+  const next = [{ start: 8000, end: 10_000, text: 'the next page speaks' }, { start: 12_000, end: 13_000, text: 'and goes on' }];
+  const paged = await write(dir, 'film-webm.fr.srt', shiftedSrt([...packed, ...next], 0));
+  await host.drop([paged]);
+  await jobFinished(page, 'Job finished · 1/1 · 0 errors');
+  await queueRow(page, 'film-webm.fr.srt').click();
+  await waitText(page, '.page-label', 'Page 1 / 2 · 202 entries');
+  await waitText(page, '.media-line', /^film-webm\.webm · /);
+  const nextRegion = waveHost().locator('[part="region e201"]');
+  await nextRegion.waitFor();
+  assert.equal(await nextRegion.locator('[part~="region-handle-right"]').count(), 0, 'a cue of another page has no edges to drag');
+
+  // On the pixels: the middle of the next page's first cue is tinted, the gaps around it are not.
+  const { width, data } = await pixelRow(0.2);
+  const px = (x) => data.slice(4 * x, 4 * x + 3);
+  const at = (ms) => Math.round((ms / VIEW) * width);
+  const background = px(at(6000));
+  const tinted = (ms) => { const [r, g, b] = px(at(ms)); return Math.abs(r - background[0]) + Math.abs(g - background[1]) + Math.abs(b - background[2]) > 24; };
+  assert.ok(tinted(9000), 'cue 201 is drawn');
+  assert.ok(tinted(12_500), 'cue 202 is drawn');
+  assert.ok(!tinted(7000) && !tinted(11_000), 'the gaps are clear');
+
+  // Played through: the caption of a cue the table does not show.
+  await page.locator('video.media-video').evaluate((v) => { v.currentTime = 7.5; });
+  await page.getByRole('button', { name: 'Play', exact: true }).click();
+  await waitText(page, '.media-cue', 'the next page speaks');
+  await page.getByRole('button', { name: 'Pause', exact: true }).click();
+  await screenshot(page, 'media-03-next-page');
+  assert.equal(await page.locator('.page-label').textContent(), 'Page 1 / 2 · 202 entries');
+
+  // A click on it shows its page with its row chosen; then its edges drag, and page 1's cues are the others.
+  await nextRegion.click();
+  await waitText(page, '.page-label', 'Page 2 / 2 · 202 entries');
+  await page.locator('table.entries tbody tr.selected').first().waitFor();
+  assert.deepEqual(await rows(page).evaluateAll((trs) => trs.flatMap((tr, i) => (tr.classList.contains('selected') ? [i] : []))), [0]);
+  await waveHost().locator('[part="region 0"] [part~="region-handle-right"]').waitFor();
+  await waveHost().locator('[part="region e1"]').waitFor();
+  assert.equal(await nextRegion.count(), 0);
 });

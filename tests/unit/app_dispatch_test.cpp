@@ -16,7 +16,7 @@ TEST(Methods, ListThePageInterfaceInOrder) {
                            "StartBatch", "ExportReport", "GetSettings", "SaveSettings",
                            "PickFolder", "Profiles", "SaveProfile", "DeleteProfile", "Remove",
                            "Reload", "GetPage", "GetIssues",
-                           "EntryAt", "PendingEdits", "GetBlocks", "DropBlock",
+                           "EntryAt", "CuesInRange", "PendingEdits", "GetBlocks", "DropBlock",
                            "BlockToCue", "AnalyzeMedia", "MediaInfo",
                            "MediaPeaks", "GetPairing", "SetPairing", "PickMedia",
                            "SpellingLanguages", "IgnoreWord", "AddWord", "PageSpelling"}));
