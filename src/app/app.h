@@ -41,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/flushes.h"
 #include "app/media_cache.h"
 #include "app/pairings.h"
 #include "app/records.h"
@@ -217,8 +218,6 @@ class App {
   void importJob(std::stop_token stop, std::vector<std::string> paths);
   Loaded load(const std::string& path, const settings::Settings& limits, std::stop_token stop);
   Loaded loadOne(const Listed& listed, const settings::Settings& limits, std::stop_token stop);
-  std::future<Loaded> loadAside(const Listed& listed, const settings::Settings& limits,
-                                std::stop_token stop);
   void install(Loaded loaded, Progress& p);
   // How one file of a batch went, made outside mu (batchWork) and settled in queue order
   // under it (batchSettle).
@@ -230,17 +229,23 @@ class App {
     std::string target;
     std::vector<std::string> log;
     std::optional<output::NewFile> unnamed;  // a new file written whole, named when settled
+    uint64_t ticket = 0;                      // unnamed's, for its flush (GroupFlush)
     std::optional<Written> written;
     std::optional<Error> error;
     session::DocPtr scanned;                         // the document issues were found for
     std::optional<std::vector<model::Issue>> issues;  // of scanned
   };
   void batchJob(std::stop_token stop, const Batch& batch);
-  Outcome batchWork(std::stop_token stop, const Batch& batch, const std::string& path);
-  Outcome batchWorkOf(std::stop_token stop, const Batch& batch, const std::string& path);
+  size_t windowPerThread(const Batch& batch);
+  // A batch's new files are written unflushed by the work and flushed in groups when settled.
+  Outcome batchWork(std::stop_token stop, const Batch& batch, const std::string& path,
+                    GroupFlush& flushes);
+  Outcome batchWorkOf(std::stop_token stop, const Batch& batch, const std::string& path,
+                      GroupFlush& flushes);
   void batchSettle(std::stop_token stop, const Batch& batch, const std::string& path,
-                   Outcome& out, Progress& p);
-  // A new file is written whole under no name (unnamed), a replacement is written in full.
+                   Outcome& out, Progress& p, GroupFlush& flushes);
+  // A new file is written whole under no name (unnamed, not flushed yet), a replacement is
+  // written in full.
   Result<Written> writeDocument(std::stop_token stop, const std::string& target,
                                 const std::string& encoding, bool confirmed,
                                 const session::DocPtr& doc, const settings::Settings& prefs,

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <deque>
-#include <future>
 #include <new>
 #include <thread>
 #include <utility>
@@ -15,7 +13,7 @@
 #include "app/walk.h"
 #include "output/files.h"
 #include "parser/parser.h"
-#include "text/aside.h"
+#include "text/in_order.h"
 
 namespace lumora::app {
 
@@ -145,40 +143,37 @@ void App::importJob(std::stop_token stop, std::vector<std::string> paths) {
     limits = prefs_;
   }
   // Files are read and scanned a few at a time (as many as the machine has cores, at most
-  // four) while the queue takes them, and progress reports them, in list order. A cancel
-  // drops the files read ahead: the job stops before the next file, as one at a time would.
-  const size_t ahead = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
-  std::deque<std::future<Loaded>> reading;
-  size_t next = 0;
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (stop.stop_requested()) {
-      reading.clear();  // waits for the files in flight, which nothing will queue
-      p.Cancelled = true;
-      return finish(std::move(p));
-    }
-    for (; next < list.size() && reading.size() < ahead; ++next) {
-      reading.push_back(loadAside(list[next], limits, stop));
-    }
-    p.Current = list[i].path;
-    p.Done = static_cast<int64_t>(i);
-    p.Error.clear();
-    Loaded loaded = reading.front().get();
-    reading.pop_front();
-    if (loaded.stopped) {  // the read was waiting on a pipe when the job was cancelled
-      reading.clear();
-      p.Cancelled = true;
-      return finish(std::move(p));
-    }
-    install(std::move(loaded), p);
-    p.Done = static_cast<int64_t>(i) + 1;
-    emit(p);
-  }
+  // four, on threads kept for the whole list) while the queue takes them, and progress
+  // reports them, in list order. A cancel drops the files read ahead: the job stops before
+  // the next file, as one at a time would.
+  const size_t threads = ctx_.batchThreads != 0
+                             ? ctx_.batchThreads
+                             : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+  bool cancelled = false;
+  text::InOrder<std::optional<Loaded>>(
+      list.size(), threads, threads * 4,
+      [&](size_t i) -> std::optional<Loaded> {
+        if (stop.stop_requested()) return std::nullopt;
+        return loadOne(list[i], limits, stop);
+      },
+      [&](size_t i, std::optional<Loaded>& loaded) {
+        // Not read (cancelled before it), or the read was waiting on a pipe when the job
+        // was cancelled.
+        if (stop.stop_requested() || !loaded || loaded->stopped) {
+          cancelled = true;
+          return false;
+        }
+        p.Current = list[i].path;
+        p.Done = static_cast<int64_t>(i);
+        p.Error.clear();
+        install(std::move(*loaded), p);
+        p.Done = static_cast<int64_t>(i) + 1;
+        emit(p);
+        return true;
+      },
+      [](size_t, std::optional<Loaded>&) {});
+  p.Cancelled = cancelled;
   finish(std::move(p));
-}
-
-std::future<App::Loaded> App::loadAside(const Listed& listed, const settings::Settings& limits,
-                                        std::stop_token stop) {
-  return text::RunAside([this, listed, limits, stop] { return loadOne(listed, limits, stop); });
 }
 
 // load for one file of the list, where running out of memory fails that file only.
