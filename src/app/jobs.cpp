@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -88,7 +89,21 @@ Result<void> App::ImportPaths(std::vector<std::string> paths) {
   auto stop = begin();
   if (!stop) return std::unexpected(stop.error());
   launch(*stop, [this, paths = std::move(paths)](std::stop_token token) {
-    importJob(token, paths);
+    importJob(token, paths, !ctx_.deferImportScans,
+              [this](Loaded loaded, Progress& p) { install(std::move(loaded), p); });
+  });
+  return {};
+}
+
+Result<void> App::ReadPaths(std::vector<std::string> paths, ReadOne read) {
+  auto stop = begin();
+  if (!stop) return std::unexpected(stop.error());
+  launch(*stop, [this, paths = std::move(paths), read = std::move(read)](std::stop_token token) {
+    std::set<std::string> seen;  // a file listed twice is handed over once, as it is queued once
+    importJob(token, paths, true, [&](Loaded loaded, Progress& p) {
+      if (!loaded.error.empty()) p.Error = std::move(loaded.error);
+      else if (loaded.file && seen.insert(loaded.key).second) read(*loaded.file->Doc, loaded.file->Report);
+    });
   });
   return {};
 }
@@ -110,10 +125,10 @@ Result<void> App::AddFolder() {
   return ImportPaths({std::move(*chosen)});
 }
 
-void App::importJob(std::stop_token stop, std::vector<std::string> paths) {
-  Progress p;
-  p.Kind = "import";
-  std::vector<Listed> list;
+// The files that paths name, folders walked; false when the job was cancelled meanwhile.
+// Each path that cannot be examined, and each problem of a walk, is an event.
+bool App::listPaths(std::stop_token stop, const std::vector<std::string>& paths,
+                    std::vector<Listed>& list, Progress& p) {
   auto problem = [this](const std::string& path, const std::string& error) {
     Progress fresh;
     fresh.Kind = "import";
@@ -122,10 +137,7 @@ void App::importJob(std::stop_token stop, std::vector<std::string> paths) {
     emit(fresh);
   };
   for (const std::string& path : paths) {
-    if (stop.stop_requested()) {
-      p.Cancelled = true;
-      return finish(std::move(p));
-    }
+    if (stop.stop_requested()) return false;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
       p.Error = output::SysError("stat", path, errno).message;
@@ -134,6 +146,18 @@ void App::importJob(std::stop_token stop, std::vector<std::string> paths) {
     }
     if (S_ISDIR(st.st_mode)) walk(path, stop, list, problem);
     else list.push_back({path, false});
+  }
+  return true;
+}
+
+void App::importJob(std::stop_token stop, const std::vector<std::string>& paths, bool scan,
+                    const Keep& keep) {
+  Progress p;
+  p.Kind = "import";
+  std::vector<Listed> list;
+  if (!listPaths(stop, paths, list, p)) {
+    p.Cancelled = true;
+    return finish(std::move(p));
   }
   p.Error.clear();
   p.Total = static_cast<int64_t>(list.size());
@@ -154,7 +178,7 @@ void App::importJob(std::stop_token stop, std::vector<std::string> paths) {
       list.size(), threads, threads * 4,
       [&](size_t i) -> std::optional<Loaded> {
         if (stop.stop_requested()) return std::nullopt;
-        return loadOne(list[i], limits, stop);
+        return loadOne(list[i], limits, stop, scan);
       },
       [&](size_t i, std::optional<Loaded>& loaded) {
         // Not read (cancelled before it), or the read was waiting on a pipe when the job
@@ -166,7 +190,7 @@ void App::importJob(std::stop_token stop, std::vector<std::string> paths) {
         p.Current = list[i].path;
         p.Done = static_cast<int64_t>(i);
         p.Error.clear();
-        install(std::move(*loaded), p);
+        keep(std::move(*loaded), p);
         p.Done = static_cast<int64_t>(i) + 1;
         emit(p);
         return true;
@@ -178,9 +202,9 @@ void App::importJob(std::stop_token stop, std::vector<std::string> paths) {
 
 // load for one file of the list, where running out of memory fails that file only.
 App::Loaded App::loadOne(const Listed& listed, const settings::Settings& limits,
-                         std::stop_token stop) {
+                         std::stop_token stop, bool scan) {
   try {
-    Loaded out = load(listed.path, limits, stop);
+    Loaded out = load(listed.path, limits, stop, scan);
     if (out.file) out.file->LinkedOut = listed.linkedOut;
     return out;
   } catch (const std::bad_alloc&) {
@@ -192,7 +216,7 @@ App::Loaded App::loadOne(const Listed& listed, const settings::Settings& limits,
 // a job runs, so scanning with limits taken at the start gives what a scan under the lock
 // would.
 App::Loaded App::load(const std::string& path, const settings::Settings& limits,
-                      std::stop_token stop) {
+                      std::stop_token stop, bool scan) {
   Loaded out{output::AbsPath(path), std::nullopt, ""};
   {
     std::lock_guard lock(mu_);
@@ -204,7 +228,7 @@ App::Loaded App::load(const std::string& path, const settings::Settings& limits,
     out.error = parsed.error->message;
     return out;
   }
-  if (ctx_.deferImportScans) {
+  if (!scan) {
     out.file = session::NewFile(std::move(parsed.doc), {});  // no scan recorded yet
     return out;
   }
