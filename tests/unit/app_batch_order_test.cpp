@@ -117,9 +117,12 @@ class ImportOrderTest : public AppTest {
     int files;
     std::vector<int> broken;  // links to nothing: files that cannot be read
     int cancelAt;             // cancel on this step event (from 1); 0: never
+    bool twice = false;       // the folder listed twice: its files are taken once
   };
 
-  std::pair<std::vector<Json>, std::vector<std::string>> Once(const Case& c, unsigned threads) {
+  // The events and the files (queued, or with read the ones ReadPaths handed over).
+  std::pair<std::vector<Json>, std::vector<std::string>> Once(const Case& c, unsigned threads,
+                                                              bool read = false) {
     app.reset();
     fs::remove_all(dir / "lib");
     app = std::make_unique<App>();
@@ -138,17 +141,32 @@ class ImportOrderTest : public AppTest {
     shell.OnEvent([&](const Json& e) {
       if (!e["finished"].get<bool>() && ++steps == c.cancelAt) app->Cancel();
     });
-    Import({(dir / "lib").string()});
-    shell.OnEvent(nullptr);
-    std::vector<std::string> queue;
-    for (const Summary& f : app->Queue()) {
-      queue.push_back(f.Path + " | " + std::to_string(f.Count) + " | " +
-                      std::to_string(f.Issues));
+    std::vector<std::string> listed = {(dir / "lib").string()};
+    if (c.twice) listed.push_back(listed[0]);
+    std::vector<std::string> files;
+    auto record = [&](const std::string& path, size_t count, size_t issues) {
+      files.push_back(path + " | " + std::to_string(count) + " | " + std::to_string(issues));
+    };
+    if (read) {
+      shell.ClearEvents();
+      auto started = app->ReadPaths(listed,
+                                    [&](const model::Document& doc, const model::Report& r) {
+                                      record(r.Path, doc.Entries.size(), r.Issues.size());
+                                    });
+      EXPECT_TRUE(started.has_value());
+      EXPECT_FALSE(shell.WaitFinal().is_null());
+      EXPECT_TRUE(app->Queue().empty());
+    } else {
+      Import(listed);
+      for (const Summary& f : app->Queue()) record(f.Path, f.Count, f.Issues);
     }
-    return {shell.Events(), queue};
+    shell.OnEvent(nullptr);
+    return {shell.Events(), files};
   }
 };
 
+// ReadPaths, which queues nothing, hands over the files an import would queue, with the
+// import's events.
 TEST_F(ImportOrderTest, SeveralThreadsEndAsOneFileAfterTheOther) {
   const Case cases[] = {
       {"one file", 1, {}, 0},
@@ -158,22 +176,27 @@ TEST_F(ImportOrderTest, SeveralThreadsEndAsOneFileAfterTheOther) {
       {"cancelled on the first file", 30, {}, 1},
       {"cancelled in the middle", 30, {9}, 10},
       {"cancelled on the last file", 30, {}, 30},
+      {"a folder listed twice", 12, {3}, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto [events, queue] = Once(c, 1);
     for (unsigned threads : {2u, 4u}) {
       SCOPED_TRACE(threads);
-      auto [manyEvents, manyQueue] = Once(c, threads);
-      EXPECT_EQ(manyEvents, events);
-      EXPECT_EQ(manyQueue, queue);
+      for (bool read : {false, true}) {
+        SCOPED_TRACE(read ? "read" : "import");
+        auto [manyEvents, manyQueue] = Once(c, threads, read);
+        EXPECT_EQ(manyEvents, events);
+        EXPECT_EQ(manyQueue, queue);
+      }
     }
     // The case does what it says: files failed, a cancel stopped early.
-    const int reached = c.cancelAt != 0 ? c.cancelAt : c.files;
+    const int reached = c.cancelAt != 0 ? c.cancelAt : c.files;  // of the first listing
     const auto failed = std::count_if(c.broken.begin(), c.broken.end(),
                                       [&](int b) { return b < reached; });
     EXPECT_EQ(queue.size(), static_cast<size_t>(reached - failed));
     EXPECT_EQ(events.back().value("cancelled", false), c.cancelAt != 0 && c.cancelAt < c.files);
+    if (c.twice) EXPECT_EQ(events.size(), 2u * static_cast<size_t>(c.files) + 1);
   }
 }
 
