@@ -100,6 +100,8 @@ export class Page implements DialogHost {
   // leaves an unchanged list alone.
   private listed: { jobBlock: HTMLElement | null; issues: readonly Issue[]; key: string } | null = null;
   private finishedJobs = 0;
+  private listing = false; // a listing of the queue during an import is under way
+  private listedAt = 0; // when the last one started (performance.now)
   private readonly listeners = new AbortController();
 
   readonly buttons: Buttons = makeButtons();
@@ -432,7 +434,7 @@ export class Page implements DialogHost {
     this.el.progressLabel.textContent = `${p.done} / ${p.total}`;
     this.el.status.textContent = `${p.kind}: ${p.current}`;
     this.jobs.record(p);
-    if (!p.finished) return;
+    if (!p.finished) return this.showImported(p);
     this.finishedJobs++;
     await this.run(() => this.refresh());
     const { text, error } = this.jobs.finishNotice(p);
@@ -441,6 +443,24 @@ export class Page implements DialogHost {
     if (!this.dialogs.isOpen()) {
       this.jobBlock = this.resultsBlock(p);
       this.renderList();
+    }
+  }
+
+  /**
+   * An import's queue is listed while it grows, not only once the job ends: at its first file
+   * read while the list is empty (which is then selected and shown), then at most once a
+   * second, one listing at a time.
+   */
+  private async showImported(p: Progress): Promise<void> {
+    if (p.kind !== 'import' || p.done < 1 || p.error || this.listing) return;
+    const now = performance.now();
+    if (this.queue.length > 0 && now - this.listedAt < 1000) return;
+    this.listing = true;
+    this.listedAt = now;
+    try {
+      await this.run(() => this.refreshQueue());
+    } finally {
+      this.listing = false;
     }
   }
 
