@@ -100,7 +100,7 @@ export class Page implements DialogHost {
   // leaves an unchanged list alone.
   private listed: { jobBlock: HTMLElement | null; issues: readonly Issue[]; key: string } | null = null;
   private finishedJobs = 0;
-  private listing = false; // a listing of the queue during an import is under way
+  private listing: Promise<void> | null = null; // a listing of the queue during an import
   private listedAt = 0; // when the last one started (performance.now)
   private readonly listeners = new AbortController();
 
@@ -436,6 +436,7 @@ export class Page implements DialogHost {
     this.jobs.record(p);
     if (!p.finished) return this.showImported(p);
     this.finishedJobs++;
+    await this.listing; // a listing made during the job ends first: its view would drop the results
     await this.run(() => this.refresh());
     const { text, error } = this.jobs.finishNotice(p);
     this.notice(text, error);
@@ -455,13 +456,11 @@ export class Page implements DialogHost {
     if (p.kind !== 'import' || p.done < 1 || p.error || this.listing) return;
     const now = performance.now();
     if (this.queue.length > 0 && now - this.listedAt < 1000) return;
-    this.listing = true;
     this.listedAt = now;
-    try {
-      await this.run(() => this.refreshQueue());
-    } finally {
-      this.listing = false;
-    }
+    this.listing = this.run(() => this.refreshQueue()).then(() => {
+      this.listing = null;
+    });
+    await this.listing;
   }
 
   /**
