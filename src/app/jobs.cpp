@@ -101,8 +101,11 @@ Result<void> App::ReadPaths(std::vector<std::string> paths, ReadOne read) {
   launch(*stop, [this, paths = std::move(paths), read = std::move(read)](std::stop_token token) {
     std::set<std::string> seen;  // a file listed twice is handed over once, as it is queued once
     importJob(token, paths, true, [&](Loaded loaded, Progress& p) {
-      if (!loaded.error.empty()) p.Error = std::move(loaded.error);
-      else if (loaded.file && seen.insert(loaded.key).second) read(*loaded.file->Doc, loaded.file->Report);
+      if (!loaded.error.empty()) {
+        p.Error = std::move(loaded.error);
+      } else if (loaded.file && seen.insert(loaded.key).second) {
+        read(*loaded.file->Doc, loaded.file->Report);
+      }
     });
   });
   return {};

@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <iterator>
-#include <climits>
 #include <system_error>
 #include <vector>
 
