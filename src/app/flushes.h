@@ -6,9 +6,10 @@
 //
 // Durable returns once the file is on stable storage: at once when a flush of its file
 // system made after its writing covered it, else by one flush of that file system, which
-// then covers every file written there before (see output::NewFile::FlushFileSystem). Where
-// such a flush does not stand for each file's, or fails, the file is flushed by itself, so a
-// failure is reported for the file it belongs to. Thread-safe.
+// then covers every file written there before (see output::NewFile::FlushFileSystem). A file
+// with no other written file waiting, or on a file system where such a flush does not stand
+// for each file's, or where it fails, is flushed by itself, so a failure is reported for the
+// file it belongs to. Thread-safe.
 #pragma once
 
 #include <cstdint>

@@ -196,7 +196,9 @@ TEST_F(ImportOrderTest, SeveralThreadsEndAsOneFileAfterTheOther) {
                                       [&](int b) { return b < reached; });
     EXPECT_EQ(queue.size(), static_cast<size_t>(reached - failed));
     EXPECT_EQ(events.back().value("cancelled", false), c.cancelAt != 0 && c.cancelAt < c.files);
-    if (c.twice) EXPECT_EQ(events.size(), 2u * static_cast<size_t>(c.files) + 1);
+    if (c.twice) {
+      EXPECT_EQ(events.size(), 2u * static_cast<size_t>(c.files) + 1);
+    }
   }
 }
 
