@@ -253,6 +253,28 @@ describe('jobs, shortcuts and drops', () => {
     expect(fake.argsOf('Queue').length).toBeGreaterThan(1);
   });
 
+  it('shows the first file of an import at once, and lists the queue while it grows', async () => {
+    const file = oneFile(2);
+    let queued: unknown[] = [];
+    const fake = await openPage({ ...file, Queue: () => queued });
+    const listings = () => fake.argsOf('Queue').length;
+    const before = listings();
+    fake.progress({ kind: 'import', current: '/a/bad.srt', done: 1, total: 1000, error: 'unreadable' });
+    await settle();
+    expect(listings()).toBe(before); // nothing was queued by that step
+    queued = file.Queue!() as unknown[];
+    fake.progress({ kind: 'import', current: PATH, done: 2, total: 1000 });
+    await settle();
+    await settle();
+    expect($('.badge').textContent).toBe('1');
+    expect(fake.argsOf('GetPage')[0]?.[0]).toBe(PATH); // selected and shown before the end
+    expect(rows().length).toBe(2);
+    const shown = listings();
+    fake.progress({ kind: 'import', current: '/a/c.srt', done: 3, total: 1000 });
+    await settle();
+    expect(listings()).toBe(shown); // not again within a second
+  });
+
   it('Ctrl+Z in a text field is left to the field; Ctrl+S opens Save from anywhere', async () => {
     const fake = await openPage({ ...oneFile(2), GetFile: (p: string, n: number) => ({ ...(oneFile(2).GetFile!(p, n) as object), canUndo: true }) });
     const ev = key('z', field(0, 'text'));

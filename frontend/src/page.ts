@@ -101,6 +101,8 @@ export class Page implements DialogHost {
   // leaves an unchanged list alone.
   private listed: { jobBlock: HTMLElement | null; issues: readonly Issue[]; key: string } | null = null;
   private finishedJobs = 0;
+  private listing: Promise<void> | null = null; // a listing of the queue during an import
+  private listedAt = 0; // when the last one started (performance.now)
   private readonly listeners = new AbortController();
 
   readonly buttons: Buttons = makeButtons();
@@ -437,8 +439,9 @@ export class Page implements DialogHost {
     this.el.progressLabel.textContent = `${p.done} / ${p.total}`;
     this.el.status.textContent = `${p.kind}: ${p.current}`;
     this.jobs.record(p);
-    if (!p.finished) return;
+    if (!p.finished) return this.showImported(p);
     this.finishedJobs++;
+    await this.listing; // a listing made during the job ends first: its view would drop the results
     await this.run(() => this.refresh());
     const { text, error } = this.jobs.finishNotice(p);
     this.notice(text, error);
@@ -447,6 +450,22 @@ export class Page implements DialogHost {
       this.jobBlock = this.resultsBlock(p);
       this.renderList();
     }
+  }
+
+  /**
+   * An import's queue is listed while it grows, not only once the job ends: at its first file
+   * read while the list is empty (which is then selected and shown), then at most once a
+   * second, one listing at a time.
+   */
+  private async showImported(p: Progress): Promise<void> {
+    if (p.kind !== 'import' || p.done < 1 || p.error || this.listing) return;
+    const now = performance.now();
+    if (this.queue.length > 0 && now - this.listedAt < 1000) return;
+    this.listedAt = now;
+    this.listing = this.run(() => this.refreshQueue()).then(() => {
+      this.listing = null;
+    });
+    await this.listing;
   }
 
   /**

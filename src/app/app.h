@@ -41,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/flushes.h"
 #include "app/media_cache.h"
 #include "app/pairings.h"
 #include "app/profiles.h"
@@ -87,6 +88,14 @@ class App {
   Result<void> AddFiles();
   Result<void> AddFolder();
   Result<void> ImportPaths(std::vector<std::string> paths);
+  // An import that keeps nothing, for a host that only reports files (lumora-cli check):
+  // each file is read and scanned (even where imports defer their scans) as ImportPaths
+  // would queue it, handed to read with its report in list order on the job's thread, and
+  // dropped, so that memory does not grow with the number of files. A file queued already
+  // is skipped, one listed twice is read once; the events are those of ImportPaths. read
+  // must not wait for the job to end.
+  using ReadOne = std::function<void(const model::Document& doc, const model::Report& report)>;
+  Result<void> ReadPaths(std::vector<std::string> paths, ReadOne read);
   std::vector<Summary> Queue();
   Result<View> GetFile(const std::string& path, int64_t page);
   // GetFile's answer as JSON text, the same text as Dump(ToJSON(*GetFile(path, page))). The
@@ -241,11 +250,18 @@ class App {
     std::string error;                 // why it is unreadable
     bool stopped = false;              // the reading was ended by a stop request
   };
-  void importJob(std::stop_token stop, std::vector<std::string> paths);
-  Loaded load(const std::string& path, const settings::Settings& limits, std::stop_token stop);
-  Loaded loadOne(const Listed& listed, const settings::Settings& limits, std::stop_token stop);
-  std::future<Loaded> loadAside(const Listed& listed, const settings::Settings& limits,
-                                std::stop_token stop);
+  // What an import does with each file read, in list order: queues it (install), or hands
+  // it over (ReadPaths); an unreadable file's error goes to the step's event.
+  using Keep = std::function<void(Loaded loaded, Progress& p)>;
+  bool listPaths(std::stop_token stop, const std::vector<std::string>& paths,
+                 std::vector<Listed>& list, Progress& p);
+  // scan: whether each file is scanned as it is read.
+  void importJob(std::stop_token stop, const std::vector<std::string>& paths, bool scan,
+                 const Keep& keep);
+  Loaded load(const std::string& path, const settings::Settings& limits, std::stop_token stop,
+              bool scan);
+  Loaded loadOne(const Listed& listed, const settings::Settings& limits, std::stop_token stop,
+                 bool scan);
   void install(Loaded loaded, Progress& p);
   // How one file of a batch went, made outside mu (batchWork) and settled in queue order
   // under it (batchSettle).
@@ -257,17 +273,23 @@ class App {
     std::string target;
     std::vector<std::string> log;
     std::optional<output::NewFile> unnamed;  // a new file written whole, named when settled
+    uint64_t ticket = 0;                      // unnamed's, for its flush (GroupFlush)
     std::optional<Written> written;
     std::optional<Error> error;
     session::DocPtr scanned;                         // the document issues were found for
     std::optional<std::vector<model::Issue>> issues;  // of scanned
   };
   void batchJob(std::stop_token stop, const Batch& batch);
-  Outcome batchWork(std::stop_token stop, const Batch& batch, const std::string& path);
-  Outcome batchWorkOf(std::stop_token stop, const Batch& batch, const std::string& path);
+  size_t windowPerThread(const Batch& batch);
+  // A batch's new files are written unflushed by the work and flushed in groups when settled.
+  Outcome batchWork(std::stop_token stop, const Batch& batch, const std::string& path,
+                    GroupFlush& flushes);
+  Outcome batchWorkOf(std::stop_token stop, const Batch& batch, const std::string& path,
+                      GroupFlush& flushes);
   void batchSettle(std::stop_token stop, const Batch& batch, const std::string& path,
-                   Outcome& out, Progress& p);
-  // A new file is written whole under no name (unnamed), a replacement is written in full.
+                   Outcome& out, Progress& p, GroupFlush& flushes);
+  // A new file is written whole under no name (unnamed, not flushed yet), a replacement is
+  // written in full.
   Result<Written> writeDocument(std::stop_token stop, const std::string& target,
                                 const std::string& encoding, bool confirmed,
                                 const session::DocPtr& doc, const settings::Settings& prefs,

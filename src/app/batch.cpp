@@ -76,12 +76,26 @@ Result<void> App::StartBatch(std::vector<std::string> paths, repair::Operation o
   return {};
 }
 
+// How many files per thread a batch works ahead of the one it settles: many while every
+// document is small, so that writing goes on while the settled file is flushed and one flush
+// covers many files; few once one is large, since each file ahead may hold a changed copy of
+// its document.
+size_t App::windowPerThread(const Batch& batch) {
+  std::lock_guard lock(mu_);
+  for (const std::string& path : batch.paths) {
+    auto it = files_.find(path);
+    if (it != files_.end() && it->second.Doc->Entries.size() >= kScanAsideFrom) return 4;
+  }
+  return 32;
+}
+
 // Files are worked on side by side and settled, reported and named in list order, so the
 // events, the queue and the names written are those of one file after the other. A cancel
 // ends the batch after the file being settled; work done ahead is dropped, and a new file
 // written ahead has no name yet, so it leaves nothing. Replacements, which change files in
 // place, and syncs, which decode media, go one file at a time: a cancel must leave the
-// originals after the current file untouched.
+// originals after the current file untouched. New files are flushed in groups (GroupFlush):
+// each is on stable storage before it is named and reported.
 void App::batchJob(std::stop_token stop, const Batch& batch) {
   Progress p;
   p.Kind = "batch";
@@ -92,18 +106,19 @@ void App::batchJob(std::stop_token stop, const Batch& batch) {
                              ? ctx_.batchThreads
                              : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
   bool cancelled = false;
+  GroupFlush flushes;
   auto settleOne = [&](size_t i, Outcome& out) {
     p.Current = batch.paths[i];
     p.Done = static_cast<int64_t>(i);
     p.Error.clear();
     p.Warning.clear();
-    batchSettle(stop, batch, batch.paths[i], out, p);
+    batchSettle(stop, batch, batch.paths[i], out, p, flushes);
     p.Done = static_cast<int64_t>(i) + 1;
     emit(p);
   };
   text::InOrder<Outcome>(
-      batch.paths.size(), threads, threads * 4,
-      [&](size_t i) { return batchWork(stop, batch, batch.paths[i]); },
+      batch.paths.size(), threads, threads * windowPerThread(batch),
+      [&](size_t i) { return batchWork(stop, batch, batch.paths[i], flushes); },
       [&](size_t i, Outcome& out) {
         if (!out.started) {
           cancelled = true;
@@ -119,10 +134,11 @@ void App::batchJob(std::stop_token stop, const Batch& batch) {
 }
 
 // batchWorkOf, where running out of memory fails this file only (what was built is freed).
-App::Outcome App::batchWork(std::stop_token stop, const Batch& batch, const std::string& path) {
+App::Outcome App::batchWork(std::stop_token stop, const Batch& batch, const std::string& path,
+                            GroupFlush& flushes) {
   if (stop.stop_requested()) return Outcome{};
   try {
-    return batchWorkOf(stop, batch, path);
+    return batchWorkOf(stop, batch, path, flushes);
   } catch (const std::bad_alloc&) {
     Outcome out;
     out.started = true;
@@ -135,7 +151,8 @@ App::Outcome App::batchWork(std::stop_token stop, const Batch& batch, const std:
 // there is an operation, scans the result when it needs a scan (it changed, or its issues
 // are not current for the batch's limits), and writes it. A file that nothing changed keeps
 // its document and its issues.
-App::Outcome App::batchWorkOf(std::stop_token stop, const Batch& batch, const std::string& path) {
+App::Outcome App::batchWorkOf(std::stop_token stop, const Batch& batch, const std::string& path,
+                              GroupFlush& flushes) {
   Outcome out;
   out.started = true;
   bool current = false;  // whether the file's issues are those of its document and limits
@@ -188,6 +205,7 @@ App::Outcome App::batchWorkOf(std::stop_token stop, const Batch& batch, const st
                                  batch.prefs, &out.unnamed);
     if (!written) out.error = written.error();
     else if (!out.unnamed) out.written = std::move(*written);
+    else out.ticket = flushes.Written();
   }
   if (issues.valid()) out.issues = issues.get();
   return out;
@@ -196,13 +214,15 @@ App::Outcome App::batchWorkOf(std::stop_token stop, const Batch& batch, const st
 // Names a new file, installs the outcome under the lock, and finds the issues that the
 // work could not have found (below).
 void App::batchSettle(std::stop_token stop, const Batch& batch, const std::string& path,
-                      Outcome& out, Progress& p) {
+                      Outcome& out, Progress& p, GroupFlush& flushes) {
   if (!out.queued) {
     p.Error = "File no longer queued";
     return;
   }
   if (out.unnamed) {
-    auto placed = out.unnamed->Place();
+    // On stable storage before it is named: with a group's flush, or by itself.
+    auto durable = flushes.Durable(*out.unnamed, out.ticket);
+    auto placed = durable ? out.unnamed->Place() : Fail(durable.error().message);
     if (placed) out.written = Written{std::move(*placed), out.doc, ""};
     else out.error = placed.error();
     out.unnamed.reset();
@@ -271,7 +291,8 @@ Result<Written> App::writeDocument(std::stop_token stop, const std::string& targ
                                  return write(piece);
                                });
     };
-    auto file = output::WriteNew(doc.Path, prefs.OutputFolder, prefs.Suffix, target, produce);
+    auto file = output::WriteNew(doc.Path, prefs.OutputFolder, prefs.Suffix, target, produce,
+                                 unnamed == nullptr);
     if (!file) return std::unexpected(file.error());
     if (unnamed != nullptr) {
       *unnamed = std::move(*file);

@@ -3,9 +3,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <deque>
-#include <future>
 #include <new>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -15,7 +14,7 @@
 #include "app/walk.h"
 #include "output/files.h"
 #include "parser/parser.h"
-#include "text/aside.h"
+#include "text/in_order.h"
 
 namespace lumora::app {
 
@@ -90,7 +89,24 @@ Result<void> App::ImportPaths(std::vector<std::string> paths) {
   auto stop = begin();
   if (!stop) return std::unexpected(stop.error());
   launch(*stop, [this, paths = std::move(paths)](std::stop_token token) {
-    importJob(token, paths);
+    importJob(token, paths, !ctx_.deferImportScans,
+              [this](Loaded loaded, Progress& p) { install(std::move(loaded), p); });
+  });
+  return {};
+}
+
+Result<void> App::ReadPaths(std::vector<std::string> paths, ReadOne read) {
+  auto stop = begin();
+  if (!stop) return std::unexpected(stop.error());
+  launch(*stop, [this, paths = std::move(paths), read = std::move(read)](std::stop_token token) {
+    std::set<std::string> seen;  // a file listed twice is handed over once, as it is queued once
+    importJob(token, paths, true, [&](Loaded loaded, Progress& p) {
+      if (!loaded.error.empty()) {
+        p.Error = std::move(loaded.error);
+      } else if (loaded.file && seen.insert(loaded.key).second) {
+        read(*loaded.file->Doc, loaded.file->Report);
+      }
+    });
   });
   return {};
 }
@@ -112,10 +128,10 @@ Result<void> App::AddFolder() {
   return ImportPaths({std::move(*chosen)});
 }
 
-void App::importJob(std::stop_token stop, std::vector<std::string> paths) {
-  Progress p;
-  p.Kind = "import";
-  std::vector<Listed> list;
+// The files that paths name, folders walked; false when the job was cancelled meanwhile.
+// Each path that cannot be examined, and each problem of a walk, is an event.
+bool App::listPaths(std::stop_token stop, const std::vector<std::string>& paths,
+                    std::vector<Listed>& list, Progress& p) {
   auto problem = [this](const std::string& path, const std::string& error) {
     Progress fresh;
     fresh.Kind = "import";
@@ -124,10 +140,7 @@ void App::importJob(std::stop_token stop, std::vector<std::string> paths) {
     emit(fresh);
   };
   for (const std::string& path : paths) {
-    if (stop.stop_requested()) {
-      p.Cancelled = true;
-      return finish(std::move(p));
-    }
+    if (stop.stop_requested()) return false;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
       p.Error = output::SysError("stat", path, errno).message;
@@ -137,6 +150,18 @@ void App::importJob(std::stop_token stop, std::vector<std::string> paths) {
     if (S_ISDIR(st.st_mode)) walk(path, stop, list, problem);
     else list.push_back({path, false});
   }
+  return true;
+}
+
+void App::importJob(std::stop_token stop, const std::vector<std::string>& paths, bool scan,
+                    const Keep& keep) {
+  Progress p;
+  p.Kind = "import";
+  std::vector<Listed> list;
+  if (!listPaths(stop, paths, list, p)) {
+    p.Cancelled = true;
+    return finish(std::move(p));
+  }
   p.Error.clear();
   p.Total = static_cast<int64_t>(list.size());
   settings::Settings limits;
@@ -145,47 +170,44 @@ void App::importJob(std::stop_token stop, std::vector<std::string> paths) {
     limits = prefs_;
   }
   // Files are read and scanned a few at a time (as many as the machine has cores, at most
-  // four) while the queue takes them, and progress reports them, in list order. A cancel
-  // drops the files read ahead: the job stops before the next file, as one at a time would.
-  const size_t ahead = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
-  std::deque<std::future<Loaded>> reading;
-  size_t next = 0;
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (stop.stop_requested()) {
-      reading.clear();  // waits for the files in flight, which nothing will queue
-      p.Cancelled = true;
-      return finish(std::move(p));
-    }
-    for (; next < list.size() && reading.size() < ahead; ++next) {
-      reading.push_back(loadAside(list[next], limits, stop));
-    }
-    p.Current = list[i].path;
-    p.Done = static_cast<int64_t>(i);
-    p.Error.clear();
-    Loaded loaded = reading.front().get();
-    reading.pop_front();
-    if (loaded.stopped) {  // the read was waiting on a pipe when the job was cancelled
-      reading.clear();
-      p.Cancelled = true;
-      return finish(std::move(p));
-    }
-    install(std::move(loaded), p);
-    p.Done = static_cast<int64_t>(i) + 1;
-    emit(p);
-  }
+  // four, on threads kept for the whole list) while the queue takes them, and progress
+  // reports them, in list order. A cancel drops the files read ahead: the job stops before
+  // the next file, as one at a time would.
+  const size_t threads = ctx_.batchThreads != 0
+                             ? ctx_.batchThreads
+                             : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+  bool cancelled = false;
+  text::InOrder<std::optional<Loaded>>(
+      list.size(), threads, threads * 4,
+      [&](size_t i) -> std::optional<Loaded> {
+        if (stop.stop_requested()) return std::nullopt;
+        return loadOne(list[i], limits, stop, scan);
+      },
+      [&](size_t i, std::optional<Loaded>& loaded) {
+        // Not read (cancelled before it), or the read was waiting on a pipe when the job
+        // was cancelled.
+        if (stop.stop_requested() || !loaded || loaded->stopped) {
+          cancelled = true;
+          return false;
+        }
+        p.Current = list[i].path;
+        p.Done = static_cast<int64_t>(i);
+        p.Error.clear();
+        keep(std::move(*loaded), p);
+        p.Done = static_cast<int64_t>(i) + 1;
+        emit(p);
+        return true;
+      },
+      [](size_t, std::optional<Loaded>&) {});
+  p.Cancelled = cancelled;
   finish(std::move(p));
-}
-
-std::future<App::Loaded> App::loadAside(const Listed& listed, const settings::Settings& limits,
-                                        std::stop_token stop) {
-  return text::RunAside([this, listed, limits, stop] { return loadOne(listed, limits, stop); });
 }
 
 // load for one file of the list, where running out of memory fails that file only.
 App::Loaded App::loadOne(const Listed& listed, const settings::Settings& limits,
-                         std::stop_token stop) {
+                         std::stop_token stop, bool scan) {
   try {
-    Loaded out = load(listed.path, limits, stop);
+    Loaded out = load(listed.path, limits, stop, scan);
     if (out.file) out.file->LinkedOut = listed.linkedOut;
     return out;
   } catch (const std::bad_alloc&) {
@@ -197,7 +219,7 @@ App::Loaded App::loadOne(const Listed& listed, const settings::Settings& limits,
 // a job runs, so scanning with limits taken at the start gives what a scan under the lock
 // would.
 App::Loaded App::load(const std::string& path, const settings::Settings& limits,
-                      std::stop_token stop) {
+                      std::stop_token stop, bool scan) {
   Loaded out{output::AbsPath(path), std::nullopt, ""};
   {
     std::lock_guard lock(mu_);
@@ -209,7 +231,7 @@ App::Loaded App::load(const std::string& path, const settings::Settings& limits,
     out.error = parsed.error->message;
     return out;
   }
-  if (ctx_.deferImportScans) {
+  if (!scan) {
     out.file = session::NewFile(std::move(parsed.doc), {});  // no scan recorded yet
     return out;
   }

@@ -84,8 +84,8 @@ struct Context {
   // (a replacement without it is refused as "source changed since import"). A host that
   // never replaces a source (a check, a fix that writes new files) leaves it out.
   bool importDigests = true;
-  // How many files a batch works on at once; 0 for as many as the machine has cores (at most
-  // four). The outcome is the same for every count: only the time differs.
+  // How many files an import or a batch works on at once; 0 for as many as the machine has
+  // cores (at most four). The outcome is the same for every count: only the time differs.
   unsigned batchThreads = 0;
   // Where the host serves paired media: a pairing's url is this, then "media/<id>". "" for
   // the page's own address (the test host); the window's media server for the window.

@@ -2,10 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -60,6 +67,56 @@ Result<void> WriteSyncClose(int fd, const std::string& path, std::string_view by
 }
 
 Result<void> WriteSync(int fd, const std::string& path, const Producer& produce) {
+  Result<void> first = WriteOnly(fd, path, produce);
+  if (first) first = SyncFile(fd, path);
+  return first;
+}
+
+Result<void> SyncFile(int fd, const std::string& path) {
+  if (::fsync(fd) != 0) return std::unexpected(SysError("sync", path, errno));
+  return {};
+}
+
+namespace {
+
+// Whether the running kernel reports writeback failures to syncfs (Linux 5.8 on).
+bool syncfsReportsFailures() {
+  static const bool reports = [] {
+    struct utsname u {};
+    if (::uname(&u) != 0) return false;
+    unsigned major = 0, minor = 0;
+    if (std::sscanf(u.release, "%u.%u", &major, &minor) != 2) return false;
+    return major > 5 || (major == 5 && minor >= 8);
+  }();
+  return reports;
+}
+
+}  // namespace
+
+bool FileSystemFlushCovers(int fd) {
+#ifdef __linux__
+  // The magic numbers of statfs(2)'s f_type.
+  constexpr unsigned long kCovered[] = {0xEF53, 0x58465342, 0x9123683E, 0xF2F52010, 0x01021994};
+  struct statfs fs {};
+  if (!syncfsReportsFailures() || ::fstatfs(fd, &fs) != 0) return false;
+  const auto type = static_cast<unsigned long>(fs.f_type);
+  return std::find(std::begin(kCovered), std::end(kCovered), type) != std::end(kCovered);
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
+Result<void> SyncFileSystem(int fd, const std::string& path) {
+#ifdef __linux__
+  if (::syncfs(fd) != 0) return std::unexpected(SysError("sync", path, errno));
+  return {};
+#else
+  return SyncFile(fd, path);
+#endif
+}
+
+Result<void> WriteOnly(int fd, const std::string& path, const Producer& produce) {
   // Writeback is asked for a mebibyte at a time, however small the pieces.
   constexpr off_t kWriteback = off_t{1} << 20;
   off_t written = 0, started = 0;
@@ -72,7 +129,6 @@ Result<void> WriteSync(int fd, const std::string& path, const Producer& produce)
     }
     return {};
   });
-  if (first && ::fsync(fd) != 0) first = std::unexpected(SysError("sync", path, errno));
   return first;
 }
 

@@ -25,6 +25,18 @@ int CreateExclusive(const std::string& path, mode_t mode);
 // Writes all of produce's pieces to fd in order and flushes them to stable storage; fd stays
 // open. Returns the first failure (produce's own unchanged). path names the file in messages.
 Result<void> WriteSync(int fd, const std::string& path, const Producer& produce);
+// WriteSync without the flush: the bytes are written, not yet on stable storage.
+Result<void> WriteOnly(int fd, const std::string& path, const Producer& produce);
+// Flushes fd's file to stable storage: "sync PATH: reason" on failure.
+Result<void> SyncFile(int fd, const std::string& path);
+// Whether one flush of the whole file system that fd's file is on (SyncFileSystem) puts on
+// stable storage every file written there before it and fails when writing any of them
+// failed: a local disk file system (ext4, XFS, Btrfs, F2FS; tmpfs holds nothing to flush)
+// on a kernel that reports such failures to syncfs (Linux 5.8 on). Anywhere else, each file
+// must be flushed by itself.
+bool FileSystemFlushCovers(int fd);
+// Flushes the whole file system that fd's file is on: "sync PATH: reason" on failure.
+Result<void> SyncFileSystem(int fd, const std::string& path);
 
 // Writes all of bytes to fd, flushes it to stable storage and closes it (always). Returns
 // the first failure: writing or flushing, else closing. path names the file in messages.

@@ -61,6 +61,14 @@ class Unplaced;
 // named in a fixed order: WriteNew makes the file whole and flushed under no name (refusing
 // as Save does), and Place gives it the first free name, as Save would at that moment. A
 // NewFile dropped unplaced leaves nothing behind.
+//
+// WriteNew with flush false leaves the flush to the caller, so that one flush can serve a
+// group of files: Flush flushes this file by itself; FlushFileSystem flushes the whole file
+// system it is on, which stands for the flush of every file written there before the call
+// (and then of this one) where FileSystemFlushCovers says so, and answers false, flushing
+// nothing, elsewhere; SetFlushed records that another file's FlushFileSystem covered this
+// one. Place flushes a file that is not flushed yet first: no file is named before it is on
+// stable storage.
 class NewFile {
  public:
   NewFile(NewFile&&) noexcept;
@@ -69,17 +77,26 @@ class NewFile {
   // The path the file now has. Fails when it has one already.
   Result<std::string> Place();
 
+  bool Flushed() const { return flushed_; }
+  Result<void> Flush();
+  Result<bool> FlushFileSystem();
+  void SetFlushed() { flushed_ = true; }
+  // The file system the file is on (st_dev).
+  uint64_t Device() const { return device_; }
+
  private:
   friend Result<NewFile> WriteNew(std::string_view, std::string_view, std::string_view,
-                                  std::string_view, const Producer&);
+                                  std::string_view, const Producer&, bool);
   NewFile(std::unique_ptr<Unplaced> file, std::string source, std::string folder,
           std::string suffix, std::string format);
   std::unique_ptr<Unplaced> file_;
   std::string source_, folder_, suffix_, format_;
+  bool flushed_ = true;
+  uint64_t device_ = 0;
 };
 Result<NewFile> WriteNew(std::string_view source, std::string_view folder,
                          std::string_view suffix, std::string_view format,
-                         const Producer& produce);
+                         const Producer& produce, bool flush = true);
 
 // The producer of bytes in one piece (bytes must outlive it).
 inline Producer Whole(std::string_view bytes) {

@@ -61,7 +61,9 @@ Unplaced::~Unplaced() {
   if (!temp_.empty()) ::unlink(temp_.c_str());
 }
 
-Result<void> Unplaced::Write(const Producer& produce) { return WriteSync(fd_, label_, produce); }
+Result<void> Unplaced::Write(const Producer& produce, bool flush) {
+  return flush ? WriteSync(fd_, label_, produce) : WriteOnly(fd_, label_, produce);
+}
 
 // Links the file by its descriptor; only an unnamed (O_TMPFILE) file gets here.
 Result<bool> Unplaced::link(const std::string& path) {

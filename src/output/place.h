@@ -25,9 +25,10 @@ class Unplaced {
   ~Unplaced();
 
   int fd() const { return fd_; }
+  const std::string& label() const { return label_; }
 
-  // Writes all of produce's pieces and flushes them to stable storage.
-  Result<void> Write(const Producer& produce);
+  // Writes all of produce's pieces and, with flush, flushes them to stable storage.
+  Result<void> Write(const Producer& produce, bool flush = true);
 
   // Gives the whole file the name path (in the folder it was opened in) unless something,
   // even a dangling link, has that name: false then, and the file stays unplaced.

@@ -67,7 +67,7 @@ std::string parentOf(const std::string& path) {
 
 Result<NewFile> WriteNew(std::string_view source, std::string_view folder,
                          std::string_view suffix, std::string_view format,
-                         const Producer& bytes) {
+                         const Producer& bytes, bool flush) {
   if (folder.empty()) return Fail("select an output folder first");
   // Check the name first, so that a refused save does not even create the folder.
   auto first = Candidate(source, folder, suffix, format, 1);
@@ -75,15 +75,40 @@ Result<NewFile> WriteNew(std::string_view source, std::string_view folder,
   if (auto ok = MakeDirs(std::string(folder), 0755); !ok) return std::unexpected(ok.error());
   auto file = Unplaced::Open(parentOf(*first), 0644, *first);
   if (!file) return std::unexpected(file.error());
-  if (auto ok = file->Write(bytes); !ok) return std::unexpected(ok.error());
-  return NewFile(std::make_unique<Unplaced>(std::move(*file)), std::string(source),
-                 std::string(folder), std::string(suffix), std::string(format));
+  if (auto ok = file->Write(bytes, flush); !ok) return std::unexpected(ok.error());
+  struct stat st {};
+  if (::fstat(file->fd(), &st) != 0) return std::unexpected(SysError("stat", *first, errno));
+  NewFile made(std::make_unique<Unplaced>(std::move(*file)), std::string(source),
+               std::string(folder), std::string(suffix), std::string(format));
+  made.flushed_ = flush;
+  made.device_ = static_cast<uint64_t>(st.st_dev);
+  return made;
+}
+
+Result<void> NewFile::Flush() {
+  if (!file_) return Fail("the file was placed already");
+  if (!flushed_) {
+    if (auto ok = SyncFile(file_->fd(), file_->label()); !ok) return ok;
+    flushed_ = true;
+  }
+  return {};
+}
+
+Result<bool> NewFile::FlushFileSystem() {
+  if (!file_) return Fail("the file was placed already");
+  if (!FileSystemFlushCovers(file_->fd())) return false;
+  if (auto ok = SyncFileSystem(file_->fd(), file_->label()); !ok) {
+    return std::unexpected(ok.error());
+  }
+  flushed_ = true;
+  return true;
 }
 
 // The first free name is taken, so files named in order get the names a save of each in
 // turn would give them.
 Result<std::string> NewFile::Place() {
   if (!file_) return Fail("the file was placed already");
+  if (auto ok = Flush(); !ok) return std::unexpected(ok.error());
   std::string sourceKey = text::ToLower(AbsPath(source_));
   for (int n = 1; n <= kMaxNames; ++n) {
     auto path = Candidate(source_, folder_, suffix_, format_, n);

@@ -33,7 +33,8 @@ void InOrder(size_t n, size_t threads, size_t window, Work work, Take take, Left
   };
   if (threads <= 1 || window <= 1) return oneByOne();
   std::mutex m;
-  std::condition_variable cv;
+  std::condition_variable room;   // workers wait for an item to start
+  std::condition_variable ready;  // the caller waits for the item it takes
   std::map<size_t, T> done;   // results made and not yet taken
   size_t next = 0;            // the next item to start
   size_t taking = 0;          // the item the caller waits for or takes
@@ -41,14 +42,17 @@ void InOrder(size_t n, size_t threads, size_t window, Work work, Take take, Left
   auto loop = [&] {
     std::unique_lock lock(m);
     for (;;) {
-      cv.wait(lock, [&] { return stopped || next >= n || next < taking + window; });
-      if (stopped || next >= n) return;
+      room.wait(lock, [&] { return stopped || next >= n || next < taking + window; });
+      if (stopped || next >= n) {
+        room.notify_all();  // the other workers end too
+        return;
+      }
       size_t i = next++;
       lock.unlock();
       T r = work(i);
       lock.lock();
       done.emplace(i, std::move(r));
-      cv.notify_all();
+      if (i == taking) ready.notify_one();  // only the item taken next wakes the caller
     }
   };
   std::vector<std::jthread> workers;
@@ -59,7 +63,7 @@ void InOrder(size_t n, size_t threads, size_t window, Work work, Take take, Left
   if (workers.empty()) return oneByOne();
   for (; taking < n; ) {
     std::unique_lock lock(m);
-    cv.wait(lock, [&] { return done.contains(taking); });
+    ready.wait(lock, [&] { return done.contains(taking); });
     T r = std::move(done.at(taking));
     done.erase(taking);
     lock.unlock();
@@ -67,7 +71,9 @@ void InOrder(size_t n, size_t threads, size_t window, Work work, Take take, Left
     lock.lock();
     ++taking;
     if (!more) stopped = true;
-    cv.notify_all();
+    lock.unlock();
+    if (more) room.notify_one();  // one more item may start
+    else room.notify_all();
     if (!more) break;
   }
   workers.clear();  // joins: the work in flight finishes

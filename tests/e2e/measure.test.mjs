@@ -270,3 +270,26 @@ test('a 2-hour film: drawing a view of the waveform, and page turns while it pla
   report(`2-hour film playing: next page, click to page drawn, mean of ${steps.length}`, mean(steps.map((s) => s.total)));
   report(`2-hour film playing: next page, click to page drawn, slowest of ${steps.length}`, Math.max(...steps.map((s) => s.total)));
 });
+
+// A folder of 1,000 files of 1,000 cues dropped on an empty window: how soon its first file
+// is shown, and how long the whole import takes (drop to final notice, seen from the test).
+test('a folder of 1,000 files: the first file shown, then the whole import', async () => {
+  const library = path.join(dir, 'library');
+  const text = srt(1000);
+  for (let i = 0; i < 1000; i++) {
+    await write(library, `${String(Math.floor(i / 100)).padStart(2, '0')}/e${String(i).padStart(4, '0')}.srt`, text);
+  }
+  const other = await Devhost.start();
+  try {
+    const { page: fresh } = await openPage(browser, other);
+    const t0 = performance.now();
+    await other.drop([library]);
+    await waitText(fresh, '.ws-title', 'e0000.srt');
+    report('folder of 1,000 files × 1,000 cues: drop to its first file shown', performance.now() - t0);
+    await jobFinished(fresh, 'Job finished · 1000/1000 · 0 errors');
+    report('folder of 1,000 files × 1,000 cues: drop to the final notice', performance.now() - t0);
+    await waitText(fresh, '.queue .badge', '1000');
+  } finally {
+    await other.stop();
+  }
+});

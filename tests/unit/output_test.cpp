@@ -99,6 +99,31 @@ TEST_F(SaveTest, NewFileNeverFollowsALinkInTheWay) {
   EXPECT_FALSE(fs::exists(dir_ / "elsewhere.srt"));
 }
 
+// A new file written without its flush is named only once flushed: by a flush of its file
+// system, by itself, or by Place, which flushes what is not flushed yet.
+TEST_F(SaveTest, NewFileWrittenUnflushedIsFlushedBeforeItIsNamed) {
+  auto write = [&](const std::string& bytes) {
+    auto f = WriteNew(at("Movie.srt"), at("out"), "_x", "srt", Whole(bytes), false);
+    EXPECT_TRUE(f.has_value()) << f.error().message;
+    return std::move(*f);
+  };
+  NewFile a = write("a"), b = write("b"), c = write("c");
+  EXPECT_FALSE(a.Flushed());
+  EXPECT_TRUE(snapshot(dir_ / "out").empty());  // nothing has a name yet
+  auto whole = a.FlushFileSystem();
+  ASSERT_TRUE(whole.has_value()) << whole.error().message;
+  EXPECT_EQ(a.Flushed(), *whole);
+  ASSERT_TRUE(b.Flush().has_value());
+  EXPECT_TRUE(b.Flushed());
+  EXPECT_EQ(b.Device(), a.Device());
+  for (NewFile* f : {&c, &a, &b}) ASSERT_TRUE(f->Place().has_value());
+  EXPECT_EQ(snapshot(dir_ / "out"), (std::map<std::string, std::string>{
+                                        {"Movie_x.srt", "file 420 c"},
+                                        {"Movie_x (2).srt", "file 420 a"},
+                                        {"Movie_x (3).srt", "file 420 b"}}));
+  EXPECT_EQ(c.Flush().error().message, "the file was placed already");
+}
+
 TEST_F(SaveTest, TooManyCollisions) {
   fs::create_directories(dir_ / "out");
   put(dir_ / "out/Movie_x.srt", "");

@@ -1,5 +1,6 @@
 // lumora-cli check: imports files and folders and reports what the scanner finds.
 #include <cstdio>
+#include <functional>
 #include <iostream>
 
 #include "hosts/cli/commands.h"
@@ -37,12 +38,15 @@ constexpr std::string_view kAbout =
     "\n"
     "Exit status: 0 no issues, 1 issues found, 2 bad usage or a file that cannot be read.";
 
-// Standard output in large pieces: a report may have millions of lines.
+// Standard output in large pieces: a report may have millions of lines. While held (files
+// are printed as they are read), nothing is written: a cancelled check prints nothing.
 class Out {
  public:
+  explicit Out(bool held) : held_(held) {}
   ~Out() { Flush(); }
+  void Release() { held_ = false; }
   std::string& Text() {
-    if (buf_.size() >= kPiece) Flush();
+    if (!held_ && buf_.size() >= kPiece) Flush();
     return buf_;
   }
   void Flush() {
@@ -53,7 +57,12 @@ class Out {
  private:
   static constexpr size_t kPiece = 1 << 16;
   std::string buf_;
+  bool held_;
 };
+
+// Hands each file to read in queue order: the files read, while read prints them
+// (ReadAll); readable says whether every path could be read.
+using Files = std::function<void(const app::App::ReadOne& read)>;
 
 std::string count(size_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
@@ -78,10 +87,10 @@ void printIssue(std::string& out, const std::string& path, const model::Document
 }
 
 // One line per file, then one per issue; true when any file has issues.
-bool printSummaries(Session& s) {
+bool printSummaries(const Files& files) {
   bool issues = false;
-  Out out;
-  s.App().ReadReports([&](const model::Document& doc, const model::Report& r) {
+  Out out(true);
+  files([&](const model::Document& doc, const model::Report& r) {
     std::string path = text::Escape(r.Path);
     out.Text() += path + ": " + text::Escape(doc.Format) + ", " + text::Escape(doc.Encoding) +
                   ", " + count(doc.Entries.size(), "entry", "entries") + ", " +
@@ -89,14 +98,15 @@ bool printSummaries(Session& s) {
     issues = issues || !r.Issues.empty();
     for (const model::Issue& i : r.Issues) printIssue(out.Text(), path, doc, i);
   });
+  out.Release();
   return issues;
 }
 
 // --jsonl: per file its format, encoding, entry count and issues, then the failures.
-bool printJSONLines(Session& s) {
+bool printJSONLines(Session& s, const Files& files) {
   bool issues = false;
   std::vector<text::Json> results;
-  s.App().ReadReports([&](const model::Document& doc, const model::Report& r) {
+  files([&](const model::Document& doc, const model::Report& r) {
     issues = issues || !r.Issues.empty();
     text::Json j = text::Json::object();
     j["path"] = r.Path;
@@ -111,15 +121,17 @@ bool printJSONLines(Session& s) {
 }
 
 // The JSON report of every file, as an export would write it, and a line feed.
-bool printJSON(Session& s) {
+bool printJSON(const Files& files) {
   bool issues = false;
-  report::JSONWriter json([](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
-  s.App().ReadReports([&](const model::Document&, const model::Report& r) {
+  Out out(true);
+  report::JSONWriter json([&](std::string_view piece) { out.Text() += piece; });
+  files([&](const model::Document&, const model::Report& r) {
     issues = issues || !r.Issues.empty();
     json.Add(r);
   });
+  out.Release();
   json.Close();
-  std::fputc('\n', stdout);
+  out.Text() += '\n';
   return issues;
 }
 
@@ -157,11 +169,13 @@ int Check(std::span<char* const> argv) {
     Complain(s.Errors(), used.error().message);
     return kTrouble;
   }
-  bool readable = ImportAll(s, args->paths);
-  if (!sync->empty()) EndNow(CheckSync(s, *sync, readable));
-  bool issues = args->Has("json")    ? printJSON(s)
-                : args->Has("jsonl") ? printJSONLines(s)
-                                     : printSummaries(s);
+  if (!sync->empty()) EndNow(CheckSync(s, *sync, ImportAll(s, args->paths)));
+  // Each file is printed as it is read and then dropped: nothing is queued.
+  bool readable = false;
+  Files files = [&](const app::App::ReadOne& read) { readable = ReadAll(s, args->paths, read); };
+  bool issues = args->Has("json")    ? printJSON(files)
+                : args->Has("jsonl") ? printJSONLines(s, files)
+                                     : printSummaries(files);
   EndNow(!readable ? kTrouble : issues ? kIssues : kClean);
 }
 

@@ -25,6 +25,9 @@ int Fix(std::span<char* const> args);
 // that could not be read and every folder in which no subtitle file was found. Returns
 // false when there was any.
 bool ImportAll(Session& s, const std::vector<std::string>& paths);
+// ImportAll for a command that only reports the files: each is handed to read (on the job's
+// thread, in list order) and nothing is queued (App::ReadPaths).
+bool ReadAll(Session& s, const std::vector<std::string>& paths, const app::App::ReadOne& read);
 // Complains about each failure: "PATH: error", or the error alone when no path is known.
 void ComplainAll(Session& s, const std::vector<Failure>& failures);
 // --jsonl: the result of each file as one JSON object a line (JSON Lines) on standard output.

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
+#include <unordered_set>
 
 #include "hosts/cli/commands.h"
 #include "hosts/cli/profiles.h"
@@ -163,15 +165,23 @@ Result<settings::Settings> overrideSettings(Session& s, const Args& a, const Pla
   return now;
 }
 
+// A set of paths for lookups that do not grow with the queue.
+std::unordered_set<std::string_view> setOf(const std::vector<std::string>& paths) {
+  return {paths.begin(), paths.end()};
+}
+
 void drop(std::vector<std::string>& alive, const std::vector<Failure>& failures) {
-  for (const auto& f : failures) std::erase(alive, f.path);
+  if (failures.empty()) return;
+  std::unordered_set<std::string_view> failed;
+  for (const auto& f : failures) failed.insert(f.path);
+  std::erase_if(alive, [&](const std::string& p) { return failed.contains(p); });
 }
 
 // The files of paths that hold a saved output.
 size_t savedOf(Session& s, const std::vector<std::string>& paths) {
+  const auto wanted = setOf(paths);
   size_t n = 0;
-  for (const app::Summary& f : s.App().Queue())
-    n += !f.Output.empty() && std::find(paths.begin(), paths.end(), f.Path) != paths.end();
+  for (const app::Summary& f : s.App().Queue()) n += !f.Output.empty() && wanted.contains(f.Path);
   return n;
 }
 
@@ -301,8 +311,9 @@ bool previewAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
 bool printResults(Session& s, const Plan& p, const std::vector<std::string>& alive) {
   bool issues = false;
   std::vector<text::Json> results;
+  const auto wanted = setOf(alive);
   for (const app::Summary& f : s.App().Queue()) {
-    if (std::find(alive.begin(), alive.end(), f.Path) == alive.end()) continue;
+    if (!wanted.contains(f.Path)) continue;
     int64_t n = f.Issues;
     issues = issues || n > 0;
     if (p.jsonLines) {
