@@ -155,6 +155,13 @@ Result<std::string> ReadFile(const std::string& path, struct stat* info, std::st
   return out;
 }
 
+Result<std::optional<std::string>> ReadFileIfThere(const std::string& path) {
+  auto bytes = ReadFile(path);
+  if (bytes) return std::optional<std::string>(std::move(*bytes));
+  if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) return std::nullopt;
+  return std::unexpected(bytes.error());
+}
+
 Result<void> MakeDirs(const std::string& path, mode_t mode) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -50,6 +51,9 @@ Result<void> WriteSyncClose(int fd, const std::string& path, const Producer& pro
 // writer ("context canceled").
 Result<std::string> ReadFile(const std::string& path, struct stat* info = nullptr,
                              std::stop_token stop = {});
+// ReadFile of a file of the configuration folder, which may not be there yet: nullopt when
+// nothing at all is at path (so a missing file is "none yet", and any other failure is one).
+Result<std::optional<std::string>> ReadFileIfThere(const std::string& path);
 
 // Replaces the small file at path (or creates it) with bytes: creates its folder and missing
 // parents with folderMode, writes a new "<tempStem>-XXXXXX" file beside it, flushes it and

@@ -1,9 +1,6 @@
 #include "profile/store.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "output/files.h"
 #include "text/format.h"
@@ -48,9 +45,10 @@ UserProfiles::UserProfiles(std::string path) : path_(std::move(path)) {
 Result<void> UserProfiles::Load() {
   if (path_.empty()) return {};
   Result<std::vector<Custom>> got = std::vector<Custom>{};
-  if (::access(path_.c_str(), F_OK) == 0 || errno != ENOENT) {
-    auto bytes = output::ReadFile(path_);
-    got = bytes ? ParseFile(*bytes) : std::unexpected(bytes.error());
+  if (auto bytes = output::ReadFileIfThere(path_); !bytes) {
+    got = std::unexpected(bytes.error());
+  } else if (*bytes) {
+    got = ParseFile(**bytes);
   }
   std::lock_guard lock(mu_);
   if (got) {

@@ -1,5 +1,4 @@
 // Where settings.json lives, and reading and replacing it.
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -37,13 +36,11 @@ Loaded Load() {
 }
 
 Loaded LoadFrom(const std::string& path) {
-  auto bytes = output::ReadFile(path);
-  if (!bytes) {
-    // Only a file that is not there at all counts as "no settings yet".
-    if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) return Loaded{Defaults(), {}};
-    return Loaded{Defaults(), bytes.error()};
-  }
-  auto json = text::ParseJSON(*bytes);
+  // Only a file that is not there at all counts as "no settings yet".
+  auto bytes = output::ReadFileIfThere(path);
+  if (!bytes) return Loaded{Defaults(), bytes.error()};
+  if (!*bytes) return Loaded{Defaults(), {}};
+  auto json = text::ParseJSON(**bytes);
   if (!json) return Loaded{Defaults(), json.error()};
   auto decoded = FromJSON(*json, Defaults());
   if (!decoded) return Loaded{Defaults(), decoded.error()};

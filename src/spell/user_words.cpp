@@ -1,9 +1,6 @@
 #include "spell/user_words.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "output/files.h"
 #include "text/unicode.h"
@@ -47,9 +44,10 @@ UserWords::UserWords(std::string path) : path_(std::move(path)) {
 Result<void> UserWords::Load() {
   if (path_.empty()) return {};
   Result<std::vector<std::string>> words = std::vector<std::string>{};
-  if (::access(path_.c_str(), F_OK) == 0 || errno != ENOENT) {
-    auto bytes = output::ReadFile(path_);
-    words = bytes ? parseList(*bytes) : std::unexpected(bytes.error());
+  if (auto bytes = output::ReadFileIfThere(path_); !bytes) {
+    words = std::unexpected(bytes.error());
+  } else if (*bytes) {
+    words = parseList(**bytes);
   }
   std::lock_guard lock(mu_);
   if (words) {
