@@ -275,6 +275,24 @@ describe('jobs, shortcuts and drops', () => {
     expect(listings()).toBe(shown); // not again within a second
   });
 
+  it('keeps rows typed into while an import runs when it ends; other jobs show the file again', async () => {
+    for (const kind of ['import', 'batch'] as const) {
+      const file = oneFile(2);
+      const fake = await openPage(file);
+      fake.progress({ kind, current: PATH, done: 1, total: 3 });
+      await settle();
+      type(field(0, 'text'), 'typed while it ran');
+      const pages = fake.argsOf('GetPage').length;
+      fake.progress({ kind, current: '', done: 3, total: 3, finished: true });
+      await settle();
+      await settle();
+      const kept = kind === 'import';
+      expect(field(0, 'text').value, kind).toBe(kept ? 'typed while it ran' : 'line 1');
+      expect($('.edit-state').textContent, kind).toBe(kept ? 'Unapplied edits · click Apply Edits' : 'Edits are undoable for this session.');
+      expect(fake.argsOf('GetPage').length > pages, kind).toBe(!kept);
+    }
+  });
+
   it('Ctrl+Z in a text field is left to the field; Ctrl+S opens Save from anywhere', async () => {
     const fake = await openPage({ ...oneFile(2), GetFile: (p: string, n: number) => ({ ...(oneFile(2).GetFile!(p, n) as object), canUndo: true }) });
     const ev = key('z', field(0, 'text'));

@@ -442,7 +442,10 @@ export class Page implements DialogHost {
     if (!p.finished) return this.showImported(p);
     this.finishedJobs++;
     await this.listing; // a listing made during the job ends first: its view would drop the results
-    await this.run(() => this.refresh());
+    // An import changes no file already queued, so rows typed into while it ran (the first
+    // file is shown as soon as it is read) stay as typed; only the queue is listed again.
+    const keepRows = p.kind === 'import' && this.pending;
+    await this.run(() => (keepRows ? this.refreshQueue() : this.refresh()));
     const { text, error } = this.jobs.finishNotice(p);
     this.notice(text, error);
     this.status(text, error);
