@@ -1,13 +1,14 @@
 // A message read by the JSON-RPC edge, whatever its bytes: exactly one reply for a single
 // request with an id (none for a notification), one array for a batch that has replies due,
 // each reply valid JSON; and every argument handed to the records the page sends
-// (operation, document, entries, settings) is read without a crash.
+// (operation, document, entries, settings, a user profile) is read without a crash.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "model/model.h"
+#include "profile/user.h"
 #include "repair/operation.h"
 #include "rpc/rpc.h"
 #include "settings/settings.h"
@@ -24,6 +25,7 @@ lumora::rpc::Outcome readArguments(const lumora::rpc::Request& r) {
     (void)lumora::repair::OperationFromJSON(arg);
     (void)lumora::model::DocumentFromJSON(arg);
     (void)lumora::model::EntriesFromJSON(arg);
+    if (auto p = lumora::profile::FromJSON(arg)) (void)lumora::profile::Validate(*p);
     if (auto s = lumora::settings::FromJSON(arg, lumora::settings::Zero())) {
       (void)lumora::settings::Validate(*s);
     }
