@@ -156,7 +156,7 @@ text::Json ToJSON(const Profile& p) {
   j["title"] = std::string(p.title);
   for (const Field& f : Fields()) {
     const Limit& l = p.*f.limit;
-    j[std::string(f.key)] = {{"value", l.value}, {"source", std::string(l.source)}};
+    j[std::string(f.key)] = {{"value", text::Number(l.value)}, {"source", std::string(l.source)}};
   }
   text::Json checks = text::Json::array();
   for (const NamedCheck& c : CheckNames()) {

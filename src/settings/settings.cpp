@@ -30,14 +30,6 @@ bool limitsOK(const Settings& s) {
   return s.MaxChars >= 10 && s.MaxChars <= 500 && s.MaxLines >= 1 && s.MaxLines <= 20 && cps;
 }
 
-// The shortest form of a number: whole values without a fraction.
-text::Json number(double x) {
-  if (std::isfinite(x) && std::trunc(x) == x && std::fabs(x) < 9007199254740992.0) {
-    return text::Json(static_cast<int64_t>(x));
-  }
-  return text::Json(x);
-}
-
 // A spelling language is named like a dictionary file: "", or up to 32 ASCII letters,
 // digits, "-" and "_" ("en_US", "pt-BR", "fr"). Whether it is installed is the service's
 // check: a dictionary removed later must not make the whole settings file unreadable.
@@ -91,7 +83,7 @@ text::Json ToJSON(const Settings& s) {
   j["format"] = s.Format;
   j["maxChars"] = s.MaxChars;
   j["maxLines"] = s.MaxLines;
-  j["cps"] = number(s.CPS);
+  j["cps"] = text::Number(s.CPS);
   j["backup"] = s.Backup;
   j["overwrite"] = s.Overwrite;
   if (!s.Profile.empty()) j["profile"] = s.Profile;

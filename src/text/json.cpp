@@ -12,6 +12,13 @@ std::string Dump(const Json& j, int indent) {
   return j.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
+Json Number(double x) {
+  if (std::isfinite(x) && std::trunc(x) == x && std::fabs(x) < 9007199254740992.0) {
+    return Json(static_cast<int64_t>(x));
+  }
+  return Json(x);
+}
+
 std::string DumpWith(const Json& object, std::string_view key, std::string_view valueText) {
   std::string head = Dump(object);
   head.pop_back();  // the closing brace

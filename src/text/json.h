@@ -22,6 +22,8 @@ using Json = nlohmann::ordered_json;
 
 // Serialises j; indent < 0 is the compact form. Non-ASCII is written as UTF-8.
 std::string Dump(const Json& j, int indent = -1);
+// x as JSON in its shortest form: a whole value without a fraction (20, not 20.0).
+Json Number(double x);
 // Dump(object) with one more member, key, whose value is JSON text already written (by Dump).
 // object must be an object. Lets a large value be sent again without being built anew.
 std::string DumpWith(const Json& object, std::string_view key, std::string_view valueText);

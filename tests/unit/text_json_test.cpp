@@ -11,6 +11,13 @@ TEST(JSON, DumpNeverThrowsOnInvalidUTF8) {
   EXPECT_EQ(Dump(Json::parse(R"({"a":[1,2]})"), 2), "{\n  \"a\": [\n    1,\n    2\n  ]\n}");
 }
 
+TEST(JSON, NumberIsWrittenInItsShortestForm) {
+  const std::pair<double, const char*> cases[] = {
+      {20, "20"}, {23.976, "23.976"}, {-0.5, "-0.5"}, {0, "0"}, {1e300, "1e+300"},
+  };
+  for (const auto& [x, want] : cases) EXPECT_EQ(Dump(Number(x)), want) << x;
+}
+
 TEST(JSON, DumpWithAddsAMemberWrittenBefore) {
   struct Case {
     const char* name;
