@@ -708,13 +708,14 @@ export class Dialogs {
       o.value = value;
       return o;
     };
+    const chosen = option(current, current);
     select.append(option('', 'None'));
-    if (current) select.append(option(current, current));
+    if (current) select.append(chosen);
     select.value = current;
     void api.profiles().then((list) => {
       for (const p of list.profiles) {
         if (p.name !== current) select.append(option(p.name, profileLabel(p)));
-        else select.querySelector('option:last-child')!.textContent = profileLabel(p);
+        else chosen.textContent = profileLabel(p);
       }
     }, () => undefined);
     const manage = button('Delivery profiles…', { title: 'Copy, edit and delete delivery profiles (unsaved settings are dropped)' });

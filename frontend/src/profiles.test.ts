@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { describe, expect, it } from 'vitest';
 import type { DeliveryProfile, ProfileKey } from './api';
-import { describeProfile, profileRecord } from './profiles';
+import { describeProfile, profileLabel, profileRecord } from './profiles';
 import { $$, btn, openPage, shownPage } from './testing/page-harness';
 import { oneFile, settle } from './testing/fake-bridge';
 
@@ -117,6 +117,16 @@ describe('the profile setting', () => {
     set('Delivery profile', '');
     await click('Save settings');
     expect(fake.argsOf('SaveSettings')[2]![0]).not.toHaveProperty('profile');
+  });
+
+  it('labels every profile once, whichever is active', async () => {
+    for (const active of ['netflix-adult', 'bbc', 'mine']) {
+      await openPage({ ...oneFile(1), GetSettings: settings(active), Profiles: () => LIST });
+      await click('Settings');
+      const options = [...control<HTMLSelectElement>('Delivery profile').options];
+      const want = new Map(LIST.profiles.map((p) => [p.name, profileLabel(p)]));
+      expect(options.map((o) => [o.value, o.textContent]), active).toEqual([['', 'None'], [active, want.get(active)], ...[...want].filter(([n]) => n !== active)]);
+    }
   });
 });
 
