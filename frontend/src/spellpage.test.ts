@@ -114,6 +114,36 @@ describe('spelling on the page', () => {
     expect(marks(2)).toEqual([]);
   });
 
+  it('drops the words read after a rescan once another file is shown', async () => {
+    const OTHER = '/home/you/Videos/episode02.srt';
+    const base = file(FOUND);
+    let release: () => void = () => undefined;
+    let hold = false;
+    const fake = await openPage({
+      ...base,
+      Queue: () => [...base.Queue(), { ...base.Queue()[0]!, path: OTHER, name: 'episode02.srt' }],
+      GetFile: (path: string) => ({ ...base.GetFile(), doc: { ...base.GetFile().doc, path } }),
+      PageSpelling: async (path: string) => {
+        if (path === OTHER) return { words: [{ entry: 1, word: 'cat', suggestions: [] }], stamp: 1 };
+        const got = base.PageSpelling();
+        if (hold) await new Promise<void>((r) => (release = r));
+        return got;
+      },
+    });
+    hold = true;
+    ctrlDot(fields()[0]!, 0);
+    [...$('.spell-menu').querySelectorAll<HTMLButtonElement>('button')].find((b) => b.textContent === 'Ignore this word')!.click();
+    for (let i = 0; i < 4; i++) await settle();
+    expect(fake.argsOf('PageSpelling').at(-1)).toEqual([PATH, 0]); // the rescan's read, held
+    hold = false;
+    $$<HTMLButtonElement>('.file')[1]!.click();
+    for (let i = 0; i < 4; i++) await settle();
+    expect(marks(0)).toEqual(['cat']);
+    release();
+    for (let i = 0; i < 4; i++) await settle();
+    expect(marks(0)).toEqual(['cat']); // not the first file's words
+  });
+
   it('the settings keep no spelling key until a language is chosen', async () => {
     const fake = await openPage(file(FOUND, ''));
     btn('Settings').click();

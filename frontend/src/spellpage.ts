@@ -77,6 +77,8 @@ export interface SpellingHost {
 export class PageSpelling {
   private found: readonly Misspelt[] = [];
   private first = 1;
+  /** How many times words were shown: a reload's answer is dropped once another page or file was shown. */
+  private shows = 0;
   private readonly menu = new SpellMenu();
 
   constructor(private readonly host: SpellingHost) {
@@ -107,14 +109,17 @@ export class PageSpelling {
 
   /** Underlines the words on the shown rows; `first` is the position (from 1) of the first row. */
   show(found: readonly Misspelt[], first: number): void {
+    this.shows++;
     this.found = found;
     this.first = first;
     this.host.table.setMisspelt(wordsByRow(found, first, this.host.table.rowCount));
   }
 
-  /** Reads the shown page's words again (after a rescan) and underlines them. */
+  /** Reads the shown page's words again (after a rescan) and underlines them, unless another page or file was shown meanwhile. */
   async reload(page: number): Promise<void> {
-    this.show(await this.read(this.host.selected, page), this.first);
+    const shows = this.shows;
+    const found = await this.read(this.host.selected, page);
+    if (shows === this.shows) this.show(found, this.first);
   }
 
   close(): void {
