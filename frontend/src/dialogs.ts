@@ -734,9 +734,11 @@ export class Dialogs {
   /** Lists the profiles; a user profile's numbers and checks can be edited, any can be copied. */
   private profilesDialog(chosen = this.page.settings.profile ?? ''): void {
     this.applyButton.disabled = true;
-    replaceChildren(this.body, note('Loading profiles…'));
+    const loading = note('Loading profiles…');
+    replaceChildren(this.body, loading);
     void this.guard(async () => {
       const list = await api.profiles();
+      if (!loading.isConnected) return; // closed, or another dialog shown meanwhile
       const pick = h('select', { attrs: { 'aria-label': 'Profile' } });
       for (const p of list.profiles) {
         const o = h('option', { text: profileLabel(p) });

@@ -131,6 +131,24 @@ describe('the profile setting', () => {
 });
 
 describe('the profiles dialog', () => {
+  it('a list that comes after the dialog was closed leaves the next dialog alone', async () => {
+    let release: () => void = () => undefined;
+    let hold = false;
+    await openPage({ ...oneFile(2), Profiles: async () => (hold && (await new Promise<void>((r) => (release = r))), LIST), Preview: preview });
+    await click('Settings');
+    hold = true;
+    await click('Delivery profiles…');
+    hold = false;
+    btn('×').click();
+    await click('Repair');
+    release();
+    for (let i = 0; i < 4; i++) await settle();
+    expect(dialog().querySelector('.dlg-title')!.textContent).toBe('Repair subtitles');
+    expect(dialog().querySelector('fieldset.delivery')).not.toBeNull();
+    expect(dialog().querySelector('.profile-details')).toBeNull();
+    expect(btn('Apply').disabled).toBe(true); // waits for a preview, not a profile to save
+  });
+
   it('shows each number with its source; a built-in can be copied, not changed', async () => {
     const fake = await openPage({ ...oneFile(1), Profiles: () => LIST, SaveProfile: (p: DeliveryProfile) => ({ ...p, builtIn: false }) });
     await click('Settings');
