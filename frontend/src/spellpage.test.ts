@@ -114,6 +114,16 @@ describe('spelling on the page', () => {
     expect(marks(2)).toEqual([]);
   });
 
+  it('a word\'s menu closes when the page is drawn again under it', async () => {
+    const fake = await openPage(file(FOUND));
+    ctrlDot(fields()[1]!, 4);
+    expect($('.spell-menu').hidden).toBe(false);
+    fake.progress({ kind: 'batch', current: '', done: 1, total: 1, finished: true });
+    for (let i = 0; i < 4; i++) await settle();
+    expect(fake.argsOf('GetPage').length).toBe(2); // the file was read and drawn again
+    expect($('.spell-menu').hidden).toBe(true);
+  });
+
   it('drops the words read after a rescan once another file is shown', async () => {
     const OTHER = '/home/you/Videos/episode02.srt';
     const base = file(FOUND);

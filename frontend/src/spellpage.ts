@@ -107,8 +107,12 @@ export class PageSpelling {
     return (await api.pageSpelling(path, page)).words;
   }
 
-  /** Underlines the words on the shown rows; `first` is the position (from 1) of the first row. */
+  /**
+   * Underlines the words on the shown rows; `first` is the position (from 1) of the first row.
+   * A word's menu still open is closed: its row and word may be drawn no more.
+   */
   show(found: readonly Misspelt[], first: number): void {
+    this.menu.close(false);
     this.shows++;
     this.found = found;
     this.first = first;
