@@ -293,6 +293,27 @@ describe('jobs, shortcuts and drops', () => {
     }
   });
 
+  it('at an import\'s end, a row typed into while the queue is listed stays as typed', async () => {
+    const file = oneFile(2);
+    let typeNow = false;
+    const fake = await openPage({
+      ...file,
+      Queue: () => {
+        if (typeNow) type(field(0, 'text'), 'typed as it ended');
+        return file.Queue!();
+      },
+    });
+    fake.progress({ kind: 'import', current: PATH, done: 1, total: 3 });
+    await settle();
+    typeNow = true;
+    const pages = fake.argsOf('GetPage').length;
+    fake.progress({ kind: 'import', current: '', done: 3, total: 3, finished: true });
+    for (let i = 0; i < 4; i++) await settle();
+    expect(field(0, 'text').value).toBe('typed as it ended');
+    expect($('.edit-state').textContent).toBe('Unapplied edits · click Apply Edits');
+    expect(fake.argsOf('GetPage').length).toBe(pages); // the file shown is no import's to change
+  });
+
   it('Ctrl+Z in a text field is left to the field; Ctrl+S opens Save from anywhere', async () => {
     const fake = await openPage({ ...oneFile(2), GetFile: (p: string, n: number) => ({ ...(oneFile(2).GetFile!(p, n) as object), canUndo: true }) });
     const ev = key('z', field(0, 'text'));

@@ -443,9 +443,9 @@ export class Page implements DialogHost {
     this.finishedJobs++;
     await this.listing; // a listing made during the job ends first: its view would drop the results
     // An import changes no file already queued, so rows typed into while it ran (the first
-    // file is shown as soon as it is read) stay as typed; only the queue is listed again.
-    const keepRows = p.kind === 'import' && this.pending;
-    await this.run(() => (keepRows ? this.refreshQueue() : this.refresh()));
+    // file is shown as soon as it is read), or while the queue is listed now, stay as typed;
+    // only the queue is listed again.
+    await this.run(() => (p.kind === 'import' ? this.refreshQueue() : this.refresh()));
     const { text, error } = this.jobs.finishNotice(p);
     this.notice(text, error);
     this.status(text, error);
