@@ -7,6 +7,15 @@ export interface QueueMenuActions {
   reload(path: string): void;
 }
 
+/**
+ * A key a menu does not use: a plain one (Delete, say) stops at the menu, so that the page's
+ * shortcuts for the table do not act behind it; one with Ctrl, Alt or Meta goes on to the
+ * page's own shortcuts (Ctrl+S, ...), which keep the browser's defaults away.
+ */
+export function stayInMenu(ev: KeyboardEvent): void {
+  if (!ev.ctrlKey && !ev.altKey && !ev.metaKey) ev.stopPropagation();
+}
+
 export class QueueMenu {
   readonly element: HTMLElement;
   private readonly items: HTMLButtonElement[];
@@ -62,11 +71,14 @@ export class QueueMenu {
 
   private onKey(ev: KeyboardEvent): void {
     const at = this.items.indexOf(document.activeElement as HTMLButtonElement);
-    if (ev.key === 'Escape' || ev.key === 'Tab') this.close();
+    // The keys the items show choose them here too, as they do on the queue row.
+    const shortcut = this.items.find((b) => b.getAttribute('aria-keyshortcuts') === ev.key);
+    if (shortcut && !ev.ctrlKey && !ev.altKey && !ev.metaKey && !ev.shiftKey) shortcut.click();
+    else if (ev.key === 'Escape' || ev.key === 'Tab') this.close();
     else if (ev.key === 'ArrowDown' || ev.key === 'ArrowUp') {
       const step = ev.key === 'ArrowDown' ? 1 : -1;
       this.items[(at + step + this.items.length) % this.items.length]!.focus();
-    } else return;
+    } else return stayInMenu(ev);
     ev.preventDefault();
     ev.stopPropagation();
   }

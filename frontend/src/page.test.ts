@@ -353,6 +353,16 @@ describe('jobs, shortcuts and drops', () => {
     expect(rows().map((r) => r.querySelector('textarea')!.value)).toEqual(['line 1', 'line 3']);
   });
 
+  it('Delete in the queue menu chooses its Remove; rows ticked behind the menu stay', async () => {
+    const fake = await openPage({ ...oneFile(3), Remove: () => false });
+    tick(rows()[1]!.querySelector('input')!);
+    $('.file').dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true }));
+    key('Delete', $$('.menu-item')[0]!, false);
+    await settle();
+    expect(fake.argsOf('Remove')).toEqual([[PATH]]);
+    expect(rows().map((r) => r.querySelector('textarea')!.value)).toEqual(['line 1', 'line 2', 'line 3']);
+  });
+
   it('asks before discarding pending edits when another file is chosen', async () => {
     await openPage(oneFile(2));
     type(field(0, 'text'), 'typed');

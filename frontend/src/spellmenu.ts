@@ -2,6 +2,7 @@
 // "Add to my dictionary". One menu element, opened at the pointer or under the word, closed
 // by Escape, Tab, a click elsewhere or a choice; the focus then goes back to the text field.
 import { h } from './dom';
+import { stayInMenu } from './menu';
 
 export interface SpellChoice {
   /** The word as the field shows it. */
@@ -84,7 +85,7 @@ export class SpellMenu {
       this.items[(at + step + this.items.length) % this.items.length]!.focus();
     } else if (ev.key === 'Home' || ev.key === 'End') {
       this.items[ev.key === 'Home' ? 0 : this.items.length - 1]!.focus();
-    } else return;
+    } else return stayInMenu(ev);
     ev.preventDefault();
     ev.stopPropagation();
   }

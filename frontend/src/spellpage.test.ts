@@ -89,6 +89,18 @@ describe('spelling on the page', () => {
     expect(fake.argsOf('EditPage')).toEqual([]); // waits for Apply Edits
   });
 
+  it('keys the word menu does not use stay in it: Delete deletes no ticked row behind it', async () => {
+    await openPage(file(FOUND));
+    const box = $$<HTMLInputElement>('tbody input[type=checkbox]')[2]!;
+    box.checked = true;
+    box.dispatchEvent(new Event('change', { bubbles: true }));
+    ctrlDot(fields()[0]!, 1);
+    const item = $('.spell-menu').querySelector<HTMLButtonElement>('[role=menuitem]')!;
+    item.dispatchEvent(new KeyboardEvent('keydown', { key: 'Delete', bubbles: true, cancelable: true }));
+    await settle();
+    expect(fields().map((f) => f.value)).toEqual(TEXTS);
+  });
+
   it('ignoring a word rescans the file and keeps typed edits; adding one calls AddWord', async () => {
     const fake = await openPage(file([...FOUND, { entry: 3, word: 'good', suggestions: [] }]));
     fields()[2]!.value = 'All good, good.';
