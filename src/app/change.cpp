@@ -111,6 +111,7 @@ Result<void> App::change(const std::string& path, const Work& work) {
     settings::Settings limits;
     spell::Accepted words;
     bool current = false;
+    session::Limits with;  // taken before the scan: a profile saved meanwhile is newer
     {
       std::lock_guard lock(mu_);
       auto file = changeable(path);
@@ -119,7 +120,8 @@ Result<void> App::change(const std::string& path, const Work& work) {
       target = (*file)->Target;
       limits = prefs_;
       words = userWords_.Current();
-      current = (*file)->Scan.CurrentFor(from, limitsOf(limits, words));
+      with = limitsOf(limits, words);
+      current = (*file)->Scan.CurrentFor(from, with);
     }
     auto made = work(from, target);
     if (!made) return std::unexpected(made.error());
@@ -132,7 +134,7 @@ Result<void> App::change(const std::string& path, const Work& work) {
     if (!file) return std::unexpected(file.error());
     session::DocPtr doc = made->Doc;
     if (!(*file)->Install(std::move(*made))) continue;
-    if (issues) (*file)->SetIssues(doc, std::move(*issues), limitsOf(limits, words));
+    if (issues) (*file)->SetIssues(doc, std::move(*issues), with);
     return {};
   }
 }

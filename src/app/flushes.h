@@ -9,12 +9,14 @@
 // then covers every file written there before (see output::NewFile::FlushFileSystem). A file
 // with no other written file waiting, or on a file system where such a flush does not stand
 // for each file's, or where it fails, is flushed by itself, so a failure is reported for the
-// file it belongs to. Thread-safe.
+// file it belongs to; once such a flush has failed on a file system, every later file there
+// is flushed by itself. Thread-safe.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "output/output.h"
 #include "text/error.h"
@@ -32,6 +34,7 @@ class GroupFlush {
   std::mutex mu_;
   uint64_t written_ = 0;                  // tickets given
   std::map<uint64_t, uint64_t> covered_;  // by device: the last ticket a flush covered
+  std::set<uint64_t> failed_;             // devices where a flush of the file system failed
 };
 
 }  // namespace lumora::app

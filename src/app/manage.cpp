@@ -63,9 +63,10 @@ Result<bool> App::Reload(const std::string& path) {
   parser::Parsed parsed = parser::Open(path);
   if (!parsed.ok()) return std::unexpected(*parsed.error);
   const spell::Accepted words = userWords_.Current();
+  const session::Limits with = limitsOf(limits, words);  // before the scan, as in settle
   auto issues = scanWith(parsed.doc, limits, words);
   session::File fresh = session::NewFile(std::move(parsed.doc), {});
-  fresh.SetIssues(fresh.Doc, std::move(issues), limitsOf(limits, words));
+  fresh.SetIssues(fresh.Doc, std::move(issues), with);
   {
     std::lock_guard lock(mu_);
     auto file = changeable(path);

@@ -60,6 +60,7 @@ void App::settle(const std::string& path, Need need) {
     session::DocPtr doc;
     settings::Settings limits;
     spell::Accepted words;
+    session::Limits with;  // taken before the scan: a profile saved meanwhile is newer
     {
       std::lock_guard lock(mu_);
       auto it = files_.find(path);
@@ -67,13 +68,14 @@ void App::settle(const std::string& path, Need need) {
       doc = it->second.Doc;
       limits = prefs_;
       words = userWords_.Current();
+      with = limitsOf(limits, words);
     }
     auto issues = scanWith(*doc, limits, words);
     std::lock_guard lock(mu_);
     auto it = files_.find(path);
     if (it == files_.end()) return;
     // Kept only while the file still holds the document scanned; else scanned again.
-    it->second.SetIssues(doc, std::move(issues), limitsOf(limits, words));
+    it->second.SetIssues(doc, std::move(issues), with);
   }
 }
 

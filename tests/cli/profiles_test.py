@@ -128,6 +128,19 @@ class UserProfiles(Base):
                       "  characters per line: 30 (user profile, copied from bbc)\n", r.stdout)
         self.assertLess(r.stdout.index("bbc: "), r.stdout.index("short-lines "))
 
+    def test_control_characters_of_the_file_are_shown_escaped(self):
+        # The title and the sources come from the file: a terminal sequence in them is
+        # printed as its escape, never sent to the terminal.
+        profile = dict(USER_PROFILE, title="Short\x1b[2J lines\nbbc: forged",
+                       maxChars={"value": 30, "source": "mine\x07"})
+        self.write_profiles(json.dumps([profile]))
+        r = self.cli("profiles")
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertIn("\n\nshort-lines (user profile, copied from bbc): "
+                      "Short\\x1b[2J lines\\nbbc: forged\n"
+                      "  characters per line: 30 (mine\\a)\n", r.stdout)
+        self.assertNotIn("\x1b", r.stdout)
+
     def test_check_and_fix_take_a_user_profile(self):
         self.write_profiles(json.dumps([USER_PROFILE]))
         self.write_long_line()

@@ -1,6 +1,9 @@
 // User profiles through the service: listed after the built-ins, saved and deleted through
 // the call table, chosen in the settings and used by scans and repairs; a broken file is
 // reported at start-up and never written over.
+#include <chrono>
+#include <thread>
+
 #include "app/dispatch.h"
 #include "app_fixture.h"
 
@@ -114,6 +117,54 @@ TEST_F(AppProfiles, TheActiveProfileMayBeAUserProfile) {
   ASSERT_TRUE(app->DeleteProfile("short-lines"));
   EXPECT_EQ(app->Profiles().profiles.size(), 3u);
   EXPECT_EQ(ReadAll(profilesFile()), "[]");
+}
+
+// The active profile saved while a scan of a file runs leaves that file's issues stale, so
+// that the next scan uses the new numbers: a scan is recorded with the limits taken before
+// it. The save lands halfway through a scan timed just before, in each of a few rounds.
+TEST_F(AppProfiles, AProfileSavedDuringAScanLeavesItsIssuesStale) {
+  constexpr int kCues = 40000;
+  std::string srt;
+  for (int i = 0; i < kCues; ++i) {
+    const int s = i * 5;
+    auto at = [](int sec) {
+      char b[16];
+      std::snprintf(b, sizeof b, "%02d:%02d:%02d,000", sec / 3600, sec / 60 % 60, sec % 60);
+      return std::string(b);
+    };
+    srt += std::to_string(i + 1) + "\n" + at(s) + " --> " + at(s + 3) +
+           "\nThis line is longer than thirty ch\n\n";
+  }
+  const std::string path = File("many.srt", srt);
+  Import({path});
+  ASSERT_TRUE(Call(*app, "SaveProfile", text::Json::array({shortLines()})));
+  ASSERT_TRUE(choose("short-lines"));
+  auto longLines = [&] {
+    IssueQuery q;
+    q.Code = "profile_long_line";
+    auto run = app->GetIssues(path, q);
+    EXPECT_TRUE(run.has_value());
+    return run ? run->Matching : -1;
+  };
+  auto save = [&](double maxChars) {
+    EXPECT_TRUE(Call(*app, "SaveProfile", text::Json::array({shortLines("short-lines", maxChars)})));
+  };
+  save(36);
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(app->Scan(path));
+  const auto half = (std::chrono::steady_clock::now() - t0) / 2;
+  ASSERT_EQ(longLines(), 0);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    const double maxChars = round % 2 == 0 ? 30 : 36;
+    save(66 - maxChars);  // the same numbers again, which makes the issues stale
+    std::jthread scan([&] { EXPECT_TRUE(app->Scan(path)); });  // with those numbers
+    std::this_thread::sleep_for(half);
+    save(maxChars);
+    scan.join();
+    ASSERT_TRUE(app->Scan(path));
+    EXPECT_EQ(longLines(), maxChars == 30 ? kCues : 0);
+  }
 }
 
 TEST_F(AppProfiles, ABrokenFileIsReportedAtStartAndLeftAsItIs) {

@@ -43,15 +43,16 @@ constexpr Row kRows[] = {
     {"chaining, gaps under", &profile::Profile::chainFrames, " frames", profile::kMinGap},
 };
 
-// mark: "" for a built-in, else what follows the name in parentheses.
+// mark: "" for a built-in, else what follows the name in parentheses. A user profile's title
+// and sources are read from its file: shown escaped, as other outside text on a terminal.
 std::string describe(const profile::Profile& p, const std::string& mark = "") {
   std::string out = std::string(p.name) + (mark.empty() ? "" : " (" + mark + ")") + ": " +
-                    std::string(p.title) + "\n";
+                    text::Escape(p.title) + "\n";
   for (const Row& r : kRows) {
     const profile::Limit& l = p.*r.limit;
     out += "  " + std::string(r.label) + ": ";
     out += p.applies(r.check) ? number(l.value) + std::string(r.unit) : "not checked";
-    out += " (" + std::string(l.source) + ")\n";
+    out += " (" + text::Escape(l.source) + ")\n";
   }
   out += "  characters counted: " + std::string(p.charRule) + "\n";
   return out;
