@@ -27,6 +27,12 @@ void App::startup(Context c) {
     warn("Delivery profiles",
          profiles.error().message + "\nIt is left as it is; user profiles cannot be saved until it is mended.");
   }
+  if (!loaded.value.Profile.empty()) {
+    if (auto known = profile::Known(loaded.value.Profile); !known) {
+      warn("Delivery profiles", known.error().message +
+                                    "\nThe settings name it; scans use no profile until one is chosen again.");
+    }
+  }
   preloadSpelling(loaded.value.Spelling);
   if (auto words = userWords_.Load(); !words) {
     warn("Spelling",
@@ -74,6 +80,9 @@ Result<void> App::useSettings(const settings::Settings& s, bool save) {
   std::lock_guard lock(mu_);
   if (busy_) return Fail("wait for the current job");
   if (auto ok = settings::Validate(s); !ok) return ok;
+  if (!s.Profile.empty()) {
+    if (auto known = profile::Known(s.Profile); !known) return std::unexpected(known.error());
+  }
   if (!s.Spelling.empty()) {
     if (auto lang = spell::Installed().Resolve(s.Spelling); !lang) return std::unexpected(lang.error());
   }

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/error.h"
+
 namespace lumora::profile {
 
 // One number of a profile and where it comes from.
@@ -92,5 +94,7 @@ ProfilePtr Lookup(std::string_view name);
 // The names of the built-in profiles, then of the user profiles in effect, joined by ", "
 // (for error messages).
 std::string Names();
+// Lookup(name), or the error "unknown profile %q (available: Names())".
+Result<ProfilePtr> Known(std::string_view name);
 
 }  // namespace lumora::profile

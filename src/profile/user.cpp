@@ -245,6 +245,11 @@ ProfilePtr Lookup(std::string_view name) {
   return nullptr;
 }
 
+Result<ProfilePtr> Known(std::string_view name) {
+  if (ProfilePtr p = Lookup(name)) return p;
+  return Fail("unknown profile " + text::Quote(name) + " (available: " + Names() + ")");
+}
+
 std::string Names() {
   std::string out;
   for (const Profile& p : BuiltIn()) {

@@ -29,11 +29,9 @@ Lines line(const Result<void>& done, std::string text) {
 Result<profile::ProfilePtr> profileOf(const Operation& op) {
   profile::ProfilePtr p;
   if (!op.Profile.empty()) {
-    p = profile::Lookup(op.Profile);
-    if (p == nullptr) {
-      return Fail("unknown profile " + text::Quote(op.Profile) + " (available: " +
-                  profile::Names() + ")");
-    }
+    auto known = profile::Known(op.Profile);
+    if (!known) return std::unexpected(known.error());
+    p = *known;
   }
   for (const Switch& s : Switches()) {
     if (p == nullptr && s.NeedsProfile && op.Repair.*s.Field) {

@@ -7,6 +7,7 @@
 
 #include "model/model.h"
 #include "profile/profile.h"
+#include "profile/user.h"
 #include "text/format.h"
 
 namespace lumora::settings {
@@ -67,9 +68,11 @@ Result<void> Validate(const Settings& s) {
   if (!oneOf(s.Encoding, kEncodings)) return Fail("invalid encoding");
   if (!oneOf(s.Format, kFormats)) return Fail("invalid default format");
   if (!s.Backup) return Fail("backups are mandatory when replacing originals");
-  if (!s.Profile.empty() && profile::Lookup(s.Profile) == nullptr) {
-    return Fail("unknown profile " + text::Quote(s.Profile) + " (available: " +
-                profile::Names() + ")");
+  // A user profile's name is checked for its form only: one whose file is broken or gone
+  // must not throw away every other setting. The service checks that it exists when the
+  // settings are saved or used.
+  if (!s.Profile.empty() && !profile::CheckName(s.Profile)) {
+    if (auto known = profile::Known(s.Profile); !known) return std::unexpected(known.error());
   }
   if (!spellingName(s.Spelling)) return Fail("invalid spelling language");
   return {};

@@ -189,5 +189,30 @@ TEST_F(AppProfiles, ABrokenFileIsReportedAtStartAndLeftAsItIs) {
   EXPECT_EQ(ReadAll(profilesFile()), "[{\"name\": 3}]");
 }
 
+TEST_F(AppProfiles, SettingsNamingAUserProfileThatIsGoneKeepTheirOtherValues) {
+  const std::string path = File("long.srt", kLong);
+  for (const bool broken : {false, true}) {
+    SCOPED_TRACE(broken ? "profiles.json broken" : "profiles.json gone");
+    if (broken) WriteAll(profilesFile(), "[{\"name\": 3}]");
+    else fs::remove(profilesFile());
+    WriteAll(dir / "config" / "Lumora" / "settings.json", "{\"maxChars\": 30, \"profile\": \"short-lines\"}");
+    app = std::make_unique<App>();
+    shell.messageDialogs.clear();
+    app->startup(Context{&shell, root.get_token()});
+    const std::string unknown = "unknown profile \"short-lines\" (available: netflix-adult, netflix-children, bbc)";
+    ASSERT_EQ(shell.messageDialogs.size(), broken ? 2u : 1u);
+    EXPECT_EQ(shell.messageDialogs.back().title, "Delivery profiles");
+    EXPECT_EQ(shell.messageDialogs.back().message,
+              unknown + "\nThe settings name it; scans use no profile until one is chosen again.");
+    const settings::Settings s = app->GetSettings();
+    EXPECT_EQ(s.MaxChars, 30);  // not the defaults
+    EXPECT_EQ(s.Profile, "short-lines");
+    Import({path});
+    EXPECT_EQ(count(Get(path), "long_line"), 1u);  // the settings' own limit
+    EXPECT_EQ(count(Get(path), "profile_long_line"), 0u);
+    EXPECT_EQ(app->SaveSettings(s).error().message, unknown);
+  }
+}
+
 }  // namespace
 }  // namespace lumora::app::testing

@@ -37,6 +37,8 @@ TEST(ProfileAndSpelling, ReadBackAndValidated) {
       {"built in", R"({"Profile": "netflix-children"})", &Settings::Profile, "netflix-children", ""},
       {"unknown", R"({"profile": "Netflix"})", &Settings::Profile, "Netflix",
        "unknown profile \"Netflix\" (available: netflix-adult, netflix-children, bbc)"},
+      {"a user profile's name, not checked here", R"({"profile": "my-cut"})", &Settings::Profile,
+       "my-cut", ""},
       {"no spelling", R"({"spelling": null})", &Settings::Spelling, "", ""},
       {"dictionary name", R"({"Spelling": "en_US"})", &Settings::Spelling, "en_US", ""},
       {"language tag", R"({"spelling": "pt-BR"})", &Settings::Spelling, "pt-BR", ""},
