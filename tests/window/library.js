@@ -64,7 +64,7 @@
     results.queueBadge = $('.queue .badge')?.textContent ?? null;
     results.queueRows = document.querySelectorAll('.queue-list button.file').length;
   } catch (e) {
-    results.exception = String(e && e.stack ? e.stack : e);
+    results.exception = `${e}${e && e.stack ? `\n${e.stack}` : ''}`;
   }
   send({ kind: 'done', results });
 })();
