@@ -3,7 +3,8 @@
 // drop asked of the driver, (a) its first file shown: a queue row and the table's rows drawn
 // (the frame after they appear), and (b) the import's end: its final progress event and the
 // "Job finished" notice. Reports the times, the progress events seen, when the queue was
-// listed (ms after the drop), the final notice and the queue's count. It asserts nothing.
+// listed (ms after the drop), the final notice, the queue's count, its rows drawn and the
+// last one when the list is scrolled to its end. It asserts nothing.
 (async () => {
   const send = (m) => window.webkit.messageHandlers.lumoraTest.postMessage(JSON.stringify(m));
   const $ = (selector) => document.querySelector(selector);
@@ -63,6 +64,12 @@
     results.notice = $('.notice').textContent;
     results.queueBadge = $('.queue .badge')?.textContent ?? null;
     results.queueRows = document.querySelectorAll('.queue-list button.file').length;
+    // The list's end, scrolled to: its last row is the folder's last file.
+    const list = $('.queue-list');
+    list.scrollTop = list.scrollHeight;
+    list.dispatchEvent(new Event('scroll'));
+    await frame();
+    results.lastName = [...list.querySelectorAll('button.file .file-name')].pop()?.textContent ?? null;
   } catch (e) {
     results.exception = `${e}${e && e.stack ? `\n${e.stack}` : ''}`;
   }
