@@ -14,6 +14,7 @@ import { baseName, isMediaPath } from './paths';
 import { finderOf, type Finder } from './find';
 import { MediaPane, PANE_HEIGHT } from './mediapane';
 import { QueueMenu } from './menu';
+import { QueueRows } from './queuerows';
 import type { Operation } from './api';
 import { EntryTable } from './table';
 import { formatSeconds, formatTime, groupThousands, parseTime } from './time';
@@ -109,6 +110,7 @@ export class Page implements DialogHost {
   readonly table: EntryTable;
   readonly dialogs: Dialogs;
   readonly queueMenu: QueueMenu;
+  private readonly queueRows: QueueRows;
   readonly pane: MediaPane;
   readonly spelling: PageSpelling;
   // The shown page's misspelt words, read with the page.
@@ -128,6 +130,7 @@ export class Page implements DialogHost {
     this.pane = this.makePane();
     this.spelling = new PageSpelling(this);
     this.el = this.build();
+    this.queueRows = new QueueRows(this.el.queueList);
     this.dialogs = new Dialogs(this);
     this.queueMenu = new QueueMenu({
       remove: (path) => void this.run(() => this.removeFile(path)),
@@ -551,34 +554,37 @@ export class Page implements DialogHost {
 
   private renderQueue(): void {
     this.el.queueBadge.textContent = String(this.queue.length);
-    const rows = this.queue.map((f) => {
-      const row = h(
-        'button',
-        {
-          type: 'button',
-          class: 'file' + (f.path === this.selected ? ' selected' : ''),
-          title: f.path,
-          // Delete removes the file, F5 reloads it, the menu key opens the row's menu.
-          attrs: { 'aria-keyshortcuts': 'Delete F5 ContextMenu', ...(f.path === this.selected ? { 'aria-current': 'true' } : {}) },
-        },
-        h('span', { class: 'fmt', text: f.format.toUpperCase() }),
-        h(
-          'span',
-          { class: 'file-main' },
-          h('span', { class: 'file-name' }, f.name, f.dirty ? h('span', { class: 'dirty', text: ' ●' }) : null),
-          h('span', { class: 'file-meta', text: `${groupThousands(f.count)} entries · ${f.encoding}` }),
-        ),
-        h('span', { class: 'file-issues' + (f.issues ? ' warn' : ''), text: String(f.issues) }),
-      );
-      row.addEventListener('click', () => void this.run(() => this.selectFile(f.path)));
-      row.addEventListener('contextmenu', (ev) => {
-        ev.preventDefault();
-        this.queueMenu.open(f.path, row, ev.clientX, ev.clientY);
-      });
-      row.addEventListener('keydown', (ev) => this.onQueueKey(ev, f.path, row));
-      return row;
+    const queue = this.queue;
+    this.queueRows.render(queue.length, (i) => this.queueRow(queue[i]!));
+  }
+
+  /** The queue's row of one file: selects it on a click; its menu and keys act on it. */
+  private queueRow(f: Summary): HTMLElement {
+    const row = h(
+      'button',
+      {
+        type: 'button',
+        class: 'file' + (f.path === this.selected ? ' selected' : ''),
+        title: f.path,
+        // Delete removes the file, F5 reloads it, the menu key opens the row's menu.
+        attrs: { 'aria-keyshortcuts': 'Delete F5 ContextMenu', ...(f.path === this.selected ? { 'aria-current': 'true' } : {}) },
+      },
+      h('span', { class: 'fmt', text: f.format.toUpperCase() }),
+      h(
+        'span',
+        { class: 'file-main' },
+        h('span', { class: 'file-name' }, f.name, f.dirty ? h('span', { class: 'dirty', text: ' ●' }) : null),
+        h('span', { class: 'file-meta', text: `${groupThousands(f.count)} entries · ${f.encoding}` }),
+      ),
+      h('span', { class: 'file-issues' + (f.issues ? ' warn' : ''), text: String(f.issues) }),
+    );
+    row.addEventListener('click', () => void this.run(() => this.selectFile(f.path)));
+    row.addEventListener('contextmenu', (ev) => {
+      ev.preventDefault();
+      this.queueMenu.open(f.path, row, ev.clientX, ev.clientY);
     });
-    replaceChildren(this.el.queueList, ...rows);
+    row.addEventListener('keydown', (ev) => this.onQueueKey(ev, f.path, row));
+    return row;
   }
 
   // Delete removes the focused queue row's file, F5 reloads it, the menu key or Shift+F10

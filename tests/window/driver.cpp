@@ -6,6 +6,8 @@
 // The probe talks to the driver over the "lumoraTest" channel:
 //   {"kind":"drop"}                 → the driver drops the uri-list on the window
 //   {"kind":"shot"}                 → the driver saves what the window shows as a PNG
+//   {"kind":"shot","name":n}        → the same, to the screenshot's path with "-n" before
+//                                     its extension (several shots from one probe)
 //   {"kind":"cancel-dialog","title":t} → once a dialog titled t shows, the driver cancels
 //                                     it as a user would (checked every 50 ms, for 60 s)
 //   {"kind":"done","results":{...}} → the driver writes the results and closes the window
@@ -94,6 +96,15 @@ void saveShot(const std::string& path) {
   if (shot != nullptr) g_object_unref(shot);
 }
 
+// shot.png, or shot-name.png for a named shot.
+std::string shotFile(const std::string& path, const std::string& name) {
+  if (name.empty()) return path;
+  size_t dot = path.rfind('.');
+  size_t slash = path.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "-" + name;
+  return path.substr(0, dot) + "-" + name + path.substr(dot);
+}
+
 // Options that inject the probe and answer its messages; drop drops the uri-list.
 lumora::gtk::HostOptions probeOptions(const char* probePath, std::string resultsPath,
                                       std::string shotPath, std::function<void()> drop) {
@@ -105,7 +116,7 @@ lumora::gtk::HostOptions probeOptions(const char* probePath, std::string results
     if (!m || !m->is_object()) return;
     std::string kind = m->value("kind", "");
     if (kind == "drop") drop();
-    if (kind == "shot" && !shotPath.empty()) saveShot(shotPath);
+    if (kind == "shot" && !shotPath.empty()) saveShot(shotFile(shotPath, m->value("name", "")));
     if (kind == "cancel-dialog") cancelDialog(m->value("title", ""));
     if (kind == "done") {
       std::ofstream(resultsPath, std::ios::binary) << lumora::text::Dump((*m)["results"], 2);
