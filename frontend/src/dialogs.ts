@@ -174,6 +174,7 @@ export class Dialogs {
 
   /** The kind of the dialog opened last; it stays set after the dialog closes. */
   kind: DialogKind | null = null;
+  private opened = 0; // counts the dialogs shown, so a late answer knows its own
   /** The operation of the last successful preview, forgotten on any field change. */
   previewed: Operation | null = null;
   private current: OperationDialog | null = null;
@@ -297,6 +298,7 @@ export class Dialogs {
       return;
     }
     this.kind = kind;
+    this.opened++;
     this.forget();
     this.error.textContent = '';
     this.title.textContent = TITLES[kind];
@@ -736,9 +738,10 @@ export class Dialogs {
     this.applyButton.disabled = true;
     const loading = note('Loading profiles…');
     replaceChildren(this.body, loading);
+    const opened = this.opened;
     void this.guard(async () => {
       const list = await api.profiles();
-      if (!loading.isConnected) return; // closed, or another dialog shown meanwhile
+      if (opened !== this.opened || !this.frame.open) return; // closed, or another dialog shown meanwhile
       const pick = h('select', { attrs: { 'aria-label': 'Profile' } });
       for (const p of list.profiles) {
         const o = h('option', { text: profileLabel(p) });
