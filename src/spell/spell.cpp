@@ -3,6 +3,7 @@
 #include <hunspell.hxx>
 
 #include <sched.h>
+#include <time.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -138,8 +139,9 @@ void Dictionary::Prefetch(std::string_view word) const {
   work_.notify_one();
 }
 
-// Hunspell cuts a few of its searches short after a span of the process's processor time
-// (clock()), which helpers running side by side use up sooner; the unit tests check that the
+// Hunspell cuts a few of its searches short after a span of processor time read with
+// clock(); this program's clock() counts the calling thread's time (below), so a helper's
+// searches get the same span as the shared object's. The unit tests check that the
 // suggestions of the installed languages are those of one object alone.
 //
 // Loads its own Hunspell object first (meanwhile the queue is left to others), then makes
@@ -293,3 +295,15 @@ bool Speller::Known(std::string_view word) const {
 }
 
 }  // namespace lumora::spell
+
+// Hunspell limits some suggestion searches by clock(), which the C library counts over the
+// whole process. Suggestions are made on several threads at once, which used that span up
+// several times sooner: a long word's suggestions then depended on what the other threads
+// did (fewer, or none, under load). This program's clock() is the calling thread's processor
+// time, so each search is limited by its own work alone.
+extern "C" clock_t clock() noexcept {
+  timespec t{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return static_cast<clock_t>(-1);
+  return static_cast<clock_t>(t.tv_sec) * CLOCKS_PER_SEC +
+         static_cast<clock_t>(t.tv_nsec / (1000000000 / CLOCKS_PER_SEC));
+}
