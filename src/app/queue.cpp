@@ -17,14 +17,10 @@ Summary summarise(const std::string& path, const session::File& file) {
   s.Format = doc.Format;
   s.Encoding = doc.Encoding;
   s.Count = static_cast<int64_t>(doc.Entries.size());
-  if (!doc.Entries.empty()) {
-    s.First = doc.Entries.front().Start;
-    for (const model::Entry& e : doc.Entries) {
-      s.First = std::min(s.First, e.Start);
-      s.Last = std::max(s.Last, e.End);  // the running maximum starts at 0
-    }
-    s.Duration = s.Last - s.First;
-  }
+  const session::Span span = file.Spans.Of(file.Doc);
+  s.First = span.First;
+  s.Last = span.Last;
+  s.Duration = s.Last - s.First;
   s.Issues = static_cast<int64_t>(file.Report.Issues.size());
   s.Dirty = file.Dirty;
   s.Output = file.Report.Output;

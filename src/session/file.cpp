@@ -56,7 +56,19 @@ File NewFile(model::Document doc, std::vector<model::Issue> issues) {
   f.Target = doc.Format;
   f.Doc = std::make_shared<const model::Document>(std::move(doc));
   f.Original = f.Doc;
+  f.Spans.Of(f.Doc);
   return f;
+}
+
+Span SpanOf(const model::Document& doc) {
+  Span s;
+  if (doc.Entries.empty()) return s;
+  s.First = doc.Entries.front().Start;
+  for (const model::Entry& e : doc.Entries) {
+    s.First = std::min(s.First, e.Start);
+    s.Last = std::max(s.Last, e.End);  // the running maximum starts at 0
+  }
+  return s;
 }
 
 void File::push() {

@@ -66,6 +66,31 @@ class ScanState {
   Limits limits_;
 };
 
+// The smallest start and the largest end (never below 0) of a document's entries; both 0
+// without entries.
+struct Span {
+  int64_t First = 0;
+  int64_t Last = 0;
+};
+Span SpanOf(const model::Document& doc);
+
+// A document's span kept beside it, so that listing a queue of many files does not walk all
+// their entries each time. Worked out again once asked of another document.
+class SpanCache {
+ public:
+  Span Of(const DocPtr& doc) const {
+    if (doc_.lock() != doc) {
+      span_ = SpanOf(*doc);
+      doc_ = doc;
+    }
+    return span_;
+  }
+
+ private:
+  mutable std::weak_ptr<const model::Document> doc_;  // never keeps a replaced document alive
+  mutable Span span_;
+};
+
 // A change worked out away from the file (outside the service's lock) from the document
 // the file held then; File::Install puts it in place only while that is still the document.
 struct Change {
@@ -105,6 +130,9 @@ struct File {
   // Set when a folder import reached the file through a link whose target lies outside that
   // folder: a batch may save it as a new file but never replace it in place.
   bool LinkedOut = false;
+  // Doc's span; filled in when the file is made, so a new file's summary costs nothing more.
+  // Asking it is a change like any other: under the lock that guards the file.
+  SpanCache Spans;
 
   // Snapshots the current state onto Undo, drops the oldest steps beyond the depth bound
   // and empties Redo.

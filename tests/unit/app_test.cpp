@@ -234,6 +234,38 @@ TEST_F(AppTest, WhileAJobRunsChangesWaitAndReadsWork) {
   EXPECT_EQ(shell.WaitFinal(), Final("import", 1, 1, false));
 }
 
+// A summary's span is kept beside the file; every change of the document must show in it.
+TEST_F(AppTest, QueueSpanFollowsEveryChange) {
+  std::string a = File("a.srt", Srt(3));  // 1.000-1.500, 2.000-2.500, 3.000-3.500
+  Import({a});
+  auto later = [&] {
+    std::vector<model::Entry> entries = Get(a).Doc.Entries;
+    entries[0].Start = 500;
+    entries[2].End = 9000;
+    return app->EditPage(a, 0, std::move(entries));
+  };
+  struct Case {
+    std::string name;
+    std::function<Result<void>()> change;
+    int64_t first, last;
+  };
+  const std::vector<Case> cases = {
+      {"as read", [] { return Result<void>{}; }, 1000, 3500},
+      {"edited", later, 500, 9000},
+      {"undone", [&] { return app->History(a, false); }, 1000, 3500},
+      {"redone", [&] { return app->History(a, true); }, 500, 9000},
+      {"emptied", [&] { return app->EditPage(a, 0, {}); }, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.change().has_value());
+    const Summary row = app->Queue().at(0);
+    EXPECT_EQ(row.First, c.first);
+    EXPECT_EQ(row.Last, c.last);
+    EXPECT_EQ(row.Duration, c.last - c.first);
+  }
+}
+
 TEST_F(AppTest, GetFilePagesLikeTheTable) {
   std::string a = File("big.srt", Srt(400));
   std::string empty = File("empty.vtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nx\n");
