@@ -157,6 +157,8 @@ struct Method {
   TextAnswer (*text)(App&, const Args&) = nullptr;
 };
 
+TextAnswer queueText(App& a, const Args&) { return QueueText(a.Queue()); }
+
 TextAnswer getFileText(App& a, const Args& x) {
   return with(
       [&](std::string path, int64_t page) -> TextAnswer {
@@ -182,7 +184,8 @@ const std::vector<Method>& table() {
          Json rows = Json::array();
          for (const Summary& s : a.Queue()) rows.push_back(ToJSON(s));
          return rows;
-       }},
+       },
+       queueText},
       {"GetFile", {"path", "page"},
        [](App& a, const Args& x) {
          return with([&](string path, int64_t page) { return json(a.GetFile(path, page)); },

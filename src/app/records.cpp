@@ -1,5 +1,8 @@
 #include "app/records.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace lumora::app {
 
 text::Json ToJSON(const Summary& s) {
@@ -16,6 +19,60 @@ text::Json ToJSON(const Summary& s) {
   j["dirty"] = s.Dirty;
   j["output"] = s.Output;
   return j;
+}
+
+namespace {
+
+// A string as JSON: printable ASCII other than quote and backslash stands for itself, as the
+// writer of Dump would write it; anything else goes through that writer.
+void appendString(std::string& out, std::string_view s) {
+  const bool plain = std::all_of(s.begin(), s.end(), [](char c) {
+    return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+  });
+  if (!plain) {
+    out += text::Dump(text::Json(s));
+    return;
+  }
+  out += '"';
+  out += s;
+  out += '"';
+}
+
+void appendMember(std::string& out, std::string_view key, int64_t v) {
+  out += key;
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+  out.append(digits, end);
+}
+
+void appendMember(std::string& out, std::string_view key, std::string_view v) {
+  out += key;
+  appendString(out, v);
+}
+
+}  // namespace
+
+std::string QueueText(const std::vector<Summary>& rows) {
+  std::string out;
+  out.reserve(rows.size() * 256 + 2);
+  out += '[';
+  for (const Summary& s : rows) {
+    if (out.size() > 1) out += ',';
+    appendMember(out, "{\"path\":", s.Path);
+    appendMember(out, ",\"name\":", s.Name);
+    appendMember(out, ",\"format\":", s.Format);
+    appendMember(out, ",\"encoding\":", s.Encoding);
+    appendMember(out, ",\"count\":", s.Count);
+    appendMember(out, ",\"first\":", s.First);
+    appendMember(out, ",\"last\":", s.Last);
+    appendMember(out, ",\"duration\":", s.Duration);
+    appendMember(out, ",\"issues\":", s.Issues);
+    out += s.Dirty ? ",\"dirty\":true" : ",\"dirty\":false";
+    appendMember(out, ",\"output\":", s.Output);
+    out += '}';
+  }
+  out += ']';
+  return out;
 }
 
 text::Json ToJSON(const View& v) {

@@ -125,6 +125,9 @@ struct Preview {
 };
 
 text::Json ToJSON(const Summary& s);
+// The text of an array of ToJSON(row), byte for byte, written without building it: the
+// queue is listed after an import and after many other calls, and may hold 10,000 files.
+std::string QueueText(const std::vector<Summary>& rows);
 text::Json ToJSON(const View& v);
 // The text of ToJSON(v) with reportText, the report already written as JSON, in place of
 // v.Report (which is not read).

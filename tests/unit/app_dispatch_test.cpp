@@ -90,6 +90,51 @@ TEST_F(AppTest, BadCallsAreRefusedWithAClearMessage) {
   }
 }
 
+// The queue's text is written by hand; it must be what the JSON writer makes of the rows,
+// whatever bytes a path holds.
+TEST(QueueText, IsTheRowsAsTheWriterWritesThem) {
+  auto row = [](std::string path, std::string output = "") {
+    Summary s;
+    s.Name = path.substr(path.find_last_of('/') + 1);
+    s.Path = std::move(path);
+    s.Format = "srt";
+    s.Encoding = "UTF-8";
+    s.Output = std::move(output);
+    return s;
+  };
+  Summary numbers = row("/n.srt");
+  numbers.Count = INT64_MAX;
+  numbers.First = INT64_MIN;
+  numbers.Last = -1;
+  numbers.Duration = 0;
+  numbers.Issues = 7;
+  numbers.Dirty = true;
+  struct Case {
+    std::string name;
+    std::vector<Summary> rows;
+  };
+  const std::vector<Case> cases = {
+      {"none", {}},
+      {"plain paths", {row("/a/one.srt"), row("/a/two.srt", "/out/two.vtt")}},
+      {"a quote", {row("/a/say \"hi\".srt")}},
+      {"a backslash", {row("/a/back\\slash.srt")}},
+      {"a tab", {row("/a/\tone.srt")}},
+      {"a newline", {row("/a/\none.srt")}},
+      {"a control character", {row("/a/\x01one.srt")}},
+      {"delete", {row("/a/\x7fone.srt")}},
+      {"UTF-8 beyond ASCII", {row("/Vidéos/épisode 01 — 字幕.srt")}},
+      {"a byte that is not UTF-8", {row("/a/\xff\xfe.srt", "/b/\xc3.srt")}},
+      {"empty strings", {Summary{}}},
+      {"numbers at their ends", {numbers}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json rows = Json::array();
+    for (const Summary& s : c.rows) rows.push_back(ToJSON(s));
+    EXPECT_EQ(QueueText(c.rows), text::Dump(rows));
+  }
+}
+
 // GetFile's text reuses the text of the last report written; it must never serve a report
 // that has changed since, whichever file, page or change came between.
 TEST_F(AppTest, TextAnswersAreTheJSONAnswersWritten) {
