@@ -255,9 +255,10 @@ class App {
   using Keep = std::function<void(Loaded loaded, Progress& p)>;
   bool listPaths(std::stop_token stop, const std::vector<std::string>& paths,
                  std::vector<Listed>& list, Progress& p);
-  // scan: whether each file is scanned as it is read.
+  // scan: whether each file is scanned as it is read. ahead: how many files per thread may
+  // be read ahead of the one being kept.
   void importJob(std::stop_token stop, const std::vector<std::string>& paths, bool scan,
-                 const Keep& keep);
+                 size_t ahead, const Keep& keep);
   Loaded load(const std::string& path, const settings::Settings& limits, std::stop_token stop,
               bool scan);
   Loaded loadOne(const Listed& listed, const settings::Settings& limits, std::stop_token stop,

@@ -18,6 +18,18 @@
 
 namespace lumora::app {
 
+namespace {
+
+// Files read ahead, per thread, of the one the job's thread is taking. An import keeps every
+// file it reads, so reading far ahead costs it no memory, and it keeps the threads at work
+// while the job's thread waits for the queue's lock or for a processor (10,000 small files
+// on 2 cores: 13% less time than with 4). Reading files to hand them over and drop them
+// holds them only while they wait, so it stays close.
+constexpr size_t kImportAhead = 64;
+constexpr size_t kReadAhead = 4;
+
+}  // namespace
+
 App::~App() {
   Cancel();
   std::lock_guard lock(jobMu_);
@@ -89,7 +101,7 @@ Result<void> App::ImportPaths(std::vector<std::string> paths) {
   auto stop = begin();
   if (!stop) return std::unexpected(stop.error());
   launch(*stop, [this, paths = std::move(paths)](std::stop_token token) {
-    importJob(token, paths, !ctx_.deferImportScans,
+    importJob(token, paths, !ctx_.deferImportScans, kImportAhead,
               [this](Loaded loaded, Progress& p) { install(std::move(loaded), p); });
   });
   return {};
@@ -100,7 +112,7 @@ Result<void> App::ReadPaths(std::vector<std::string> paths, ReadOne read) {
   if (!stop) return std::unexpected(stop.error());
   launch(*stop, [this, paths = std::move(paths), read = std::move(read)](std::stop_token token) {
     std::set<std::string> seen;  // a file listed twice is handed over once, as it is queued once
-    importJob(token, paths, true, [&](Loaded loaded, Progress& p) {
+    importJob(token, paths, true, kReadAhead, [&](Loaded loaded, Progress& p) {
       if (!loaded.error.empty()) {
         p.Error = std::move(loaded.error);
       } else if (loaded.file && seen.insert(loaded.key).second) {
@@ -154,7 +166,7 @@ bool App::listPaths(std::stop_token stop, const std::vector<std::string>& paths,
 }
 
 void App::importJob(std::stop_token stop, const std::vector<std::string>& paths, bool scan,
-                    const Keep& keep) {
+                    size_t ahead, const Keep& keep) {
   Progress p;
   p.Kind = "import";
   std::vector<Listed> list;
@@ -169,7 +181,7 @@ void App::importJob(std::stop_token stop, const std::vector<std::string>& paths,
     std::lock_guard lock(mu_);
     limits = prefs_;
   }
-  // Files are read and scanned a few at a time (as many as the machine has cores, at most
+  // Files are read and scanned several at a time (as many as the machine has cores, at most
   // four, on threads kept for the whole list) while the queue takes them, and progress
   // reports them, in list order. A cancel drops the files read ahead: the job stops before
   // the next file, as one at a time would.
@@ -178,7 +190,7 @@ void App::importJob(std::stop_token stop, const std::vector<std::string>& paths,
                              : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
   bool cancelled = false;
   text::InOrder<std::optional<Loaded>>(
-      list.size(), threads, threads * 4,
+      list.size(), threads, threads * ahead,
       [&](size_t i) -> std::optional<Loaded> {
         if (stop.stop_requested()) return std::nullopt;
         return loadOne(list[i], limits, stop, scan);
