@@ -94,15 +94,16 @@
       }
     }
 
-    function emit(name, payloadText) {
-      runAll(listeners.get(name), JSON.parse(payloadText));
+    // A run of events, [[name, payload], ...], handled in order.
+    function emitAll(eventsText) {
+      for (const [name, payload] of JSON.parse(eventsText)) runAll(listeners.get(name), payload);
     }
 
     function drop(pathsText) {
       runAll(dropHandlers, JSON.parse(pathsText));
     }
 
-    Object.defineProperty(window, '__lumoraHost', { ...hidden, value: Object.freeze({ settle, emit, drop }) });
+    Object.defineProperty(window, '__lumoraHost', { ...hidden, value: Object.freeze({ settle, emitAll, drop }) });
     return call;
   }
 

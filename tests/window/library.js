@@ -3,7 +3,8 @@
 // drop asked of the driver, (a) its first file shown: a queue row and the table's rows drawn
 // (the frame after they appear), and (b) the import's end: its final progress event and the
 // "Job finished" notice. Reports the times, the progress events seen, when the queue was
-// listed (ms after the drop), the final notice, the queue's count, its rows drawn and the
+// listed (ms after the drop), each event's count of files done in the order they came
+// ('end' for the final one), the final notice, the queue's count, its rows drawn and the
 // last one when the list is scrolled to its end. It asserts nothing.
 (async () => {
   const send = (m) => window.webkit.messageHandlers.lumoraTest.postMessage(JSON.stringify(m));
@@ -35,8 +36,11 @@
     let events = 0;
     let final = null;
     let finalAt = 0;
+    const steps = [];
     window.lumora.on('progress', (p) => {
+      if (events === 0) results.firstEvent = performance.now() - t0;
       events++;
+      steps.push(p.finished ? 'end' : p.done);
       if (p.finished && final === null) {
         final = p;
         finalAt = performance.now();
@@ -60,6 +64,7 @@
     results.finalEvent = finalAt - t0;
     results.finished = noticed - t0;
     results.events = events;
+    results.steps = steps;
     results.listed = listed;
     results.notice = $('.notice').textContent;
     results.queueBadge = $('.queue .badge')?.textContent ?? null;

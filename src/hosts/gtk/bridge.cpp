@@ -11,6 +11,8 @@ namespace lumora::gtk {
 namespace {
 
 constexpr const char* kChannel = "lumora";
+// The least time between two runs of events, in microseconds: about a frame.
+constexpr gint64 kEventGap = 16'000;
 
 std::string messageText(WebKitJavascriptResult* result) {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
@@ -29,6 +31,10 @@ void onMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoint
 
 Bridge::Bridge(MainQueue& main, WorkerPool& pool, Caller call)
     : main_(main), pool_(pool), call_(std::move(call)) {}
+
+Bridge::~Bridge() {
+  if (timer_ != 0) g_source_remove(timer_);
+}
 
 void Bridge::Attach(WebKitUserContentManager* manager) {
   std::string source(rpc::BridgeScript());
@@ -71,14 +77,51 @@ void Bridge::run(std::string message) {
 }
 
 void Bridge::reply(const std::string& replyText) {
+  flush();
   deliver("window.__lumoraHost.settle(m)", "", replyText);
 }
 
+// One message per event costs the page process a script run each; ten thousand files'
+// progress would keep it busy for longer than the import itself.
 void Bridge::Event(const std::string& name, const text::Json& payload) {
-  deliver("window.__lumoraHost.emit(n, m)", name, text::Dump(payload));
+  if (pendingCount_ > 0) pending_ += ',';
+  pending_ += '[';
+  pending_ += text::Dump(text::Json(name));
+  pending_ += ',';
+  pending_ += text::Dump(payload);
+  pending_ += ']';
+  pendingCount_++;
+  if (flushPosted_) return;
+  flushPosted_ = true;
+  const gint64 wait = lastFlush_ + kEventGap - g_get_monotonic_time();
+  if (wait <= 0) {
+    main_.Post([this] { flush(); });
+    return;
+  }
+  timer_ = g_timeout_add(static_cast<guint>((wait + 999) / 1000), +[](gpointer self) -> gboolean {
+    auto* bridge = static_cast<Bridge*>(self);
+    bridge->timer_ = 0;
+    bridge->flush();
+    return G_SOURCE_REMOVE;
+  }, this);
+}
+
+void Bridge::flush() {
+  flushPosted_ = false;
+  if (timer_ != 0) {  // a reply or a drop came first
+    g_source_remove(timer_);
+    timer_ = 0;
+  }
+  if (pendingCount_ == 0) return;
+  lastFlush_ = g_get_monotonic_time();
+  std::string events = "[" + pending_ + "]";
+  pending_.clear();
+  pendingCount_ = 0;
+  deliver("window.__lumoraHost.emitAll(m)", "", events);
 }
 
 void Bridge::Drop(const std::vector<std::string>& paths) {
+  flush();
   text::Json list = text::Json::array();
   for (const auto& p : paths) list.push_back(p);
   deliver("window.__lumoraHost.drop(m)", "", text::Dump(list));

@@ -30,6 +30,7 @@ class Bridge {
 
   // call runs on pool's workers and must be thread-safe.
   Bridge(MainQueue& main, WorkerPool& pool, Caller call);
+  ~Bridge();
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
@@ -40,6 +41,9 @@ class Bridge {
   // Calls received before Open wait, in order; Open lets them (and all later ones) run.
   // The window opens the bridge once the service has started.
   void Open();
+  // Events are delivered in runs, at most one run a frame: the events that arrive meanwhile
+  // go to the page as one message, which runs them in order. Pending events always go
+  // before a reply or a drop, so the page sees everything in the order it was sent.
   void Event(const std::string& name, const text::Json& payload);
   void Drop(const std::vector<std::string>& paths);
 
@@ -49,6 +53,8 @@ class Bridge {
  private:
   void run(std::string message);
   void reply(const std::string& replyText);
+  // Delivers the pending events, if any.
+  void flush();
   // Runs call (a statement using the arguments n and m) in the page.
   void deliver(const char* call, const std::string& name, const std::string& json);
 
@@ -58,6 +64,12 @@ class Bridge {
   WebKitWebView* view_ = nullptr;
   bool open_ = false;
   std::vector<std::string> held_;
+  // Pending events as the text of a JSON array's items: ["name",payload],...
+  std::string pending_;
+  size_t pendingCount_ = 0;
+  bool flushPosted_ = false;
+  int64_t lastFlush_ = 0;  // monotonic microseconds
+  unsigned timer_ = 0;
 };
 
 }  // namespace lumora::gtk
