@@ -221,6 +221,21 @@ describe('issues', () => {
 });
 
 describe('jobs, shortcuts and drops', () => {
+  it('shows the latest of a burst of progress events once the frame comes', async () => {
+    const fake = await openPage(oneFile(2));
+    for (let done = 1; done <= 4; done++) fake.progress({ current: `/a/${done}.srt`, done, total: 9 });
+    expect($('.progress-label').textContent).toBe('1 / 9'); // the first at once
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    await settle();
+    expect($('.progress-label').textContent).toBe('4 / 9');
+    expect($('.status-text').textContent).toBe('batch: /a/4.srt');
+    expect(btn('Repair').disabled).toBe(true);
+    fake.progress({ done: 9, total: 9, finished: true });
+    await settle();
+    expect($('.progress-label').textContent).toBe('9 / 9');
+    expect(btn('Repair').disabled).toBe(false);
+  });
+
   it('follows a job through its progress events', async () => {
     const fake = await openPage(oneFile(2));
     fake.progress({ current: '/a/one.srt', done: 1, total: 3 });

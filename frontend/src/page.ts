@@ -6,6 +6,7 @@ import { DEFAULT_SETTINGS } from './api';
 import { Dialogs, type DialogHost, type DialogKind } from './dialogs';
 import { button, h, isField, replaceChildren, show } from './dom';
 import { editRows, readRows, renumber, RowError, type LocalAction } from './edits';
+import { FramedWriter } from './framed';
 import { codeChoices, ISSUE_LIMIT, issueTitle, JobLog, resultsTitle, sameListing } from './issues';
 import { whileIdle } from './idle';
 import { hasNext, hasPrevious, locateEntry, PAGE_SIZE, pageCount, pageLabel, parseGoTo } from './paging';
@@ -81,6 +82,13 @@ export class Page implements DialogHost {
   pending = false;
   selection = new Set<number>();
   readonly jobs = new JobLog();
+  // The status bar follows a job's latest event, written at most once a frame.
+  private readonly jobProgress = new FramedWriter<Progress>((p) => {
+    this.el.progress.max = Math.max(1, p.total);
+    this.el.progress.value = p.done;
+    this.el.progressLabel.textContent = `${p.done} / ${p.total}`;
+    this.el.status.textContent = `${p.kind}: ${p.current}`;
+  });
   /** Which issues the list shows: a run of those matching a code and a severity ("" for any). */
   issueQuery = { offset: 0, code: '', severity: '' };
   /** The issues of the whole report, those matching the query, and the codes present. */
@@ -436,11 +444,9 @@ export class Page implements DialogHost {
 
   private async onProgress(p: Progress): Promise<void> {
     if (p.kind === 'analysis') return this.onAnalysis(p);
-    this.setBusy(!p.finished);
-    this.el.progress.max = Math.max(1, p.total);
-    this.el.progress.value = p.done;
-    this.el.progressLabel.textContent = `${p.done} / ${p.total}`;
-    this.el.status.textContent = `${p.kind}: ${p.current}`;
+    if (p.finished || !this.busy) this.setBusy(!p.finished);
+    if (p.finished) this.jobProgress.now(p);
+    else this.jobProgress.push(p);
     this.jobs.record(p);
     if (!p.finished) return this.showImported(p);
     this.finishedJobs++;
