@@ -5,7 +5,8 @@
 //       [&](size_t i, Outcome& o) { return keep(i, o); },    // on the caller, i = 0, 1, ...
 //       [&](size_t i, Outcome& o) { cleanUp(i, o); });
 //
-// work(i) runs for each i at most `window` items ahead of the item being taken; take(i, r)
+// work(i) runs for each i at most `window` items ahead of the item being taken, on worker
+// threads of lower priority than the caller's (text::AsBackground); take(i, r)
 // sees every result in order and returns false to stop. Then no further work starts, the work
 // in flight is finished, and each result made but not taken goes to leftover(j, r), in order,
 // before InOrder returns. work must not throw. With threads <= 1 or a window of 1, everything
@@ -20,6 +21,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "text/background.h"
 
 namespace lumora::text {
 
@@ -40,6 +43,7 @@ void InOrder(size_t n, size_t threads, size_t window, Work work, Take take, Left
   size_t taking = 0;          // the item the caller waits for or takes
   bool stopped = false;
   auto loop = [&] {
+    AsBackground();
     std::unique_lock lock(m);
     for (;;) {
       room.wait(lock, [&] { return stopped || next >= n || next < taking + window; });
