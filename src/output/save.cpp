@@ -273,21 +273,24 @@ Result<std::string> replaceSource(const std::string& source, std::string_view fo
   reach(testing::Step::BackupWritten);
   std::string dir = parentOf(*target);
   std::string label = (dir == "/" ? "" : dir) + "/.lumora-*";
-  auto file = Unplaced::Open(dir, 0600, label);
-  if (!file) return std::unexpected(file.error());
-  if (auto ok = keepOwnership(file->fd(), label, info); !ok) return std::unexpected(ok.error());
-  if (auto ok = file->Write(bytes); !ok) return std::unexpected(ok.error());
-  reach(testing::Step::TempWritten);
-  struct stat read {};
-  auto now = ReadFile(*target, &read);
-  if (!now) return now;
-  if (*now != *old) return std::unexpected(changedWhileSaving(*backup));
-  auto temp = file->TemporaryName();
-  if (!temp) return std::unexpected(temp.error());
-  reach(testing::Step::BeforeRename);
-  if (auto ok = swapIn(*file, *temp, *target, read, *old, *backup); !ok) {
-    return std::unexpected(ok.error());
-  }
+  {
+    auto file = Unplaced::Open(dir, 0600, label);
+    if (!file) return std::unexpected(file.error());
+    if (auto ok = keepOwnership(file->fd(), label, info); !ok) return std::unexpected(ok.error());
+    if (auto ok = file->Write(bytes); !ok) return std::unexpected(ok.error());
+    reach(testing::Step::TempWritten);
+    struct stat read {};
+    auto now = ReadFile(*target, &read);
+    if (!now) return now;
+    if (*now != *old) return std::unexpected(changedWhileSaving(*backup));
+    auto temp = file->TemporaryName();
+    if (!temp) return std::unexpected(temp.error());
+    reach(testing::Step::BeforeRename);
+    if (auto ok = swapIn(*file, *temp, *target, read, *old, *backup); !ok) {
+      return std::unexpected(ok.error());
+    }
+  }  // the temporary name, now holding the old bytes (kept in the backup), goes here:
+     // before the folder's flush, which would leave it behind for as long as it takes
   syncFolder(dir);
   if (info.st_nlink > 1 && warning != nullptr) *warning = kOtherNames;
   return source;
