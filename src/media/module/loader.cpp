@@ -10,9 +10,11 @@ namespace lumora::media {
 namespace {
 
 using Entry = decltype(&lumora_media_analyze);
+using ShotsEntry = decltype(&lumora_media_shots);
 
 struct Module {
   Entry analyze = nullptr;
+  ShotsEntry shots = nullptr;
   std::string error;  // why it could not be loaded
 };
 
@@ -37,20 +39,37 @@ Module load() {
       return m;
     }
     m.analyze = reinterpret_cast<Entry>(::dlsym(handle, "lumora_media_analyze"));
-    if (m.analyze == nullptr) m.error = place + ": no entry point";
+    m.shots = reinterpret_cast<ShotsEntry>(::dlsym(handle, "lumora_media_shots"));
+    if (m.analyze == nullptr || m.shots == nullptr) {
+      m.analyze = nullptr;
+      m.error = place + ": no entry point";
+    }
     return m;
   }
   m.error = "lumora-media.so not found";
   return m;
 }
 
+const Module& module() {
+  static const Module m = load();  // once, thread-safe
+  return m;
+}
+
 }  // namespace
 
 Result<Analysis> Analyze(const std::string& path, const Options& options, Timing*) {
-  static const Module module = load();  // once, thread-safe
+  const Module& module = media::module();
   if (module.analyze == nullptr) return Fail(path + ": media support is missing: " + module.error);
   Result<Analysis> out = Fail("");
   if (module.analyze(&path, &options, &out) != 0) throw std::bad_alloc();
+  return out;
+}
+
+Result<shots::Cuts> DetectShots(const std::string& path, const ShotOptions& options) {
+  const Module& module = media::module();
+  if (module.shots == nullptr) return Fail(path + ": media support is missing: " + module.error);
+  Result<shots::Cuts> out = Fail("");
+  if (module.shots(&path, &options, &out) != 0) throw std::bad_alloc();
   return out;
 }
 

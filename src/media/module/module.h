@@ -1,8 +1,9 @@
 // The media reader as a module loaded on first use, for a program that must start in a few
 // milliseconds: FFmpeg's libraries bring about 140 shared libraries with them, whose loading
 // took about 50 ms of CPU time at every start of lumora-cli, media or not.
-//   plugin.cpp  the module "lumora-media.so": media::Analyze behind one C entry point
-//   loader.cpp  media::Analyze and media::SpeechFrames for the program: the first call
+//   plugin.cpp  the module "lumora-media.so": media::Analyze and media::DetectShots, each
+//               behind a C entry point
+//   loader.cpp  media::Analyze, DetectShots and SpeechFrames for the program: the first call
 //               loads the module (dlopen) and every call goes through its entry point
 // A program links the loader instead of lumora_media when its LUMORA_MEDIA_MODULE property
 // is on (see src/app/CMakeLists.txt). The module and the program are built together from
@@ -13,9 +14,14 @@
 #include <string>
 
 #include "media/media.h"
+#include "media/shots.h"
 
 // The module's entry point: sets *out to media::Analyze(*path, *options). Returns 0, or 1
 // when memory ran out (the loader throws std::bad_alloc in the program, as a call of
 // Analyze itself would).
 extern "C" int lumora_media_analyze(const std::string* path, const lumora::media::Options* options,
                                     lumora::Result<lumora::media::Analysis>* out) noexcept;
+
+// The second entry point: sets *out to media::DetectShots(*path, *options); returns as above.
+extern "C" int lumora_media_shots(const std::string* path, const lumora::media::ShotOptions* options,
+                                  lumora::Result<lumora::shots::Cuts>* out) noexcept;
