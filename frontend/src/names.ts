@@ -25,6 +25,8 @@ export const DELIVERY_SWITCHES = [
   { key: "lineBreaks", label: "Re-break long or unbalanced lines, join short two-line cues", on: false, needsProfile: true },
   { key: "hearingImpaired", label: "Remove sound descriptions, speaker labels and music lines", on: false, needsProfile: false },
   { key: "mojibake", label: "Repair UTF-8 text read as Windows-1252", on: false, needsProfile: false },
+  { key: "shotChanges", label: "Snap starts and ends to shot changes (the profile's zone)", on: false, needsProfile: true },
+  { key: "frames", label: "Align every time to the video's frames", on: false, needsProfile: false },
 ] as const;
 
 /** The text tools in the Text dialog's order. */

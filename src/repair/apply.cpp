@@ -39,6 +39,11 @@ Result<profile::ProfilePtr> profileOf(const Operation& op) {
                   " needs a delivery profile (choose one: " +
                   profile::Names() + ")");
     }
+    if (op.Cuts.Rate <= 0 && s.NeedsShots && op.Repair.*s.Field) {
+      return Fail("repair " + text::Quote(s.Key) +
+                  " needs the film's shot changes (detect them in its media, or give a "
+                  "keyframe file)");
+    }
   }
   return p;
 }
@@ -46,7 +51,7 @@ Result<profile::ProfilePtr> profileOf(const Operation& op) {
 Lines repairStep(model::Document& doc, const Operation& op) {
   auto p = profileOf(op);
   if (!p) return std::unexpected(p.error());
-  return Fix(doc, op.Repair, p->get());
+  return Fix(doc, op.Repair, p->get(), op.Cuts.Rate > 0 ? &op.Cuts : nullptr);
 }
 
 Lines offsetStep(model::Document& doc, const Operation& op) {

@@ -119,11 +119,16 @@ void Chain(model::Document& doc, const profile::Profile& p, Log& log) {
   });
 }
 
-void DeliveryTiming(model::Document& doc, const Options& o, const profile::Profile* p, Log& log) {
-  if (p == nullptr) return;
-  if (o.CueDurations) FitDurations(doc, *p, log);
-  if (o.MinGap) KeepMinGap(doc, *p, log);
-  if (o.Chaining) Chain(doc, *p, log);
+void DeliveryTiming(model::Document& doc, const Options& o, const profile::Profile* p, Log& log,
+                    const shots::Cuts* cuts) {
+  if (p != nullptr) {
+    if (o.CueDurations) FitDurations(doc, *p, log);
+    if (o.MinGap) KeepMinGap(doc, *p, log);
+    if (o.Chaining) Chain(doc, *p, log);
+    if (o.ShotChanges && cuts != nullptr) SnapToShots(doc, *p, *cuts, log);
+  }
+  // Last, so that every time the steps above set lands on a frame too.
+  if (o.Frames && cuts != nullptr) AlignToFrames(doc, cuts->Rate, log);
 }
 
 }  // namespace lumora::repair

@@ -29,6 +29,28 @@ std::vector<int64_t> Times(const Cuts& cuts) {
   return out;
 }
 
+Near NearestChange(const Cuts& cuts, int64_t ms) {
+  const auto& ch = cuts.Changes;
+  auto it = std::lower_bound(ch.begin(), ch.end(), ms,
+                             [](const Change& c, int64_t t) { return c.Ms < t; });
+  const Change* best = nullptr;
+  if (it != ch.end()) best = &*it;
+  if (it != ch.begin() && (best == nullptr || ms - std::prev(it)->Ms < best->Ms - ms)) best = &*std::prev(it);
+  if (best == nullptr) return {};
+  return {best, std::llround(static_cast<double>(ms - best->Ms) * cuts.Rate / 1000.0)};
+}
+
+bool StartInZone(const Cuts& cuts, int64_t ms, int64_t zone, Near* near) {
+  *near = NearestChange(cuts, ms);
+  return near->change != nullptr && near->frames != 0 && std::abs(near->frames) < zone;
+}
+
+bool EndInZone(const Cuts& cuts, int64_t ms, int64_t zone, int64_t gap, Near* near) {
+  *near = NearestChange(cuts, ms);
+  const int64_t f = near->frames;
+  return near->change != nullptr && std::abs(f) < zone && !(f >= -gap && f <= 0);
+}
+
 Result<Cuts> FitsFilm(const Cuts& cuts, const Cuts& film) {
   const auto n = static_cast<int64_t>(cuts.Changes.size());
   if (film.Frames > 0 && n >= film.Frames) {

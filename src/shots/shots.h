@@ -45,6 +45,20 @@ int64_t FrameAt(int64_t ms, double rate);
 // The change times, in order.
 std::vector<int64_t> Times(const Cuts& cuts);
 
+// The change nearest to ms and how many frames (at the cuts' rate, rounded) ms is after it
+// (negative: before); change is null when there are none.
+struct Near {
+  const Change* change = nullptr;
+  int64_t frames = 0;
+};
+Near NearestChange(const Cuts& cuts, int64_t ms);
+
+// The shot-change rule for a zone of zone frames: a start is out of place within the zone of
+// a change unless it is on it; an end unless it is gap frames before it or on it (or any
+// frame between). Sets *near to the change concerned.
+bool StartInZone(const Cuts& cuts, int64_t ms, int64_t zone, Near* near);
+bool EndInZone(const Cuts& cuts, int64_t ms, int64_t zone, int64_t gap, Near* near);
+
 enum class Format { kPlain, kAegisub, kXvid, kEDL };
 // "plain", "aegisub", "xvid", "edl"; the error lists them.
 Result<Format> FormatNamed(std::string_view name);

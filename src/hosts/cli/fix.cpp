@@ -14,6 +14,7 @@
 #include "hosts/cli/profiles.h"
 #include "hosts/cli/steps.h"
 #include "hosts/cli/syncing.h"
+#include "hosts/cli/shots.h"
 #include "model/model.h"
 #include "output/files.h"
 #include "text/format.h"
@@ -39,6 +40,7 @@ std::span<const OptionSpec> options() {
     {"text", "TOOL", textHelp},
     {"to", "FORMAT", "write the files as srt, vtt, ass or ssa"},
     kSyncToOption,
+    kShotsOption,
     kSyncModeOption,
     kForceSyncOption,
     {"out", "DIR", "folder for the new files (default: your settings' output folder)"},
@@ -118,6 +120,7 @@ Result<Plan> readPlan(const Args& a) {
   auto steps = ReadSteps(a);
   if (!steps) return std::unexpected(steps.error());
   p.steps = std::move(*steps);
+  UseShots(p.steps, a);
   p.dryRun = a.Has("dry-run");
   p.jsonLines = a.Has("jsonl");
   p.replaceOriginals = a.Has("replace-originals");
@@ -223,8 +226,10 @@ bool runBatch(Session& s, const Plan& p, const Step& step, const std::vector<std
 // from alive. A dry run's complaints name the step.
 Prepared prepare(Session& s, const Plan& p, const std::string& path, const Step& step,
                  std::vector<std::string>& alive, bool& clean) {
-  if (step.op.Kind != "sync") return Prepared::kReady;
-  Prepared ready = PrepareSync(s, path, step.op, p.dryRun ? step.label + ": " : "");
+  if (step.op.Kind != "sync" && !NeedsShots(step)) return Prepared::kReady;
+  const std::string label = p.dryRun ? step.label + ": " : "";
+  Prepared ready = step.op.Kind == "sync" ? PrepareSync(s, path, step.op, label)
+                                          : PrepareShots(s, path, step.op.Shots, label);
   if (ready == Prepared::kFailed) {
     std::erase(alive, path);
     clean = false;
@@ -258,7 +263,7 @@ bool runAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
   for (size_t k = 0; k < steps.size() && !alive.empty(); ++k) {
     bool save = k + 1 == steps.size();
     const std::vector<std::string> tried = alive;
-    bool go = steps[k].op.Kind == "sync"
+    bool go = steps[k].op.Kind == "sync" || NeedsShots(steps[k])
                   ? runSync(s, p, steps[k], save, alive, clean)
                   : runBatch(s, p, steps[k], tried, save, tried, alive, clean);
     if (!go) return false;
