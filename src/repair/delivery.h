@@ -45,8 +45,8 @@ void FitDurations(model::Document& doc, const profile::Profile& p, Log& log);
 void KeepMinGap(model::Document& doc, const profile::Profile& p, Log& log);
 void Chain(model::Document& doc, const profile::Profile& p, Log& log);
 // Each start or end that the profile's shot-change rule finds out of place moves onto the
-// change (a start) or the minimum gap before it (an end), unless that would make the cue
-// shorter than the profile's minimum duration or bring it within the minimum gap of its
+// change (a start) or the minimum gap before it (an end), unless that would shorten the cue
+// under the profile's minimum duration or bring it within the minimum gap of its
 // neighbours (then it stays, and the check still reports it).
 void SnapToShots(model::Document& doc, const profile::Profile& p, const shots::Cuts& cuts, Log& log);
 // Every start and end of a timed entry moved to the nearest frame boundary at rate; a cue

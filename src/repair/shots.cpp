@@ -63,14 +63,16 @@ void SnapToShots(model::Document& doc, const profile::Profile& p, const shots::C
     }
     const Room room = roomOf(entries, i, prev, p, gapMs);
     shots::Near n;
+    // A move may lengthen a cue that is short already, never shorten one under the minimum.
+    auto longEnough = [&](int64_t d) { return d >= room.minDuration || d >= e.End - e.Start; };
     if (shots::StartInZone(cuts, e.Start, zone, &n) && n.change->Ms >= room.earliestStart &&
-        e.End - n.change->Ms >= room.minDuration) {
+        longEnough(e.End - n.change->Ms)) {
       e.Start = n.change->Ms;
       logSet(log, i, "start", e.Start, "shot change");
     }
     if (shots::EndInZone(cuts, e.End, zone, gap, &n)) {
       const int64_t end = before(cuts, *n.change, gap);
-      if (end <= room.latestEnd && end - e.Start >= room.minDuration) {
+      if (end <= room.latestEnd && longEnough(end - e.Start)) {
         e.End = end;
         logSet(log, i, "end", e.End, "shot change");
       }
