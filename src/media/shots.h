@@ -3,8 +3,8 @@
 //   auto cuts = media::DetectShots("/films/a.mkv", {.Progress = [](double f) {...}, .Stop = t});
 //   for (const shots::Change& c : cuts->Changes) ... c.Frame, c.Ms
 // The video is decoded with the decoder's own frame threads (Threads), skipping what only
-// the picture's looks need (the loop filter; a reduced resolution where the decoder has
-// one), and each frame's luma is scaled to 64x36 (libswscale); nothing else of a frame is
+// the picture's looks need (the loop filter of frames no other refers to; a reduced
+// resolution where the decoder has one), and each frame's luma is scaled to 64x36 (libswscale); nothing else of a frame is
 // kept, so memory grows only with a few numbers per frame (see shots_detect.cpp for how the
 // changes are found from them).
 // Times: a constant-rate film's change at frame f is at shots::FrameMs(f, rate), counted

@@ -1,9 +1,10 @@
 // Shot detection, the decoding side: the video stream decoded with frame threads and the
-// loop filter skipped, each frame's luma scaled to kW x kH, and per frame three differences
-// (see ShotScores): Step and Back are the larger of a 32-bin luma histogram distance and a
-// block-mean difference of an 8x6 grid scaled by the frames' contrast (it holds for dark
-// shots, whose histograms crowd into a few bins); Span is the histogram distance over kSpan
-// frames, which rises through a fade or dissolve whose frame-to-frame steps stay small.
+// loop filter of unreferenced frames skipped, each frame's luma scaled to kW x kH, and per
+// frame three differences (see ShotScores): Step and Back are the larger of a 32-bin luma
+// histogram distance (soft bins) and a block-mean difference of an 8x6 grid scaled by the
+// frames' contrast (it holds for dark shots, whose histograms crowd into a few bins); Span is
+// the histogram distance over kSpan frames, which rises through a fade or dissolve whose
+// frame-to-frame steps stay small.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -53,7 +54,13 @@ void describe(Look& l) {
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) {
       const uint8_t v = l.px[size_t(y * kW + x)];
-      l.hist[v * kBins / 256] += 1.f;
+      // Soft binning: a flat area whose level drifts (a fade over a wall or a sky) moves
+      // its weight from bin to bin gradually instead of in jumps at the bin edges.
+      const float at = float(v) * kBins / 256.f - 0.5f;
+      const int lo = std::clamp(int(std::floor(at)), 0, kBins - 1);
+      const float up = std::clamp(at - float(lo), 0.f, 1.f);
+      l.hist[size_t(lo)] += 1.f - up;
+      l.hist[size_t(std::min(lo + 1, kBins - 1))] += up;
       l.blocks[size_t(y * kBlocksY / kH * kBlocksX + x * kBlocksX / kW)] += v;
       sum += v;
       sq += double(v) * v;
@@ -79,7 +86,7 @@ float difference(const Look& a, const Look& b) {
   // Block means against contrast: a cut between two dark shots moves the means by a few
   // levels where each shot's own contrast is a few levels too. The floor keeps flat noise
   // from counting.
-  const float block = d / (std::max(a.contrast, b.contrast) + 10.f);
+  const float block = d / (std::max(a.contrast, b.contrast) + 16.f);
   return std::max(histDistance(a, b), std::min(1.f, block));
 }
 
@@ -104,7 +111,10 @@ Result<void> openDecoder(Decoder& d, int threads) {
   d.dec->pkt_timebase = d.stream->time_base;
   d.dec->thread_count = threads;
   d.dec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-  d.dec->skip_loop_filter = AVDISCARD_ALL;
+  // The loop filter of frames no other frame refers to: skipping it on every frame saved
+  // a little more, but the pictures then drift between key frames (a dark shot jumped by
+  // three levels at each key frame).
+  d.dec->skip_loop_filter = AVDISCARD_NONREF;
   d.dec->flags2 |= AV_CODEC_FLAG2_FAST;
   // A reduced resolution where the decoder has one, no smaller than four thumbnails across.
   int lowres = 0;

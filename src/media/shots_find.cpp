@@ -22,11 +22,13 @@ constexpr int kWindow = 15;         // frames each side for the local bar of a s
 constexpr int kNear = 25, kFar = 60;  // the frames the span score is compared with
 constexpr float kAbove = 2.5f;        // how far over their median a run must be
 constexpr int kRun = 5;
-constexpr float kStepFloor = 0.25f;
+constexpr float kStepFloor = 0.2f;
 constexpr float kSpanFloor = 0.30f;
 constexpr float kDeviations = 8.f;
 constexpr float kFlashBack = 0.5f;  // a return closer than this share of the step is a flash
 constexpr float kAlone = 0.5f;
+constexpr float kRepeat = 0.03f;  // a step this small, and a quarter of the one before it,
+                                   // is a repeated frame
 constexpr int kApart = 4;           // hard cuts closer than this: the larger one
 
 struct Stats {
@@ -67,7 +69,13 @@ std::vector<int64_t> hardCuts(const ShotScores& s) {
     if (step < kStepFloor) continue;
     const Stats st = local(s.Step, i, kWindow, 1, buf);
     if (step < st.median + kDeviations * std::max(st.mad, 0.01f) || flashAt(s, i)) continue;
-    const float before = s.Step[i - 1], after = i + 1 < s.Step.size() ? s.Step[i + 1] : 0.f;
+    // A repeated frame (a step of next to nothing) is passed over: in a dissolve, a frame repeated
+    // to fill a dropped one makes the next step twice as large, but not alone.
+    const size_t n = s.Step.size();
+    auto repeat = [&](size_t j, size_t k) { return s.Step[j] < kRepeat && s.Step[j] * 4 < s.Step[k]; };
+    const size_t b = i >= 2 && repeat(i - 1, i - 2) ? i - 2 : i - 1;
+    const size_t a = i + 2 < n && repeat(i + 1, i + 2) ? i + 2 : i + 1;
+    const float before = s.Step[b], after = a < n ? s.Step[a] : 0.f;
     if (std::max(before, after) >= kAlone * step) continue;
     if (!out.empty() && int64_t(i) - out.back() < kApart) {
       if (step > s.Step[size_t(out.back())]) out.back() = int64_t(i);
