@@ -1,4 +1,4 @@
-// shots_detect FILE...: each file's detected changes as one JSON object a line
+// bench_shots [--threads=N] FILE...: each file's detected changes as one JSON object a line
 // ({"file", "rate", "variable", "frames", "seconds", "changes": [frames]}); the benchmark's
 // scripts compare them with the truth and with ffmpeg's scene score.
 #include <chrono>
