@@ -199,6 +199,9 @@ export interface MediaInfo {
 }
 
 /** Minimum and maximum sample (-1..1) of each bucket; bucket j covers [j*bucketMs, (j+1)*bucketMs). */
+export type { Shots } from './shotsnap';
+import type { Shots } from './shotsnap';
+
 export interface Peaks {
   bucketMs: number;
   min: number[];
@@ -391,6 +394,8 @@ export const api = {
   analyzeMedia: (path: string) => call<void>('AnalyzeMedia', path),
   mediaInfo: (path: string) => call<MediaInfo>('MediaInfo', path),
   mediaPeaks: (path: string, bucketMs: number) => call<Peaks>('MediaPeaks', path, bucketMs),
+  detectShots: (path: string) => call<void>('DetectShots', path),
+  mediaShots: (path: string) => call<Shots>('MediaShots', path),
   getPairing: (path: string) => call<Pairing | null>('GetPairing', path),
   setPairing: (path: string, media: string) => call<Pairing | null>('SetPairing', path, media),
   pickMedia: async () => (await call<string | null>('PickMedia')) ?? '',

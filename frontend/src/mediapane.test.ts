@@ -201,3 +201,37 @@ describe('a cue of another page chosen on the waveform', () => {
     expect($('.page-label').textContent).toBe('Page 2 / 3 · 401 entries');
   });
 });
+
+describe('shot changes', () => {
+  it('are found for a video with progress, and the pane reads them once found', async () => {
+    let found = false;
+    const fake = await openPage({
+      ...oneFile(3),
+      GetPairing: () => pairing({ hasVideo: true }),
+      MediaShots: () => {
+        if (!found) throw new Error('not detected yet');
+        return { rate: 25, variable: false, frames: 250, changes: [{ frame: 100, ms: 4000 }] };
+      },
+    });
+    await settled();
+    expect(btn('Find shot changes').hidden).toBe(false);
+    await click('Find shot changes');
+    expect(fake.argsOf('DetectShots')).toEqual([[FILM]]);
+    expect(message().textContent).toBe('Finding the shot changes…');
+    fake.progress({ kind: 'shots', current: FILM, done: 400, total: 1000 });
+    await settled();
+    expect(message().textContent).toBe('Finding the shot changes… 40%');
+    found = true;
+    fake.progress({ kind: 'shots', current: FILM, done: 1000, total: 1000, finished: true });
+    await settled();
+    expect($('.notice').textContent).toBe('Shot changes found: episode01.webm');
+    expect(btn('Find shot changes').hidden).toBe(true);
+    expect(fake.argsOf('MediaShots').at(-1)).toEqual([FILM]);
+  });
+
+  it('are not offered for audio alone', async () => {
+    await openPage({ ...oneFile(3), GetPairing: () => pairing({ hasVideo: false }) });
+    await settled();
+    expect(btn('Find shot changes').hidden).toBe(true);
+  });
+});
