@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/internal.h"
 #include "convert/convert.h"
+#include "format/format.h"
 #include "output/files.h"
 #include "output/output.h"
 #include "parser/parser.h"
@@ -275,7 +276,8 @@ Result<Written> App::writeDocument(std::stop_token stop, const std::string& targ
                                                      : prefs.Encoding;
   // A replacement keeps the source's name, so it must keep its format too; refusing here
   // gives a clear message instead of a failed read-back.
-  if (prefs.Overwrite && target != parser::Extension(doc.Path)) {
+  const format::Format* row = format::Find(target);
+  if (prefs.Overwrite && (row == nullptr || !format::Reads(*row, parser::Extension(doc.Path)))) {
     return Fail("replace original requires the same file format");
   }
   Written result{"", shared, ""};

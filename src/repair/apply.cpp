@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "format/format.h"
 #include "model/follow.h"
 #include "profile/profile.h"
 #include "repair/fix.h"
@@ -73,11 +74,8 @@ Lines textStep(model::Document& doc, const Operation& op) {
 }
 
 Lines convertStep(model::Document&, const Operation& op) {
-  constexpr std::array<std::string_view, 4> kFormats = {"srt", "vtt", "ass", "ssa"};
-  for (std::string_view f : kFormats) {
-    if (op.Format == f) return std::vector<std::string>{"Export format: " + op.Format};
-  }
-  return Fail("unsupported target format");
+  if (format::FindWritten(op.Format) == nullptr) return Fail("unsupported target format");
+  return std::vector<std::string>{"Export format: " + op.Format};
 }
 
 struct Kind {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "format/format.h"
 #include "hosts/cli/commands.h"
 #include "hosts/cli/profiles.h"
 #include "hosts/cli/steps.h"
@@ -25,7 +26,10 @@ using text::Escape;
 
 // The options; the help of --repair and --text lists the names of the repair module's tables.
 std::span<const OptionSpec> options() {
-  static const std::string repairHelp = RepairHelp(), textHelp = TextHelp();
+  static const std::string repairHelp = RepairHelp(), textHelp = TextHelp(),
+                           toHelp = "write the files as " + format::SpelledWritten(" or "),
+                           encodingHelp = format::SpelledEncodings(" or ") +
+                                          " (default: the one chosen by a repair, else your settings)";
   static const OptionSpec specs[] = {
     {"repair", "NAMES", repairHelp},
     {"offset", "MS", "shift every time by MS milliseconds (negative: earlier)"},
@@ -37,7 +41,7 @@ std::span<const OptionSpec> options() {
     {"case-sensitive", "", "the preceding --replace matches letter case exactly"},
     {"whole-word", "", "the preceding --replace matches whole words only"},
     {"text", "TOOL", textHelp},
-    {"to", "FORMAT", "write the files as srt, vtt, ass or ssa"},
+    {"to", "FORMAT", toHelp},
     kSyncToOption,
     kSyncModeOption,
     kForceSyncOption,
@@ -46,8 +50,7 @@ std::span<const OptionSpec> options() {
     {"replace-originals", "", "replace the source files instead (a .bak backup is always made "
                               "first); needs --yes"},
     {"yes", "", "confirm --replace-originals"},
-    {"encoding", "NAME", "UTF-8, UTF-16LE or Windows-1252 (default: the one chosen by a "
-                         "repair, else your settings)"},
+    {"encoding", "NAME", encodingHelp},
     {"max-chars", "N", "line width for --text wrap and the issue scan"},
     {"max-lines", "N", "line count for --text wrap"},
     {"cps", "X", "reading-speed threshold for the issue scan"},
