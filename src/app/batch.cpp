@@ -11,6 +11,7 @@
 #include "convert/convert.h"
 #include "format/format.h"
 #include "output/files.h"
+#include "repair/kinds.h"
 #include "output/output.h"
 #include "parser/parser.h"
 #include "text/aside.h"
@@ -101,7 +102,7 @@ void App::batchJob(std::stop_token stop, const Batch& batch) {
   Progress p;
   p.Kind = "batch";
   p.Total = static_cast<int64_t>(batch.paths.size());
-  const bool oneByOne = batch.op.Kind == "sync" || (batch.save && batch.prefs.Overwrite);
+  const bool oneByOne = repair::NeedsService(batch.op) || (batch.save && batch.prefs.Overwrite);
   const size_t threads = oneByOne ? 1
                          : ctx_.batchThreads != 0
                              ? ctx_.batchThreads
@@ -173,7 +174,7 @@ App::Outcome App::batchWorkOf(std::stop_token stop, const Batch& batch, const st
     if (const Pairing* p = pairings_.Find(path)) paired = p->Media.path;
   }
   out.before = out.doc;
-  if (batch.op.Kind == "sync") {
+  if (repair::NeedsService(batch.op)) {
     // Each file pairs with its own media, analysed here when it is not kept already: the
     // media the file is paired with, else the one beside it.
     repair::Operation op = batch.op;

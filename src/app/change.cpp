@@ -9,6 +9,7 @@
 #include "format/format.h"
 #include "repair/apply.h"
 #include "repair/edit.h"
+#include "repair/kinds.h"
 #include "repair/replace.h"
 
 namespace lumora::app {
@@ -64,7 +65,7 @@ Result<app::Preview> App::Preview(const std::string& path, const repair::Operati
     op = withProfile(given, prefs_);
   }
   const model::Document& before = *shown;
-  if (op.Kind == "sync") {
+  if (repair::NeedsService(op)) {
     auto synced = syncDocument(before, op, nullptr);
     if (!synced) return std::unexpected(synced.error());
     app::Preview out;
@@ -77,14 +78,14 @@ Result<app::Preview> App::Preview(const std::string& path, const repair::Operati
   const bool changes = repair::ChangesDocument(op);
   model::Document work = changes ? before : model::Document{};
   app::Preview out;
-  if (op.Kind == "replace") {
+  if (repair::CountsMatches(op)) {
     auto matches = repair::Replace(work, false, op);
     if (!matches) return std::unexpected(matches.error());
     out.Matches = *matches;
   }
   if (auto done = repair::ApplyToScratch(work, op); !done) return std::unexpected(done.error());
   if (changes) compare(before, work, out);
-  if (op.Kind == "convert" && op.Format != before.Format) {
+  if (repair::SetsTarget(op) && op.Format != before.Format) {
     conversionWarnings(before.Format, op.Format, out.Warnings);
   }
   return out;
@@ -129,7 +130,7 @@ Result<void> App::change(const std::string& path, const Work& work) {
 }
 
 Result<void> App::Apply(const std::string& path, const repair::Operation& given) {
-  if (given.Kind == "sync") return applySync(path, given);
+  if (repair::NeedsService(given)) return applySync(path, given);
   repair::Operation op;
   {
     std::lock_guard lock(mu_);

@@ -17,6 +17,7 @@
 #include "hosts/cli/syncing.h"
 #include "model/model.h"
 #include "output/files.h"
+#include "repair/kinds.h"
 #include "text/format.h"
 
 namespace lumora::cli {
@@ -226,7 +227,7 @@ bool runBatch(Session& s, const Plan& p, const Step& step, const std::vector<std
 // from alive. A dry run's complaints name the step.
 Prepared prepare(Session& s, const Plan& p, const std::string& path, const Step& step,
                  std::vector<std::string>& alive, bool& clean) {
-  if (step.op.Kind != "sync") return Prepared::kReady;
+  if (!repair::NeedsService(step.op)) return Prepared::kReady;
   Prepared ready = PrepareSync(s, path, step.op, p.dryRun ? step.label + ": " : "");
   if (ready == Prepared::kFailed) {
     std::erase(alive, path);
@@ -261,7 +262,7 @@ bool runAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
   for (size_t k = 0; k < steps.size() && !alive.empty(); ++k) {
     bool save = k + 1 == steps.size();
     const std::vector<std::string> tried = alive;
-    bool go = steps[k].op.Kind == "sync"
+    bool go = repair::NeedsService(steps[k].op)
                   ? runSync(s, p, steps[k], save, alive, clean)
                   : runBatch(s, p, steps[k], tried, save, tried, alive, clean);
     if (!go) return false;
@@ -271,7 +272,7 @@ bool runAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
 
 void printPreview(const std::string& path, const Step& step, const app::Preview& preview) {
   std::cout << Escape(path) << ": " << Escape(step.label) << ": ";
-  if (step.op.Kind == "replace") std::cout << preview.Matches << " matches, ";
+  if (repair::CountsMatches(step.op)) std::cout << preview.Matches << " matches, ";
   std::cout << preview.Changed
             << (preview.Changed == 1 ? " entry would change\n" : " entries would change\n");
   if (preview.Sync) std::cout << "  " << DescribeSync(*preview.Sync, "  ");
