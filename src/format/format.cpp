@@ -121,6 +121,17 @@ TimeStyle TimeOf(std::string_view name) {
   return f == nullptr ? T::Comma : f->Time;
 }
 
+std::string_view FamilyName(FormatFamily f) {
+  constexpr std::array<std::string_view, 7> kNames = {"blocks", "script", "xml",  "binary",
+                                                      "frames", "image",  "track"};
+  return kNames[static_cast<size_t>(f)];
+}
+
+std::string_view TimeStyleName(TimeStyle t) {
+  constexpr std::array<std::string_view, 4> kNames = {"comma", "dot", "centiseconds", "frames"};
+  return kNames[static_cast<size_t>(t)];
+}
+
 std::span<const std::string_view> OutputEncodings() { return kEncodings; }
 
 bool Encodes(const Format& f, std::string_view encoding) {

@@ -92,6 +92,11 @@ bool IsBlocks(std::string_view name);  // SubRip or WebVTT
 // The time-code style of a format's name; Comma for an unknown name.
 TimeStyle TimeOf(std::string_view name);
 
+// The lower-case names of a family ("blocks", "script", ...) and of a time-code style
+// ("comma", "dot", "centiseconds", "frames"), for the page's module of names.
+std::string_view FamilyName(FormatFamily f);
+std::string_view TimeStyleName(TimeStyle t);
+
 // The encodings any format can be written in, in the settings' and menus' order.
 std::span<const std::string_view> OutputEncodings();
 // Whether format f can be written in encoding.
