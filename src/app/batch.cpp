@@ -179,7 +179,7 @@ App::Outcome App::batchWorkOf(std::stop_token stop, const Batch& batch, const st
     // media the file is paired with, else the one beside it.
     repair::Operation op = batch.op;
     if (op.Media.empty()) op.Media = paired;
-    auto synced = syncDocument(*out.doc, op, &stop);
+    auto synced = serviceStep(*out.doc, op, &stop);
     if (!synced) out.error = synced.error();
     else if (!synced->doc) out.error = Error{synced->refusal};
     else {

@@ -66,7 +66,7 @@ Result<app::Preview> App::Preview(const std::string& path, const repair::Operati
   }
   const model::Document& before = *shown;
   if (repair::NeedsService(op)) {
-    auto synced = syncDocument(before, op, nullptr);
+    auto synced = serviceStep(before, op, nullptr);
     if (!synced) return std::unexpected(synced.error());
     app::Preview out;
     if (synced->doc) compare(before, *synced->doc, out);
@@ -130,7 +130,7 @@ Result<void> App::change(const std::string& path, const Work& work) {
 }
 
 Result<void> App::Apply(const std::string& path, const repair::Operation& given) {
-  if (repair::NeedsService(given)) return applySync(path, given);
+  if (repair::NeedsService(given)) return applyServiceStep(path, given);
   repair::Operation op;
   {
     std::lock_guard lock(mu_);
