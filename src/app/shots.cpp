@@ -8,6 +8,7 @@
 #include "app/pairing.h"
 #include "media/shots.h"
 #include "output/files.h"
+#include "repair/kinds.h"
 #include "text/format.h"
 
 namespace lumora::app {
@@ -16,7 +17,7 @@ namespace {
 constexpr int64_t kThousandths = 1000;
 
 bool needsShots(const repair::Operation& op) {
-  if (op.Kind != "repair") return false;
+  if (!repair::Takes(op, "shots")) return false;
   for (const repair::Switch& s : repair::Switches()) {
     if (s.NeedsShots && op.Repair.*s.Field) return true;
   }

@@ -8,6 +8,7 @@
 #include "hosts/cli/commands.h"
 #include "model/model.h"
 #include "output/files.h"
+#include "repair/kinds.h"
 #include "text/format.h"
 
 namespace lumora::cli {
@@ -105,12 +106,12 @@ int Shots(std::span<char* const> argv) {
 void UseShots(std::vector<Step>& steps, const Args& args) {
   if (!args.Has("shots")) return;
   for (Step& s : steps) {
-    if (s.op.Kind == "repair") s.op.Shots = output::AbsPath(args.Last("shots"));
+    if (repair::Takes(s.op, "shots")) s.op.Shots = output::AbsPath(args.Last("shots"));
   }
 }
 
 bool NeedsShots(const Step& step) {
-  if (step.op.Kind != "repair") return false;
+  if (!repair::Takes(step.op, "shots")) return false;
   for (const repair::Switch& s : repair::Switches()) {
     if (s.NeedsShots && step.op.Repair.*s.Field) return true;
   }
