@@ -1,10 +1,9 @@
 // Shot detection, the decoding side: the video stream decoded with frame threads and the
 // loop filter of unreferenced frames skipped, each frame's luma scaled to kW x kH, and per
-// frame three differences (see ShotScores): Step and Back are the larger of a 32-bin luma
-// histogram distance (soft bins) and a block-mean difference of an 8x6 grid scaled by the
-// frames' contrast (it holds for dark shots, whose histograms crowd into a few bins); Span is
-// the histogram distance over kSpan frames, which rises through a fade or dissolve whose
-// frame-to-frame steps stay small.
+// frame three differences (see ShotScores): Step and Back are a block-mean difference of an
+// 8x6 grid scaled by the frames' contrast (so it holds for dark shots, whose levels differ by
+// a few steps only); Span is the distance between 32-bin luma histograms (soft bins) kSpan
+// frames apart, which rises through a fade or dissolve whose frame-to-frame steps stay small.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -86,8 +85,7 @@ float difference(const Look& a, const Look& b) {
   // Block means against contrast: a cut between two dark shots moves the means by a few
   // levels where each shot's own contrast is a few levels too. The floor keeps flat noise
   // from counting.
-  const float block = d / (std::max(a.contrast, b.contrast) + 16.f);
-  return std::max(histDistance(a, b), std::min(1.f, block));
+  return std::min(1.f, d / (std::max(a.contrast, b.contrast) + 16.f));
 }
 
 struct Decoder {
