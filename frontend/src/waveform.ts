@@ -113,7 +113,8 @@ export class Waveform {
     this.range = range;
     this.level = levelOf(peaks);
     this.playhead = h('span', { class: 'media-playhead', aria: { hidden: 'true' } });
-    this.lines = h('div', { class: 'media-shot-lines', aria: { hidden: 'true' } });
+    // A span, as the playhead: the wave box's first div is wavesurfer's own.
+    this.lines = h('span', { class: 'media-shot-lines', aria: { hidden: 'true' } });
     container.append(this.lines, this.playhead);
     this.width = container.clientWidth;
     this.pxPerSec = pxPerSecond(range, this.width);
@@ -283,6 +284,12 @@ export class Waveform {
 
   seek(ms: number): void {
     this.ws.setTime(ms / 1000);
+    // While the media is still seeking (a frame step right after another), wavesurfer keeps
+    // the time for a readiness that does not come again; the media element takes it at once.
+    const media = this.ws.getMediaElement();
+    if (media && media.readyState >= HTMLMediaElement.HAVE_METADATA && media.readyState < HTMLMediaElement.HAVE_FUTURE_DATA) {
+      media.currentTime = ms / 1000;
+    }
   }
 
   destroy(): void {
