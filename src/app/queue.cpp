@@ -174,9 +174,9 @@ Result<IssueRun> App::GetIssues(const std::string& path, const IssueQuery& q) {
   run.Report = model::Report{r.Path, {}, r.Repairs, r.OriginalCount, r.FinalCount, r.Output, r.Error};
   for (const model::Issue& i : all) {
     auto code = std::find_if(run.Codes.begin(), run.Codes.end(),
-                             [&](const auto& c) { return c.first == i.Code.view(); });
-    if (code == run.Codes.end()) run.Codes.emplace_back(i.Code.str(), 1);
-    else ++code->second;
+                             [&](const auto& c) { return c.Code == i.Code.view(); });
+    if (code == run.Codes.end()) run.Codes.push_back({i.Code.str(), 1});
+    else ++code->Count;
     if (!q.Code.empty() && (i.Code.view() == wanted) == without) continue;
     if (!q.Severity.empty() && i.Severity.view() != q.Severity) continue;
     if (run.Matching >= q.Offset && run.Matching - q.Offset < q.Limit) run.Report.Issues.push_back(i);
