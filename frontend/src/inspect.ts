@@ -28,6 +28,8 @@ export interface InspectHost {
   notice(text: string, error?: boolean): void;
   /** Lists the queue and shows the selected file again. */
   refresh(): Promise<void>;
+  /** Whether the shown file may be drawn anew: no typed edits, or the user lets them go. */
+  mayRedraw(): boolean;
   /** Shows an issue's entry in the table. */
   openIssue(issue: Issue): Promise<void>;
 }
@@ -279,6 +281,7 @@ export class InspectPanel {
     const drop = button('Drop block', { class: 'small' });
     toCue.addEventListener('click', () =>
       void this.host.run(async () => {
+        if (!this.host.mayRedraw()) return;
         await api.blockToCue(this.host.selected, b.number, parseTime(start.value), parseTime(end.value), text.value);
         await this.host.refresh();
         this.host.notice(`Unreadable block ${b.number} is now entry ${b.entry}.`);
@@ -286,6 +289,7 @@ export class InspectPanel {
     );
     drop.addEventListener('click', () =>
       void this.host.run(async () => {
+        if (!this.host.mayRedraw()) return;
         await api.dropBlock(this.host.selected, b.number);
         await this.host.refresh();
         this.host.notice(`Unreadable block ${b.number} dropped.`);

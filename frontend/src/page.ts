@@ -86,6 +86,7 @@ export class Page implements DialogHost {
     this.el.status.textContent = `${p.kind}: ${p.current}`;
   });
   private finishedJobs = 0;
+  private analysisError = ''; // the failure of the running analysis, told with its final event
   private listing: Promise<void> | null = null; // a listing of the queue during an import
   private listedAt = 0; // when the last one started (performance.now)
   private readonly listeners = new AbortController();
@@ -119,6 +120,7 @@ export class Page implements DialogHost {
       run: (fn) => this.run(fn),
       notice: (text, error) => this.notice(text, error),
       refresh: () => this.refresh(),
+      mayRedraw: () => this.mayDropEdits(this.selected),
       openIssue: (issue) => this.rows.revealEntry(issue.entry),
     });
     this.el = this.build();
@@ -456,9 +458,14 @@ export class Page implements DialogHost {
 
   /**
    * A media analysis: the status bar shows it like any job, in thousandths; when it ends the
-   * pane and the sync dialog are told, and the notice says how it went.
+   * pane and the sync dialog are told, and the notice says how it went. A failure comes in
+   * the event before the final one (which, as every job's, has no error of its own), so the
+   * final one is told with it.
    */
-  private async onAnalysis(p: Progress): Promise<void> {
+  private async onAnalysis(event: Progress): Promise<void> {
+    if (event.error && !event.finished) this.analysisError = event.error;
+    const p = event.finished && !event.error && this.analysisError ? { ...event, error: this.analysisError } : event;
+    if (p.finished) this.analysisError = '';
     this.setBusy(!p.finished);
     this.el.progress.max = Math.max(1, p.total);
     this.el.progress.value = p.done;
@@ -546,11 +553,14 @@ export class Page implements DialogHost {
   async reloadFile(path: string): Promise<void> {
     if (this.busy || !this.mayDropEdits(path)) return;
     if (!(await api.reload(path))) return;
-    if (path === this.selected) {
+    // Another file's reload changes only its queue row; the shown file, and what is typed
+    // into it, stay as they are.
+    if (path !== this.selected) await this.refreshQueue();
+    else {
       this.rows.setPending(false);
       this.rows.page = 0;
+      await this.refresh();
     }
-    await this.refresh();
     this.notice(`Reloaded from disk: ${baseName(path)}`);
   }
 
@@ -652,7 +662,9 @@ export class Page implements DialogHost {
 
   // ---- Commands -------------------------------------------------------------------------
 
+  // Scanning redraws the shown file: typed edits are applied first, as a page turn does.
   private async scan(): Promise<void> {
+    if (this.pending) await this.rows.applyEdits();
     await api.scan('');
     await this.refresh();
     this.notice('Queue scanned. No subtitle text or timing was modified.');
@@ -670,6 +682,7 @@ export class Page implements DialogHost {
   }
 
   private async redo(): Promise<void> {
+    if (!this.mayDropEdits(this.selected)) return;
     await api.history(this.selected, true);
     await this.refresh();
     this.notice('Redone.');

@@ -47,11 +47,45 @@ function profileNumbers(p: DeliveryProfile) {
   };
 }
 
+/** Settings' fields as their texts and states. */
+interface Draft {
+  outputFolder: string;
+  suffix: string;
+  encoding: string;
+  format: string;
+  maxChars: string;
+  maxLines: string;
+  cps: string;
+  overwrite: boolean;
+  profile: string;
+  spelling: string;
+}
+
+function draftOf(s: Readonly<Settings>): Draft {
+  return {
+    outputFolder: s.outputFolder,
+    suffix: s.suffix,
+    encoding: s.encoding,
+    format: s.format,
+    maxChars: String(s.maxChars),
+    maxLines: String(s.maxLines),
+    cps: String(s.cps),
+    overwrite: s.overwrite,
+    profile: s.profile ?? '',
+    spelling: spellingOf(s),
+  };
+}
+
 export class SettingsDialogs {
   constructor(private readonly f: DialogFrame) {}
 
+  /** Settings' fields as typed, kept while "Delivery profiles…" has the frame. */
+  private draft: Draft | null = null;
+
+  /** Settings: the saved values, or the choices not yet saved when the profiles were managed. */
   show(): void {
-    const s = this.f.page.settings;
+    const s = this.draft ?? draftOf(this.f.page.settings);
+    this.draft = null;
     const folder = textField('Output folder', s.outputFolder);
     const browse = button('Browse…');
     browse.addEventListener('click', () =>
@@ -67,8 +101,20 @@ export class SettingsDialogs {
     const maxLines = numberField('Max lines per subtitle', s.maxLines);
     const cps = numberField('CPS warning threshold', s.cps);
     const overwrite = checkField('Replace original files (requires a warning confirmation for each save job)', s.overwrite);
-    const profile = this.profileChoice(s.profile ?? '');
-    const spelling = spellingField(spellingOf(s));
+    const spelling = spellingField(s.spelling);
+    const read = (): Draft => ({
+      outputFolder: folder.input.value,
+      suffix: suffix.input.value,
+      encoding: encoding.select.value,
+      format: format.select.value,
+      maxChars: maxChars.input.value,
+      maxLines: maxLines.input.value,
+      cps: cps.input.value,
+      overwrite: overwrite.input.checked,
+      profile: profile.select.value,
+      spelling: spelling.value(),
+    });
+    const profile = this.profileChoice(s.profile, () => (this.draft = read()));
     replaceChildren(
       this.f.body,
       h('div', { class: 'folder-row' }, folder.el, browse),
@@ -80,20 +126,12 @@ export class SettingsDialogs {
     );
     this.f.apply = async () => {
       const page = this.f.page;
-      // Settings this dialog does not show (the profile, say) are kept as they are.
-      const typed: Settings = { ...page.settings, ...settingsRecord({
-        outputFolder: folder.input.value,
-        suffix: suffix.input.value,
-        encoding: encoding.select.value,
-        format: format.select.value,
-        maxChars: maxChars.input.value,
-        maxLines: maxLines.input.value,
-        cps: cps.input.value,
-        overwrite: overwrite.input.checked,
-      }) };
-      const record = withSpelling(typed, spelling.value());
+      const { profile: chosen, spelling: language, ...fields } = read();
+      // Settings this dialog does not show (the media pane's height, say) are kept as they are.
+      const typed: Settings = { ...page.settings, ...settingsRecord(fields) };
+      const record = withSpelling(typed, language);
       // The settings file holds a profile only once one is chosen.
-      if (profile.select.value) record.profile = profile.select.value;
+      if (chosen) record.profile = chosen;
       else delete record.profile;
       await api.saveSettings(record);
       page.useSettings(record);
@@ -105,7 +143,7 @@ export class SettingsDialogs {
   }
 
   /** Settings' choice of the active delivery profile ("" for none) and the way to manage them. */
-  private profileChoice(current: string): { el: HTMLElement; select: HTMLSelectElement } {
+  private profileChoice(current: string, leaving: () => void): { el: HTMLElement; select: HTMLSelectElement } {
     const select = h('select', { attrs: { 'aria-label': 'Delivery profile', 'aria-describedby': 'profile-note' } });
     const option = (value: string, text: string) => {
       const o = h('option', { text });
@@ -122,8 +160,11 @@ export class SettingsDialogs {
         else chosen.textContent = profileLabel(p);
       }
     }, () => undefined);
-    const manage = button('Delivery profiles…', { title: 'Copy, edit and delete delivery profiles (unsaved settings are dropped)' });
-    manage.addEventListener('click', () => this.f.open('profiles'));
+    const manage = button('Delivery profiles…', { title: 'Copy, edit and delete delivery profiles (Settings keeps the choices not yet saved)' });
+    manage.addEventListener('click', () => {
+      leaving();
+      this.f.open('profiles');
+    });
     const el = h(
       'div',
       { class: 'folder-row' },

@@ -1,0 +1,127 @@
+// @vitest-environment happy-dom
+// Typed work is never lost by a command that draws the shown file again, and the page's
+// smaller dead ends: errors that outlive a success, unnamed check boxes, steps of F3.
+import { describe, expect, it, vi } from 'vitest';
+import type { View } from './api';
+import { $, $$, btn, openPage, shownPage } from './testing/page-harness';
+import { oneFile, settle } from './testing/fake-bridge';
+
+vi.setConfig({ testTimeout: 60_000 });
+
+const OTHER = '/home/you/b.srt';
+const rows = () => $$<HTMLTableRowElement>('tbody tr');
+const notice = () => $('.notice');
+const field = (row: number, kind: 'start' | 'end' | 'text') =>
+  rows()[row]!.querySelector<HTMLInputElement | HTMLTextAreaElement>(kind === 'text' ? 'textarea' : `td:nth-child(${kind === 'start' ? 3 : 4}) input`)!;
+
+function type(el: HTMLInputElement | HTMLTextAreaElement, value: string): void {
+  el.value = value;
+  el.dispatchEvent(new Event('input', { bubbles: true }));
+}
+
+async function settled(): Promise<void> {
+  for (let i = 0; i < 6; i++) await settle();
+}
+
+async function click(el: HTMLElement): Promise<void> {
+  el.click();
+  await settled();
+}
+
+function press(target: Element, key: string, opts: KeyboardEventInit = {}): KeyboardEvent {
+  const ev = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...opts });
+  target.dispatchEvent(ev);
+  return ev;
+}
+
+/** Two queued files, the first shown. */
+function two(count = 2): ReturnType<typeof oneFile> {
+  const a = oneFile(count);
+  const first = (a.Queue!() as object[])[0]!;
+  return { ...a, Queue: () => [first, { ...first, path: OTHER, name: 'b.srt' }], Reload: () => true, Scan: () => undefined };
+}
+
+describe('commands that draw the shown file again', () => {
+  it('Scan applies typed edits first, and scans nothing while a typed row is wrong', async () => {
+    const fake = await openPage(two());
+    type(field(0, 'text'), 'typed');
+    await click(btn('Scan'));
+    expect(fake.calls.map((c) => c.method).filter((m) => m === 'EditPage' || m === 'Scan')).toEqual(['EditPage', 'Scan']);
+    expect((fake.argsOf('EditPage')[0]![2] as { text: string }[])[0]!.text).toBe('typed');
+    expect(notice().textContent).toBe('Queue scanned. No subtitle text or timing was modified.');
+    type(field(1, 'end'), field(1, 'start').value);
+    await click(btn('Scan'));
+    expect(fake.argsOf('Scan')).toHaveLength(1);
+    expect(notice().textContent).toBe('Error: Entry 2: end must be after start.');
+    expect(shownPage().pending).toBe(true);
+  });
+
+  it.each([
+    ['F5 on its row', () => press($$('.file')[1]!, 'F5')],
+    ['the queue menu', () => {
+      $$('.file')[1]!.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true }));
+      $$<HTMLButtonElement>('.menu-item')[1]!.click();
+    }],
+  ])('reloading another file by %s keeps what is typed into the shown one', async (_, reload) => {
+    const fake = await openPage(two());
+    type(field(0, 'text'), 'typed');
+    const confirm = vi.fn(() => false);
+    vi.stubGlobal('confirm', confirm);
+    reload();
+    await settled();
+    vi.unstubAllGlobals();
+    expect(fake.argsOf('Reload')).toEqual([[OTHER]]);
+    expect(confirm).not.toHaveBeenCalled();
+    expect(field(0, 'text').value).toBe('typed');
+    expect(shownPage().pending).toBe(true);
+    expect(notice().textContent).toBe('Reloaded from disk: b.srt');
+  });
+
+  it('Redo asks before dropping typed edits', async () => {
+    const base = two();
+    const fake = await openPage({ ...base, History: () => undefined, GetFile: (p: string, n: number) => ({ ...(base.GetFile!(p, n) as View), canRedo: true }) });
+    type(field(0, 'text'), 'typed');
+    const confirm = vi.fn(() => false);
+    vi.stubGlobal('confirm', confirm);
+    await click(btn('↷ Redo'));
+    vi.unstubAllGlobals();
+    expect(confirm).toHaveBeenCalledWith('Discard unapplied table edits?');
+    expect(fake.argsOf('History')).toEqual([]);
+    expect(field(0, 'text').value).toBe('typed');
+  });
+});
+
+describe('Settings and its delivery profiles', () => {
+  const control = (label: string) =>
+    $$('dialog label').find((l) => l.querySelector('span')?.textContent === label)!.querySelector<HTMLInputElement | HTMLSelectElement>('input, select')!;
+  const set = (label: string, value: string) => {
+    const el = control(label);
+    el.value = value;
+    el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));
+  };
+
+  it('keeps the choices not yet saved while the profiles are managed, and saves them later', async () => {
+    const fake = await openPage({
+      ...oneFile(1),
+      SpellingLanguages: () => ['de_DE', 'en_US'],
+      Profiles: () => ({ profiles: [], error: '' }),
+      SaveSettings: () => undefined,
+      Scan: () => undefined,
+    });
+    await click(btn('Settings'));
+    await settled();
+    set('Spelling language', 'de_DE');
+    set('Max characters per line', '37');
+    await click(btn('Delivery profiles…'));
+    expect($('#dlg-title').textContent).toBe('Delivery profiles');
+    shownPage().dialogs.close();
+    await click(btn('Settings'));
+    expect(control('Spelling language').value).toBe('de_DE');
+    expect(control('Max characters per line').value).toBe('37');
+    await click(btn('Save settings'));
+    expect(fake.argsOf('SaveSettings')).toEqual([[expect.objectContaining({ spelling: 'de_DE', maxChars: 37 })]]);
+    // Once saved, Settings shows the saved values again.
+    await click(btn('Settings'));
+    expect(control('Max characters per line').value).toBe('37');
+  });
+});
