@@ -125,3 +125,26 @@ describe('Settings and its delivery profiles', () => {
     expect(control('Max characters per line').value).toBe('37');
   });
 });
+
+describe('rows as read', () => {
+  it('an untouched row with zero duration does not stop the edits of its page', async () => {
+    const base = oneFile(3);
+    const fake = await openPage({
+      ...base,
+      GetFile: (p: string, n: number) => {
+        const v = base.GetFile!(p, n) as View;
+        v.doc.entries[1]!.end = v.doc.entries[1]!.start; // as read: zero duration
+        return v;
+      },
+    });
+    type(field(0, 'text'), 'typed');
+    await click(btn('Apply Edits'));
+    expect(notice().textContent).toBe('Entry edits applied. Undo is available.');
+    const sent = fake.argsOf('EditPage')[0]![2] as { start: number; end: number; text: string }[];
+    expect(sent.map((e) => [e.start, e.end, e.text])).toEqual([[0, 2000, 'typed'], [3000, 3000, 'line 2'], [6000, 8000, 'line 3']]);
+    // Changed, the same row is read and refused.
+    type(field(1, 'text'), 'now changed');
+    await click(btn('Apply Edits'));
+    expect(notice().textContent).toBe('Error: Entry 2: end must be after start.');
+  });
+});

@@ -88,6 +88,7 @@ describe('typed edits are never lost or stuck', () => {
   it('reveals the failing row: focus in its end field, marked, the rest as typed', async () => {
     const fake = await openPage(withBadRow());
     type(field(0, 'text'), 'typed');
+    type(field(1, 'end'), '00:00:02.000'); // only changed rows are read
     await click(btn('Apply Edits'));
     expect(notice()).toBe('Error: Entry 2: end must be after start.');
     expect(rows()[1]!.classList.contains('failing')).toBe(true);
