@@ -225,6 +225,7 @@ export const api = {
   ignoreWord: (word: string) => call<void>('IgnoreWord', word),
   addWord: (word: string) => call<void>('AddWord', word),
   pageSpelling: (path: string, page: number) => call<SpellingPage>('PageSpelling', path, page),
+  findEntry: (path: string, op: Operation, from: number, backward: boolean) => call<number>('FindEntry', path, op, from, backward),
 };
 
 export type Api = typeof api;

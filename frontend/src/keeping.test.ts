@@ -4,6 +4,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { View } from './api';
 import { $, $$, btn, openPage, shownPage } from './testing/page-harness';
+import type { Operation } from './api';
 import { oneFile, settle } from './testing/fake-bridge';
 
 vi.setConfig({ testTimeout: 60_000 });
@@ -148,3 +149,72 @@ describe('rows as read', () => {
     expect(notice().textContent).toBe('Error: Entry 2: end must be after start.');
   });
 });
+
+describe('find across pages', () => {
+  // Entries 3, 1,900 and 1,950 of 2,000 say "needle".
+  const needles = () => {
+    const base = oneFile(2000);
+    return {
+      ...base,
+      GetFile: (p: string, n: number) => {
+        const v = base.GetFile!(p, n) as View;
+        for (const e of v.doc.entries) if ([3, 1900, 1950].includes(e.index)) e.text = `a needle ${e.index}`;
+        return v;
+      },
+    };
+  };
+  const search: Operation = { kind: 'replace', find: 'needle', replace: '' };
+
+  it('jumps to a match nine pages on with one search and one page read', async () => {
+    const fake = await openPage(needles());
+    shownPage().showMatches(search);
+    press(document.body, 'F3');
+    await settled();
+    expect(rows()[2]!.classList.contains('target')).toBe(true);
+    press(document.body, 'F3');
+    await settled();
+    expect($('.page-label').textContent).toBe('Page 10 / 10 · 2,000 entries');
+    expect(rows()[99]!.classList.contains('target')).toBe(true);
+    expect(fake.argsOf('GetPage').map((a) => a[1])).toEqual([0, 9]);
+    expect(fake.argsOf('FindEntry')).toEqual([[expect.any(String), search, 200, false]]);
+  });
+
+  it('F3 pressed again before the next page came moves one match further, not the same one', async () => {
+    const base = needles();
+    let release: () => void = () => undefined;
+    const slow = new Promise<void>((r) => (release = r));
+    const find = pieceFinder(base);
+    const fake = await openPage({
+      ...base,
+      FindEntry: async (path: string, op: Operation, from: number, backward: boolean) => {
+        await slow;
+        return find(path, op, from, backward);
+      },
+    });
+    shownPage().showMatches(search);
+    press(document.body, 'F3'); // entry 3, on this page
+    await settled();
+    press(document.body, 'F3'); // entry 1,900: waits for the service
+    press(document.body, 'F3'); // entry 1,950: must follow it
+    await settled();
+    release();
+    await settled();
+    await settled();
+    expect($('.page-label').textContent).toBe('Page 10 / 10 · 2,000 entries');
+    expect(rows()[149]!.classList.contains('target')).toBe(true);
+    expect(fake.argsOf('FindEntry')).toHaveLength(1);
+  });
+});
+
+/** The service's search as the fake bridge answers it, over a script's GetFile. */
+function pieceFinder(handlers: ReturnType<typeof oneFile>): (path: string, op: Operation, from: number, backward: boolean) => Promise<number> {
+  return async (path, op, from, backward) => {
+    const needle = op.find!.toLowerCase();
+    const total = (handlers.GetFile!(path, 0) as View).total;
+    for (let n = from + (backward ? -1 : 1); n >= 1 && n <= total; n += backward ? -1 : 1) {
+      const v = handlers.GetFile!(path, Math.floor((n - 1) / 200)) as View;
+      if (v.doc.entries[(n - 1) % 200]!.text.toLowerCase().includes(needle)) return n;
+    }
+    return 0;
+  };
+}

@@ -6,7 +6,7 @@ import type { Operation, View } from './api';
 import { button, h } from './dom';
 import { editRows, readRows, renumber, RowError, type LocalAction } from './edits';
 import { finderOf, type Finder } from './find';
-import { hasNext, hasPrevious, locateEntry, pageCount, pageLabel, parseGoTo } from './paging';
+import { hasNext, hasPrevious, locateEntry, PAGE_SIZE, pageCount, pageLabel, parseGoTo } from './paging';
 import { EntryTable } from './table';
 import { groupThousands } from './time';
 
@@ -63,9 +63,12 @@ export class TablePane {
     title: 'Go to (Ctrl+G): entry number, time or page',
     attrs: { placeholder: 'Go to… #, 0:01:30, p12', 'aria-label': 'Go to entry, time or page', 'aria-keyshortcuts': 'Control+G', spellcheck: 'false', autocomplete: 'off' },
   });
-  // The search whose matches the table shows, and the row of the match shown last.
+  // The search whose matches the table shows (its operation, for the service's search), the
+  // row of the match shown last, and the steps through them, one after another.
   private finder: Finder | null = null;
+  private search: Operation | null = null;
   private findRow = -1;
+  private steps: Promise<void> = Promise.resolve();
 
   constructor(
     private readonly host: TableHost,
@@ -202,6 +205,7 @@ export class TablePane {
   /** Shows the matches of a Find / Replace search in the table (none: stops showing them). */
   showMatches(op: Operation | null): void {
     this.finder = op ? finderOf(op) : null;
+    this.search = this.finder ? op : null;
     this.findRow = -1;
     this.markMatches();
   }
@@ -213,34 +217,48 @@ export class TablePane {
     if (f) this.findLabel.textContent = `Matches of “${f.label}”: ${n} on this page`;
   }
 
-  /** Shows the next (1) or previous (-1) match, on this page or the pages after or before it. */
-  async findStep(dir: 1 | -1): Promise<void> {
+  /**
+   * Shows the next (1) or previous (-1) match, on this page or, found by the service, on
+   * the nearest page after or before it. Steps asked for while one runs (F3 held, or
+   * pressed again before the next page came) follow it in turn, each one match on.
+   */
+  findStep(dir: 1 | -1): Promise<void> {
+    const step = this.steps.then(() => this.stepOnce(dir));
+    this.steps = step.catch(() => undefined);
+    return step;
+  }
+
+  private async stepOnce(dir: 1 | -1): Promise<void> {
     const f = this.finder;
+    const search = this.search;
     const view = this.host.view;
-    if (!f || !view || this.host.busy) return;
+    if (!f || !search || !view || this.host.busy) return;
     const typed = this.table.values();
     for (let i = this.findRow + dir; i >= 0 && i < typed.length; i += dir) {
       if (f.first(typed[i]!.text)) return this.showMatch(i);
     }
-    const pages = pageCount(view.total);
-    for (let p = this.page + dir; p >= 0 && p < pages; p += dir) {
-      const { entries } = (await api.getPage(this.host.selected, p)).doc;
-      const order = dir > 0 ? entries.keys() : [...entries.keys()].reverse();
-      for (const i of order) {
-        if (!f.first(entries[i]!.text)) continue;
-        await this.turnTo(p);
-        return this.showMatch(i);
-      }
+    // Typed edits go in first, as a page turn takes them, so that the entries are numbered
+    // as the service holds them.
+    if (this.pending) await this.applyEdits();
+    const first = this.page * PAGE_SIZE + 1;
+    const from = dir > 0 ? first + this.table.rowCount - 1 : first;
+    const entry = await api.findEntry(this.host.selected, search, from, dir < 0);
+    if (!entry) {
+      this.host.notice(dir > 0 ? `No more matches of “${f.label}” after this one.` : `No matches of “${f.label}” before this one.`);
+      return;
     }
-    this.host.notice(dir > 0 ? `No more matches of “${f.label}” after this one.` : `No matches of “${f.label}” before this one.`);
+    const { page, row } = locateEntry(entry);
+    await this.turnTo(page);
+    this.showMatch(row);
   }
 
   private showMatch(row: number): void {
     this.findRow = row;
     this.table.reveal(row);
-    const text = this.table.values()[row]!.text;
-    const [from, to] = this.finder!.first(text)!;
-    this.table.selectText(row, from, to);
+    const text = this.table.values()[row]?.text ?? '';
+    // The service's engine may find what the page's does not; the row is shown either way.
+    const found = this.finder?.first(text);
+    if (found) this.table.selectText(row, found[0], found[1]);
   }
 
   /**

@@ -279,7 +279,9 @@ describe('find in the table', () => {
     press(document.body, 'F3', { shiftKey: true });
     await settled();
     expect(rows()[49]!.classList.contains('target')).toBe(true);
-    expect(fake.argsOf('GetPage').map((a) => a[1])).toEqual([0, 1, 1, 2]);
+    // The pages between are searched by the service: one call a hop, one page read.
+    expect(fake.argsOf('GetPage').map((a) => a[1])).toEqual([0, 1]);
+    expect(fake.argsOf('FindEntry').map((a) => [a[2], a[3]])).toEqual([[200, false], [400, false]]);
     await click($('.findbar .close'));
     expect($<HTMLElement>('.findbar').hidden).toBe(true);
     expect($$('tr.match')).toHaveLength(0);
