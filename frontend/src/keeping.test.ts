@@ -218,3 +218,31 @@ function pieceFinder(handlers: ReturnType<typeof oneFile>): (path: string, op: O
     return 0;
   };
 }
+
+describe('the queue and the keyboard', () => {
+  const many = (n: number) => {
+    const a = oneFile(2);
+    const first = (a.Queue!() as Record<string, unknown>[])[0]!;
+    return { ...a, Queue: () => Array.from({ length: n }, (_, i) => ({ ...first, path: `/q/f${i}.srt`, name: `f${i}.srt` })) };
+  };
+
+  it('is one stop of the Tab order, and the arrows, Home and End move through every file', async () => {
+    await openPage(many(600));
+    const files = () => $$<HTMLButtonElement>('.file');
+    const stops = () => files().filter((f) => f.tabIndex === 0).map((f) => f.title);
+    expect(stops()).toEqual(['/q/f0.srt']);
+    files()[0]!.focus();
+    const move = (key: string) => {
+      const ev = press(document.activeElement!, key);
+      expect(ev.defaultPrevented).toBe(true);
+      return (document.activeElement as HTMLElement).title;
+    };
+    expect(move('ArrowDown')).toBe('/q/f1.srt');
+    expect(stops()).toEqual(['/q/f1.srt']);
+    expect(move('End')).toBe('/q/f599.srt');
+    expect(move('ArrowDown')).toBe('/q/f599.srt');
+    expect(move('ArrowUp')).toBe('/q/f598.srt');
+    expect(move('Home')).toBe('/q/f0.srt');
+    expect(stops()).toEqual(['/q/f0.srt']);
+  });
+});
