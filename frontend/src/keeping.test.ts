@@ -246,3 +246,74 @@ describe('the queue and the keyboard', () => {
     expect(stops()).toEqual(['/q/f0.srt']);
   });
 });
+
+describe('smaller dead ends', () => {
+  it('an error of Go to or of a move goes once a later one succeeds', async () => {
+    await openPage(oneFile(450));
+    const go = $<HTMLInputElement>('.goto');
+    const goTo = async (text: string) => {
+      go.value = text;
+      press(go, 'Enter');
+      await settled();
+    };
+    await goTo('p9');
+    expect(notice().textContent).toBe('Error: No page 9; the file has 3.');
+    expect(notice().classList.contains('error')).toBe(true);
+    await goTo('250');
+    expect(notice().classList.contains('error')).toBe(false);
+    expect(notice().textContent).toBe('Ready');
+    const box = (row: number) => rows()[row]!.querySelector<HTMLInputElement>('input[type="checkbox"]')!;
+    const tick = (row: number) => {
+      box(row).checked = true;
+      box(row).dispatchEvent(new Event('change', { bubbles: true }));
+    };
+    tick(0);
+    await click(btn('↑'));
+    expect(notice().textContent).toBe('Error: Already at page boundary');
+    tick(1);
+    box(0).checked = false;
+    box(0).dispatchEvent(new Event('change', { bubbles: true }));
+    await click(btn('↑'));
+    expect(notice().classList.contains('error')).toBe(false);
+  });
+
+  it('names each row check box with its entry number', async () => {
+    await openPage(oneFile(450));
+    await click(btn('Next →'));
+    const names = rows().map((r) => r.querySelector('input[type="checkbox"]')!.getAttribute('aria-label'));
+    expect(names[0]).toBe('Select entry 201');
+    expect(names[199]).toBe('Select entry 400');
+    expect(new Set(names).size).toBe(200);
+  });
+
+  it('a dropped file is selected once imported, and its queue row scrolled to', async () => {
+    const base = two();
+    let queue = base.Queue!() as { path: string; name: string }[];
+    const fake = await openPage({ ...base, Queue: () => queue, ImportPaths: () => undefined });
+    const scrolled: string[] = [];
+    HTMLElement.prototype.scrollIntoView = function (this: HTMLElement) {
+      scrolled.push(this.title);
+    };
+    fake.drop(['/home/you/new']);
+    await settled();
+    expect(fake.argsOf('ImportPaths')).toEqual([[['/home/you/new']]]);
+    queue = [...queue, { ...queue[0]!, path: '/home/you/new/c.srt', name: 'c.srt' }];
+    fake.progress({ kind: 'import', done: 1, total: 1, finished: true });
+    await settled();
+    expect($('.ws-title').textContent).toBe('c.srt');
+    expect($('.file.selected').getAttribute('title')).toBe('/home/you/new/c.srt');
+    expect(scrolled).toContain('/home/you/new/c.srt');
+    delete (HTMLElement.prototype as Partial<HTMLElement>).scrollIntoView;
+  });
+
+  it('says so when a cue edge dragged on the waveform overlaps its neighbour', async () => {
+    await openPage(oneFile(3));
+    shownPage().typeTimes(1, '00:00:03.000', '00:00:06.500'); // entry 3 starts at 6 s
+    expect(notice().textContent).toBe('Entry 2 now overlaps entry 3.');
+    shownPage().typeTimes(1, '00:00:01.500', '00:00:05.000'); // entry 1 ends at 2 s
+    expect(notice().textContent).toBe('Entry 2 now overlaps entry 1.');
+    type(field(0, 'text'), 'x');
+    shownPage().typeTimes(2, '00:00:06.000', '00:00:07.000');
+    expect(notice().textContent).toBe('Entry 2 now overlaps entry 1.'); // no new overlap: nothing more said
+  });
+});

@@ -17,7 +17,7 @@ import { QueuePanel } from './queuepanel';
 import type { Operation } from './api';
 import type { EntryTable } from './table';
 import { TABLE_TEXT, TablePane } from './tablepane';
-import { formatSeconds, formatTime, groupThousands } from './time';
+import { formatSeconds, formatTime, groupThousands, parseTime } from './time';
 
 export const TEXT = {
   ready: 'Ready. Add subtitles or drop files anywhere in this window.',
@@ -87,6 +87,7 @@ export class Page implements DialogHost {
   });
   private finishedJobs = 0;
   private analysisError = ''; // the failure of the running analysis, told with its final event
+  private dropped: string[] = []; // the subtitle paths of the drop being imported
   private listing: Promise<void> | null = null; // a listing of the queue during an import
   private listedAt = 0; // when the last one started (performance.now)
   private readonly listeners = new AbortController();
@@ -166,6 +167,7 @@ export class Page implements DialogHost {
         pendingChanged: () => page.updateHistoryButtons(),
         edited: () => page.pane.rowsChanged(),
         chosen: (row) => page.pane.select(row),
+        succeeded: () => page.clearError(),
         rememberCompact: (on) => {
           page.settings = { ...page.settings, compactRows: on };
           api.saveSettings(page.settings).catch(() => undefined);
@@ -328,6 +330,11 @@ export class Page implements DialogHost {
     this.el.notice.classList.toggle('error', error);
   }
 
+  /** A command that succeeded takes the place of the error a failed one left in the notice. */
+  private clearError(): void {
+    if (this.el.notice.classList.contains('error')) this.notice('Ready');
+  }
+
   useSettings(record: Settings): void {
     this.settings = record;
     this.table.setLimits({ maxChars: record.maxChars, cps: record.cps });
@@ -356,7 +363,7 @@ export class Page implements DialogHost {
       rows: () => page.table.values(),
       issues: () => page.view?.report.issues ?? [],
       selectRow: (row) => page.rows.tickRow(row),
-      typeTimes: (row, start, end) => page.table.typeTimes(row, start, end),
+      typeTimes: (row, start, end) => page.typeTimes(row, start, end),
       notice: (text, error) => page.notice(text, error),
       run: (fn) => page.run(fn),
       openSync: () => page.dialogs.open('media'),
@@ -368,6 +375,26 @@ export class Page implements DialogHost {
         api.saveSettings(next).catch(() => undefined);
       },
     });
+  }
+
+  /**
+   * Times typed into a row by the media pane (a cue's edge dragged): a cue dragged over its
+   * neighbour on the page is said so, never made an overlap in silence.
+   */
+  typeTimes(row: number, start: string, end: string): void {
+    this.table.typeTimes(row, start, end);
+    const rows = this.table.values();
+    const entries = this.view?.doc.entries ?? [];
+    const at = (i: number, field: 'start' | 'end') => {
+      try {
+        return parseTime(rows[i]![field]);
+      } catch {
+        return NaN;
+      }
+    };
+    const number = (i: number) => entries[i]?.index ?? i + 1;
+    if (row > 0 && at(row, 'start') < at(row - 1, 'end')) this.notice(`Entry ${number(row)} now overlaps entry ${number(row - 1)}.`, true);
+    else if (row + 1 < rows.length && at(row, 'end') > at(row + 1, 'start')) this.notice(`Entry ${number(row)} now overlaps entry ${number(row + 1)}.`, true);
   }
 
   clearJobs(): void {
@@ -434,6 +461,7 @@ export class Page implements DialogHost {
     // file is shown as soon as it is read), or while the queue is listed now, stay as typed;
     // only the queue is listed again.
     await this.run(() => (p.kind === 'import' ? this.refreshQueue() : this.refresh()));
+    if (p.kind === 'import') await this.run(() => this.showDropped());
     const { text, error } = this.jobs.finishNotice(p);
     this.notice(text, error);
     this.status(text, error);
@@ -492,7 +520,24 @@ export class Page implements DialogHost {
     if (media.length) void this.run(() => this.pane.pair(media[media.length - 1]!));
     if (!rest.length) return;
     this.jobs.clear();
+    this.dropped = rest;
     void this.run(() => api.importPaths(rest));
+  }
+
+  /**
+   * After the import of dropped files: the first queued file they name (or that lies in a
+   * dropped folder) is selected, unless typed edits of the shown file wait, and its queue
+   * row scrolled to.
+   */
+  private async showDropped(): Promise<void> {
+    const dropped = this.dropped;
+    this.dropped = [];
+    const inside = (path: string) => dropped.some((d) => path === d || path.startsWith(d.endsWith('/') ? d : `${d}/`));
+    const index = this.queue.findIndex((q) => inside(q.path));
+    if (index < 0) return;
+    const path = this.queue[index]!.path;
+    if (path !== this.selected && !this.pending) await this.selectFile(path);
+    this.queuePanel.reveal(this.queue.findIndex((q) => q.path === path));
   }
 
   private async addFiles(): Promise<void> {

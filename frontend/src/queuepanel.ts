@@ -47,6 +47,11 @@ export class QueuePanel {
     this.keepTabStop();
   }
 
+  /** Scrolls row `index` into the list's view. */
+  reveal(index: number): void {
+    this.rows.rowAt(index)?.scrollIntoView?.({ block: 'nearest' });
+  }
+
   private keepTabStop(): void {
     if (this.list.querySelector('.file[tabindex="0"]')) return;
     const first = this.list.querySelector<HTMLElement>('.file');

@@ -34,6 +34,8 @@ export interface TableHost {
   edited(): void;
   /** A row was ticked or its field took the focus: the media pane's selected cue. */
   chosen(row: number): void;
+  /** Go to or an edit action succeeded: an error a failed one left is no longer shown. */
+  succeeded(): void;
   /** Keeps the compact-rows choice in the settings. */
   rememberCompact(on: boolean): void;
 }
@@ -159,6 +161,7 @@ export class TablePane {
     if (target.kind === 'page') {
       if (target.page < 1 || target.page > pageCount(total)) throw new Error(`No page ${target.page}; the file has ${pageCount(total)}.`);
       await this.turnTo(target.page - 1);
+      this.host.succeeded();
       return;
     }
     if (target.kind === 'entry') entry = target.entry;
@@ -168,6 +171,7 @@ export class TablePane {
     const { page, row } = locateEntry(entry);
     if (page !== this.page) await this.turnTo(page);
     this.table.reveal(row);
+    this.host.succeeded();
   }
 
   /**
@@ -347,6 +351,7 @@ export class TablePane {
       this.table.selectAll.checked = false;
       this.table.render(rows, this.selection);
       this.markPending();
+      this.host.succeeded();
     });
   }
 }
