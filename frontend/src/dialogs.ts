@@ -8,6 +8,7 @@ import { checkField, type DialogFrame, note, numberField, selectField, textField
 import { button, h, replaceChildren, show } from './dom';
 import {
   convertOp,
+  countsMatches,
   FPS_PRESETS,
   REPAIR_SWITCHES,
   replaceOp,
@@ -531,7 +532,7 @@ export class Dialogs implements DialogFrame {
       throw err;
     }
     this.previewed = op;
-    if (op.kind === 'replace') page.showMatches(op); // the table behind shows what was found
+    if (countsMatches(op.kind)) page.showMatches(op); // the table behind shows what was found
     this.renderPreview(op, result);
     this.applyButton.disabled = false;
     this.error.textContent = '';
@@ -539,7 +540,7 @@ export class Dialogs implements DialogFrame {
 
   private renderPreview(op: Operation, p: Preview): void {
     let heading = `Preview · ${p.changed} changed entries`;
-    if (op.kind === 'replace') heading += ` · ${p.matches} matches`;
+    if (countsMatches(op.kind)) heading += ` · ${p.matches} matches`;
     const examples = p.examples.length
       ? h(
           'div',

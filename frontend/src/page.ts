@@ -12,6 +12,7 @@ import { PAGE_SIZE } from './paging';
 import { PageSpelling } from './spellpage';
 import { baseName, isMediaPath } from './paths';
 import { MediaPane, PANE_HEIGHT } from './mediapane';
+import { FORMATS } from './names';
 import type { QueueMenu } from './menu';
 import { QueuePanel } from './queuepanel';
 import type { Operation } from './api';
@@ -237,7 +238,7 @@ export class Page implements DialogHost {
           { class: 'queue' },
           h('div', { class: 'col-head' }, h('h2', { text: 'FILE QUEUE' }), this.queuePanel.badge),
           this.queuePanel.list,
-          h('div', { class: 'queue-foot' }, h('div', { text: 'SRT · ASS · SSA · VTT' }), h('div', { text: 'Sources are protected by default.' })),
+          h('div', { class: 'queue-foot' }, h('div', { text: FORMATS.map((f) => f.name.toUpperCase()).join(' · ') }), h('div', { text: 'Sources are protected by default.' })),
         ),
         h(
           'section',
