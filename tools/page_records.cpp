@@ -4,13 +4,11 @@
 //
 //   lumora-page-records                 prints the module
 //   lumora-page-records --check FILE    exits 1, saying how to rewrite it, when FILE differs
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "app/records.h"
+#include "generated.h"
 
 namespace {
 
@@ -28,20 +26,5 @@ std::string module() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string want = module();
-  if (argc == 1) {
-    std::cout << want;
-    return 0;
-  }
-  if (argc != 3 || std::string_view(argv[1]) != "--check") {
-    std::cerr << "usage: lumora-page-records [--check FILE]\n";
-    return 2;
-  }
-  std::ifstream in(argv[2], std::ios::binary);
-  std::stringstream have;
-  have << in.rdbuf();
-  if (have.str() == want) return 0;
-  std::cerr << argv[2] << " does not match the service's record tables; rewrite it with\n  "
-            << argv[0] << " > " << argv[2] << "\n";
-  return 1;
+  return lumora::tools::GeneratedMain(argc, argv, module(), "record tables");
 }

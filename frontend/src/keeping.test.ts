@@ -3,37 +3,14 @@
 // smaller dead ends: errors that outlive a success, unnamed check boxes, steps of F3.
 import { describe, expect, it, vi } from 'vitest';
 import type { View } from './api';
-import { $, $$, btn, openPage, shownPage } from './testing/page-harness';
+import { $, $$, btn, click, field, openPage, press, rows, settled, shownPage, type } from './testing/page-harness';
 import type { Operation } from './api';
-import { oneFile, settle } from './testing/fake-bridge';
+import { oneFile } from './testing/fake-bridge';
 
 vi.setConfig({ testTimeout: 60_000 });
 
 const OTHER = '/home/you/b.srt';
-const rows = () => $$<HTMLTableRowElement>('tbody tr');
 const notice = () => $('.notice');
-const field = (row: number, kind: 'start' | 'end' | 'text') =>
-  rows()[row]!.querySelector<HTMLInputElement | HTMLTextAreaElement>(kind === 'text' ? 'textarea' : `td:nth-child(${kind === 'start' ? 3 : 4}) input`)!;
-
-function type(el: HTMLInputElement | HTMLTextAreaElement, value: string): void {
-  el.value = value;
-  el.dispatchEvent(new Event('input', { bubbles: true }));
-}
-
-async function settled(): Promise<void> {
-  for (let i = 0; i < 6; i++) await settle();
-}
-
-async function click(el: HTMLElement): Promise<void> {
-  el.click();
-  await settled();
-}
-
-function press(target: Element, key: string, opts: KeyboardEventInit = {}): KeyboardEvent {
-  const ev = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...opts });
-  target.dispatchEvent(ev);
-  return ev;
-}
 
 /** Two queued files, the first shown. */
 function two(count = 2): ReturnType<typeof oneFile> {

@@ -4,7 +4,7 @@ import { api } from './api';
 import type { DeliveryProfile, ProfileCheck, ProfileKey, Settings } from './api';
 import { button, h, replaceChildren, show } from './dom';
 import { checkField, type DialogFrame, note, numberField, selectField, textField, warning } from './dialogparts';
-import { DEFAULT_FORMATS, OUTPUT_ENCODINGS, settingsRecord } from './ops';
+import { DEFAULT_FORMATS, OUTPUT_ENCODINGS, settingsRecord, type SettingsFields } from './ops';
 import { PROFILE_CHECKS, PROFILE_FIELDS, profileLabel, profileNumber, profileRecord } from './profiles';
 import { spellingField, spellingOf, withSpelling } from './spellpage';
 
@@ -48,15 +48,7 @@ function profileNumbers(p: DeliveryProfile) {
 }
 
 /** Settings' fields as their texts and states. */
-interface Draft {
-  outputFolder: string;
-  suffix: string;
-  encoding: string;
-  format: string;
-  maxChars: string;
-  maxLines: string;
-  cps: string;
-  overwrite: boolean;
+interface Draft extends SettingsFields {
   profile: string;
   spelling: string;
 }
