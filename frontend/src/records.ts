@@ -189,3 +189,40 @@ export interface CueRange {
   cues: RangeCue[];
   more: boolean;
 }
+
+/** A block the reader could not use; saving is refused while any remains. */
+export interface UnreadableBlock {
+  /** From 1, in file order. */
+  number: number;
+  /** The entry it stood before, from 1 (the count plus one at the end). */
+  entry: number;
+  /** Where it starts in the file, from 1; 0 when not known. */
+  line: number;
+  message: string;
+  /** Its whole text, lines joined by line feeds. */
+  text: string;
+}
+
+export interface AudioStream {
+  index: number;
+  codec: string;
+  channels: number;
+  sampleRate: number;
+}
+
+/** What the analysis of a media file found. */
+export interface MediaInfo {
+  path: string;
+  duration: number;
+  audio: AudioStream;
+  audioStreams: AudioStream[];
+  hasVideo: boolean;
+  speechShare: number;
+}
+
+/** Minimum and maximum sample (-1..1) of each bucket; bucket j covers [j*bucketMs, (j+1)*bucketMs). */
+export interface Peaks {
+  bucketMs: number;
+  min: number[];
+  max: number[];
+}

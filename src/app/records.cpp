@@ -175,6 +175,64 @@ const Record<Preview>& Described<Preview>::Get() {
   return r;
 }
 
+const Record<repair::BlockView>& Described<repair::BlockView>::Get() {
+  using B = repair::BlockView;
+  static const Record<B> r{"UnreadableBlock", "A block the reader could not use; saving is refused while any remains.", {
+      Of<B, &B::Number>("number", Omit::kNever, "From 1, in file order."),
+      Of<B, &B::Entry>("entry", Omit::kNever, "The entry it stood before, from 1 (the count plus one at the end)."),
+      Of<B, &B::Line>("line", Omit::kNever, "Where it starts in the file, from 1; 0 when not known."),
+      Of<B, &B::Message>("message"),
+      Of<B, &B::Text>("text", Omit::kNever, "Its whole text, lines joined by line feeds."),
+  }};
+  return r;
+}
+
+const Record<media::StreamInfo>& Described<media::StreamInfo>::Get() {
+  using S = media::StreamInfo;
+  static const Record<S> r{"AudioStream", "", {
+      Of<S, &S::Index>("index"),
+      Of<S, &S::Codec>("codec"),
+      Of<S, &S::Channels>("channels"),
+      Of<S, &S::SampleRate>("sampleRate"),
+  }};
+  return r;
+}
+
+namespace {
+
+// The share of the media's 10 ms frames that are speech, 0 without frames.
+double speechShare(const media::Analysis& m) {
+  double speech = 0;
+  for (float f : m.Speech) speech += f;
+  return m.Speech.empty() ? 0.0 : speech / static_cast<double>(m.Speech.size());
+}
+
+}  // namespace
+
+const Record<media::Analysis>& Described<media::Analysis>::Get() {
+  using A = media::Analysis;
+  static const Record<A> r{"MediaInfo", "What the analysis of a media file found.", {
+      Of<A, &A::Path>("path"),
+      Of<A, &A::DurationMs>("duration"),
+      Of<A, &A::Audio>("audio"),
+      Of<A, &A::AudioStreams>("audioStreams"),
+      Of<A, &A::HasVideo>("hasVideo"),
+      Of<A, speechShare>("speechShare"),
+  }};
+  return r;
+}
+
+const Record<media::PeakLevel>& Described<media::PeakLevel>::Get() {
+  using P = media::PeakLevel;
+  static const Record<P> r{
+      "Peaks", "Minimum and maximum sample (-1..1) of each bucket; bucket j covers [j*bucketMs, (j+1)*bucketMs).", {
+      Of<P, &P::BucketMs>("bucketMs"),
+      Of<P, &P::Min>("min"),
+      Of<P, &P::Max>("max"),
+  }};
+  return r;
+}
+
 }  // namespace lumora::text
 
 namespace lumora::app {
@@ -219,6 +277,8 @@ std::string PageRecordTypes() {
       TypeScript<Misspelt>(),       TypeScript<SpellingPage>(),  TypeScript<Progress>(),
       TypeScript<Preview>(),        TypeScript<sync::Split>(),   TypeScript<SyncFound>(),
       TypeScript<PairingView>(),    TypeScript<CueSpan>(),       TypeScript<CueRange>(),
+      TypeScript<repair::BlockView>(), TypeScript<media::StreamInfo>(), TypeScript<media::Analysis>(),
+      TypeScript<media::PeakLevel>(),
   };
   std::string out;
   for (const std::string& t : types) out += t + "\n";

@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "media/media.h"
 #include "model/model.h"
+#include "repair/blocks.h"
 #include "sync/align.h"
 #include "text/json.h"
 #include "text/record.h"
@@ -152,8 +154,9 @@ text::Json ToJSON(const Preview& p);
 // "chance", "reliable"}; times in ms.
 text::Json ToJSON(const SyncFound& s);
 
-// The TypeScript interfaces of the records the page reads (this header's, the model's and
-// the pairing's), one after another, each followed by an empty line.
+// The TypeScript interfaces of the records the page reads (this header's, the model's, the
+// pairing's, an unreadable block's and a media analysis's), one after another, each
+// followed by an empty line.
 std::string PageRecordTypes();
 
 }  // namespace lumora::app
@@ -177,5 +180,9 @@ LUMORA_DESCRIBED(app::Progress);
 LUMORA_DESCRIBED(app::SyncFound);
 LUMORA_DESCRIBED(app::Preview);
 LUMORA_DESCRIBED(sync::Split);
+LUMORA_DESCRIBED(repair::BlockView);
+LUMORA_DESCRIBED(media::StreamInfo);
+LUMORA_DESCRIBED(media::Analysis);
+LUMORA_DESCRIBED(media::PeakLevel);
 #undef LUMORA_DESCRIBED
 }  // namespace lumora::text

@@ -34,6 +34,8 @@ TEST(Records, AreWrittenWithTheirKeysInOrder) {
   IssueRun run{model::Report{"/a", {{"c", 1, "m", "error"}}, {}, 0, 0, "o", ""}, 1, {{"c", 1}}, 5};
   SyncFound found{"/m.wav", sync::Alignment{{1.5, -2, {{100, 0.5}}}, 3, 0.25, 0.125, true}};
   Preview preview{1, 0, {doc().Entries[0]}, {}, found};
+  media::StreamInfo opus{1, "opus", 2, 48000};
+  media::Analysis media{"/m.wav", 40, opus, {opus}, false, {0, 1, 0, 0}, {}};
   PairingView pairing{"/m.mkv", "m.mkv", "id", "u/media/id", 7, false, true, 1000, 1, true};
   struct Case {
     std::string name;
@@ -75,6 +77,16 @@ TEST(Records, AreWrittenWithTheirKeysInOrder) {
        R"({"cues":[{"number":3,"start":1,"end":2,"text":"t","hasIssues":true}],"more":true})"},
       {"spelling", ToJSON(SpellingPage{{{1, "teh", {"the", "ten"}}}, 2}),
        R"({"words":[{"entry":1,"word":"teh","suggestions":["the","ten"]}],"stamp":2})"},
+      {"unreadable block", text::ToJSON(repair::BlockView{2, 3, 14, "m", "a\nb"}),
+       R"({"number":2,"entry":3,"line":14,"message":"m","text":"a\nb"})"},
+      {"media info", text::ToJSON(media),
+       R"({"path":"/m.wav","duration":40,"audio":{"index":1,"codec":"opus","channels":2,"sampleRate":48000},)"
+       R"("audioStreams":[{"index":1,"codec":"opus","channels":2,"sampleRate":48000}],"hasVideo":false,"speechShare":0.25})"},
+      {"media info without frames", text::ToJSON(media::Analysis{}),
+       R"({"path":"","duration":0,"audio":{"index":-1,"codec":"","channels":0,"sampleRate":0},)"
+       R"("audioStreams":[],"hasVideo":false,"speechShare":0.0})"},
+      {"peaks", text::ToJSON(media::PeakLevel{10, {-0.5f, 0}, {0.5f, 0.25f}}),
+       R"({"bucketMs":10,"min":[-0.5,0.0],"max":[0.5,0.25]})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
