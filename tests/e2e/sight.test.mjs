@@ -1,10 +1,13 @@
 // What the window lets a person see and reach, in a real browser against the real service:
 // the media pane folds away and, with no media paired, leaves the table its room; the queue's
-// rows have visible edges; a dropped file is selected; Find jumps straight to a match pages on.
+// rows have visible edges; a dropped file is selected; Find jumps straight to a match pages on;
+// the keyboard reaches every file of a queue too long to draw whole, and leaves it with Tab.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { launch, openPage, screenshot } from './lib/browser.mjs';
 import { Devhost } from './lib/devhost.mjs';
+import { mkdir } from 'node:fs/promises';
+import path from 'node:path';
 import { rm, srt, tempDir, write } from './lib/fixtures.mjs';
 import { jobFinished, notice, queueRow, toolButton, waitText } from './lib/ui.mjs';
 
@@ -91,4 +94,27 @@ test('F3 jumps to a match nine pages on at once', async () => {
   assert.equal(await page.locator('tr.target textarea').inputValue(), 'Line number 1900 needle');
   assert.equal(calls.filter((c) => c === 'GetPage').length, 1, `calls: ${calls.join(' ')}`);
   assert.deepEqual(problems, []);
+});
+
+test('past 500 queued files the queue is one Tab stop, and the arrows and End reach every file', async () => {
+  const folder = path.join(dir, 'library');
+  await mkdir(folder);
+  for (let i = 0; i < 600; i++) await write(folder, `e${String(i).padStart(4, '0')}.srt`, srt(1));
+  await host.drop([folder]);
+  await jobFinished(page, 'Job finished · 600/600 · 0 errors');
+  await waitText(page, '.queue .badge', '602');
+  const drawn = await page.locator('.file').count();
+  assert.ok(drawn < 602, `only the rows around the view are drawn (${drawn})`);
+  await page.locator('.file.selected').focus();
+  await page.keyboard.press('Home');
+  assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('title')?.split('/').pop()), 'a.srt');
+  await page.keyboard.press('End');
+  assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('title')?.split('/').pop()), 'e0599.srt');
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('title')?.split('/').pop()), 'e0598.srt');
+  // Tab leaves the queue for the workspace at once.
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => !!document.activeElement?.closest('.queue')), false);
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('title')?.split('/').pop()), 'e0598.srt');
 });
