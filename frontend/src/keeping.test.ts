@@ -55,6 +55,22 @@ describe('commands that draw the shown file again', () => {
     expect(notice().textContent).toBe('Reloaded from disk: b.srt');
   });
 
+  it('the end of a batch asks before drawing the shown file over rows typed while it ran', async () => {
+    const fake = await openPage(two());
+    fake.progress({ kind: 'batch', current: OTHER, done: 1, total: 2 });
+    await settled();
+    type(field(0, 'text'), 'typed');
+    const confirm = vi.fn(() => false);
+    vi.stubGlobal('confirm', confirm);
+    fake.progress({ kind: 'batch', done: 2, total: 2, finished: true });
+    await settled();
+    vi.unstubAllGlobals();
+    expect(confirm).toHaveBeenCalledWith('Discard unapplied table edits?');
+    expect(field(0, 'text').value).toBe('typed');
+    expect(shownPage().pending).toBe(true);
+    expect(notice().textContent).toBe('Job finished · 2/2 · 0 errors');
+  });
+
   it('Redo asks before dropping typed edits', async () => {
     const base = two();
     const fake = await openPage({ ...base, History: () => undefined, GetFile: (p: string, n: number) => ({ ...(base.GetFile!(p, n) as View), canRedo: true }) });

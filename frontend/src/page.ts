@@ -461,7 +461,10 @@ export class Page implements DialogHost {
     // An import changes no file already queued, so rows typed into while it ran (the first
     // file is shown as soon as it is read), or while the queue is listed now, stay as typed;
     // only the queue is listed again.
-    await this.run(() => (p.kind === 'import' ? this.refreshQueue() : this.refresh()));
+    // A batch may have changed the shown file: it is drawn again unless rows typed into
+    // meanwhile are to stay (the user is asked).
+    const redraw = p.kind !== 'import' && this.mayDropEdits(this.selected);
+    await this.run(() => (redraw ? this.refresh() : this.refreshQueue()));
     if (p.kind === 'import') await this.run(() => this.showDropped());
     const { text, error } = this.jobs.finishNotice(p);
     this.notice(text, error);
