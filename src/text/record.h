@@ -49,6 +49,7 @@ struct Field {
   bool (*empty)(const R&);
   Omit omit = Omit::kNever;
   std::string_view doc = {};
+  std::string head = {};  // "\"key\":", written before the value
 };
 
 template <class R>
@@ -173,10 +174,9 @@ void recordText(std::string& out, const R& r, std::string_view key, std::string_
   bool first = true;
   for (const auto& f : Described<R>::Get().fields) {
     if (f.omit == Omit::kWhenEmpty && f.empty(r)) continue;
-    out += first ? "\"" : ",\"";
+    if (!first) out += ',';
     first = false;
-    out += f.key;  // keys are plain ASCII names
-    out += "\":";
+    out += f.head;
     if (!key.empty() && f.key == key) out += valueText;
     else f.text(out, r);
   }
@@ -200,6 +200,7 @@ Field<R> Of(std::string_view key, Omit omit = Omit::kNever, std::string_view doc
       .empty = [](const R& r) { return record::emptyOf<T>(std::invoke(Get, r)); },
       .omit = omit,
       .doc = doc,
+      .head = "\"" + std::string(key) + "\":",  // keys are plain ASCII names
   };
 }
 
