@@ -3,225 +3,15 @@
 // resolves with the method's JSON result or rejects with an Error carrying the service's text.
 
 import type { DELIVERY_SWITCHES, KINDS, OUTPUT_ENCODINGS, REPAIR_SWITCHES, WRITTEN_FORMATS } from './names';
+import type { CueRange, Entry, IssueRun, MediaInfo, PageView, Pairing, Peaks, Preview, Progress, SpellingPage, SubtitleDocument, Summary, UnreadableBlock, View } from './records';
 
-/** One cue. Times are milliseconds. */
-export interface Entry {
-  index: number;
-  start: number;
-  end: number;
-  text: string;
-  /** Format-specific extra data; left out when empty. */
-  fields?: string[];
-  /** The start or end time could not be read; left out when false. */
-  invalid?: boolean;
-}
-
-export type Severity = 'warning' | 'error' | (string & {});
-
-/** One finding of the reader or the scanner. `entry` counts from 1; 0 for the whole file. */
-export interface Issue {
-  code: string;
-  entry: number;
-  message: string;
-  severity: Severity;
-}
-
-/** One subtitle file as read. In a View, `entries` holds only the requested page. */
-export interface SubtitleDocument {
-  path: string;
-  format: string;
-  encoding: string;
-  outputEncoding?: string;
-  lineEnding: string;
-  bom: boolean;
-  entries: Entry[];
-  header?: string[];
-  eventFormat?: string[];
-  parseIssues: Issue[];
-}
-
-export interface Report {
-  path: string;
-  issues: Issue[];
-  repairs: string[];
-  originalCount: number;
-  finalCount: number;
-  output: string;
-  error?: string;
-}
-
-/** One row of the queue list. */
-export interface Summary {
-  path: string;
-  name: string;
-  format: string;
-  encoding: string;
-  count: number;
-  first: number;
-  last: number;
-  duration: number;
-  issues: number;
-  dirty: boolean;
-  output: string;
-}
-
-/** One page (200 entries) of one queued file. */
-export interface View {
-  doc: SubtitleDocument;
-  report: Report;
-  target: string;
-  canUndo: boolean;
-  canRedo: boolean;
-  total: number;
-}
-
-/** One page of one file as the page asks for it: a View without the report. */
-export interface PageView {
-  doc: SubtitleDocument;
-  target: string;
-  canUndo: boolean;
-  canRedo: boolean;
-  total: number;
-  /** Issues in the whole report. */
-  issues: number;
-  /** Changes whenever the report does. */
-  stamp: number;
-}
-
-/** A run of a report's issues: `report.issues` holds only the run. */
-export interface IssueRun {
-  report: Report;
-  /** Issues that match the filter. */
-  matching: number;
-  /** Every code in the report with its count, in order of first appearance. */
-  codes: { code: string; count: number }[];
-  stamp: number;
-}
-
-/** A word of a cue the spell check does not know. `entry` is the entry's position, from 1. */
-export interface Misspelt {
-  entry: number;
-  word: string;
-  suggestions: string[];
-}
-
-/** The unknown words of one page of a file, with the stamp of the report they come from. */
-export interface SpellingPage {
-  words: Misspelt[];
-  stamp: number;
-}
-
-/** A block the reader could not use; saving is refused while any remains. */
-export interface UnreadableBlock {
-  /** From 1, in file order. */
-  number: number;
-  /** The entry it stood before, from 1 (the count plus one at the end). */
-  entry: number;
-  /** Where it starts in the file, from 1; 0 when not known. */
-  line: number;
-  message: string;
-  /** Its whole text, lines joined by line feeds. */
-  text: string;
-}
-
-/** Payload of the "progress" event of an import or batch job. */
-export interface Progress {
-  kind: 'import' | 'batch' | (string & {});
-  current: string;
-  done: number;
-  total: number;
-  error: string;
-  /** Left out when empty. */
-  warning?: string;
-  finished: boolean;
-  cancelled: boolean;
-}
-
-/** What an operation would do to the shown file. */
-export interface Preview {
-  changed: number;
-  matches: number;
-  examples: Entry[];
-  warnings: string[];
-  /** A "sync" preview: the map found and how far it can be trusted. */
-  sync?: SyncFound;
-}
-
-/** The map from subtitle time to media time that a "sync" found (media = t * scale + offset). */
-export interface SyncFound {
-  /** The media (or subtitle) file the cues were lined up with. */
-  reference: string;
-  scale: number;
-  /** Milliseconds, before the first split. */
-  offset: number;
-  /** From subtitle time `start` on, the offset is `offset`. */
-  splits: { start: number; offset: number }[];
-  /** Standard deviations above the mean score over all offsets. */
-  confidence: number;
-  /** Share of cues whose mapped span is mostly speech. */
-  matched: number;
-  /** The same share, averaged over every offset searched. */
-  chance: number;
-  reliable: boolean;
-}
-
-/** A queued subtitle file's media file. The page loads the media only by `url`. */
-export interface Pairing {
-  media: string;
-  name: string;
-  id: string;
-  url: string;
-  size: number;
-  /** The file is gone, or its size or modification time changed since it was paired. */
-  stale: boolean;
-  /** Whether MediaInfo and MediaPeaks can answer now. */
-  analysed: boolean;
-  durationMs: number;
-  stream: number;
-  hasVideo: boolean;
-}
-
-export interface AudioStream {
-  index: number;
-  codec: string;
-  channels: number;
-  sampleRate: number;
-}
-
-/** What the analysis of a media file found. */
-export interface MediaInfo {
-  path: string;
-  duration: number;
-  audio: AudioStream;
-  audioStreams: AudioStream[];
-  hasVideo: boolean;
-  speechShare: number;
-}
-
-/** Minimum and maximum sample (-1..1) of each bucket; bucket j covers [j*bucketMs, (j+1)*bucketMs). */
+// The records the service sends, written from its field tables (records.ts).
+export type * from './records';
+// A film's shot changes (MediaShots), with the functions that use them.
 export type { Shots } from './shotsnap';
 import type { Shots } from './shotsnap';
 
-export interface Peaks {
-  bucketMs: number;
-  min: number[];
-  max: number[];
-}
-
-/** One cue of a time range, whatever page it is on (`number` is its entry number). */
-export interface RangeCue {
-  number: number;
-  start: number;
-  end: number;
-  text: string;
-  hasIssues: boolean;
-}
-
-/** The cues that overlap a time range, by start: at most 500, `more` when others were left out. */
-export interface CueRange {
-  cues: RangeCue[];
-  more: boolean;
-}
+export type Severity = import('./records').Issue['severity'];
 
 export type OutputEncoding = (typeof OUTPUT_ENCODINGS)[number];
 export type DefaultFormat = 'source' | (typeof WRITTEN_FORMATS)[number];
@@ -403,6 +193,7 @@ export const api = {
   ignoreWord: (word: string) => call<void>('IgnoreWord', word),
   addWord: (word: string) => call<void>('AddWord', word),
   pageSpelling: (path: string, page: number) => call<SpellingPage>('PageSpelling', path, page),
+  findEntry: (path: string, op: Operation, from: number, backward: boolean) => call<number>('FindEntry', path, op, from, backward),
 };
 
 export type Api = typeof api;
