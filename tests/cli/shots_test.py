@@ -129,6 +129,16 @@ class Shots(cli_test.Base):
         r = self.cli("check", "--profile", "netflix-adult", "--shots", keys, self.srt)
         self.assertEqual(r.stdout.count("[shot_change_"), 3, r.stdout + r.stderr)
 
+    def test_combinations_check_cannot_print(self):
+        for extra, why in ((["--json"], "--shots cannot be used with --json"),
+                           (["--jsonl"], "--shots cannot be used with --jsonl"),
+                           (["--sync-to", self.film], "choose one of --sync-to and --shots")):
+            with self.subTest(why):
+                r = self.cli("check", "--profile", "netflix-adult", "--shots", self.film, *extra,
+                             self.srt)
+                self.assertEqual((r.returncode, r.stdout), (2, ""))
+                self.assertIn(why, r.stderr)
+
     def test_without_a_profile_the_rule_is_not_checked(self):
         r = self.cli("check", "--shots", self.film, self.srt)
         self.assertEqual(r.returncode, 2)

@@ -162,6 +162,10 @@ int Check(std::span<char* const> argv) {
     sync = Fail(std::string("--sync-to cannot be used with --") + (args->Has("json") ? "json" : "jsonl"));
   }
   if (sync && args->Has("json") && args->Has("jsonl")) sync = Fail("choose one of --json and --jsonl");
+  if (sync && args->Has("shots") && (args->Has("json") || args->Has("jsonl"))) {
+    sync = Fail(std::string("--shots cannot be used with --") + (args->Has("json") ? "json" : "jsonl"));
+  }
+  if (sync && args->Has("shots") && !sync->empty()) sync = Fail("choose one of --sync-to and --shots");
   if (!sync) {
     Complain(errors, sync.error().message);
     return kTrouble;
