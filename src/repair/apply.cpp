@@ -47,6 +47,11 @@ Result<profile::ProfilePtr> profileOf(const Operation& op) {
                   "keyframe file)");
     }
   }
+  // A variable-rate film has no grid of frames to align to (its changes keep their own times).
+  if (op.Repair.Frames && op.Cuts.Variable) {
+    return Fail("repair \"frames\" needs a film of constant frame rate; this one's frames come at a "
+                "variable rate");
+  }
   return p;
 }
 

@@ -50,7 +50,7 @@ void Chain(model::Document& doc, const profile::Profile& p, Log& log);
 // neighbours (then it stays, and the check still reports it).
 void SnapToShots(model::Document& doc, const profile::Profile& p, const shots::Cuts& cuts, Log& log);
 // Every start and end of a timed entry moved to the nearest frame boundary at rate; a cue
-// that would be left without a frame keeps one.
+// that would be left without a frame keeps one. (Apply refuses it for a variable-rate film.)
 void AlignToFrames(model::Document& doc, double rate, Log& log);
 
 // The text of one cue rewritten by a step; the same text when the step leaves it alone, and

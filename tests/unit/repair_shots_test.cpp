@@ -113,6 +113,16 @@ TEST(ShotRepairs, ApplyNeedsTheChangesAndChangesNothingWithout) {
   auto done = Apply(d, op);
   ASSERT_TRUE(done.has_value()) << done.error().message;
   EXPECT_EQ(*done, std::vector<std::string>{"Set entry 1 start to 4000 ms (shot change)"});
+  Operation frames;
+  frames.Kind = "repair";
+  frames.Repair.Frames = true;
+  frames.Cuts = cutsAt(25);
+  frames.Cuts.Variable = true;
+  auto variable = Apply(d, frames);
+  ASSERT_FALSE(variable.has_value());
+  EXPECT_EQ(variable.error().message,
+            "repair \"frames\" needs a film of constant frame rate; this one's frames come at a "
+            "variable rate");
   // The JSON form names the source, never the changes the service filled in.
   op.Shots = "/films/a.mkv";
   EXPECT_EQ(ToJSON(op)["shots"], "/films/a.mkv");
