@@ -8,6 +8,7 @@
 #include "sync/profile.h"
 #include "sync/retime.h"
 #include "sync/search.h"
+#include "sync/verdict.h"
 #include "text/format.h"
 
 namespace lumora::sync {
@@ -157,8 +158,7 @@ Settled judge(const Profile& p, std::span<const Interval> cues, const Map& map,
   a.matched = f.matched;
   a.chance = spread.chance;
   if (spread.sd > 0) a.confidence = (f.score - spread.mean) / spread.sd - splits;
-  a.reliable = a.confidence >= o.minConfidence && a.matched >= o.minMatched &&
-               a.matched - a.chance >= o.minLift;
+  a.reliable = Reliable(a, o);
   return {a, f.score - splits * spread.sd};
 }
 
