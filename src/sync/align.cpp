@@ -17,8 +17,9 @@ namespace {
 constexpr double kMinSpeech = 0.01;    // share of speech frames below which a track is silent
 constexpr size_t kPeaksTried = 3;      // coarse peaks refined on exact scores
 constexpr double kRefineMs = 60;       // either way of a coarse peak (more than a bin)
-constexpr size_t kWindowCues = 32;     // cues per window proposing piecewise offsets, at least
-constexpr size_t kMaxWindows = 48;     // ... and at most this many windows (96 candidates)
+constexpr size_t kWindowCues = 16;     // cues per window proposing piecewise offsets, at least
+constexpr size_t kMaxWindows = 48;     // ... and at most this many (half-overlapping: 95 of them,
+                                       // 190 candidates)
 constexpr double kMinScale = 0.8;      // the smallest exact ratio (24 to 30)
 constexpr int kSpreadSamples = 600;    // offsets sampled for the spread of scores
 constexpr double kPeakClearMs = 2000;  // sampled offsets this close to the map's are skipped
@@ -84,23 +85,23 @@ Map exactMap(const Profile& p, std::span<const float> speech, std::span<const In
   return best;
 }
 
-// The maps to settle: the exact one, and in linear and auto modes the fine search near it.
-// Linear keeps the better; auto tries both with splits (breaks can make a slightly wrong
-// scale look better without them), the exact one first, and then the best map of scale 1
-// when the exact one has another: breaks whose jumps differ in sign make the offsets drift
-// like a frame-rate change (0 s, then +3 s, then +1 s fits 23.976 to 24 best as a line),
-// and only at scale 1 do the splits then find the breaks.
+// The maps to settle, simplest first: the best offset at scale 1; in linear and auto modes
+// the best exact frame-rate ratio when it is not 1, and the fine search near it. Auto mode
+// settles each with splits: breaks whose jumps differ in sign make the offsets drift like a
+// frame-rate change (0 s, then +3 s, then +1 s fits 23.976 to 24 best as a line), and only
+// at scale 1 do the splits then find the breaks.
 std::vector<Map> startingMaps(const Profile& p, std::span<const float> speech,
-                              std::span<const Interval> cues, const Options& o) {
-  Map exact = exactMap(p, speech, cues, o);
+                              std::span<const Interval> cues, const Map& exact,
+                              const Options& o) {
   if (o.mode == Mode::Offset) return {exact};
   Map fine = FineScale(p, cues, exact);
   if (o.mode == Mode::Linear) return {fine};
-  std::vector<Map> starts{exact};
-  if (fine != exact) starts.push_back(fine);
+  std::vector<Map> starts;
   if (exact.scale != 1) {
     starts.push_back(exactMap(p, speech, cues, {.mode = Mode::Offset, .maxOffset = o.maxOffset}));
   }
+  starts.push_back(exact);
+  if (fine != exact) starts.push_back(fine);
   return starts;
 }
 
@@ -166,6 +167,23 @@ Settled judge(const Profile& p, std::span<const Interval> cues, const Map& map,
 
 namespace {
 
+// Whether a map (settled after `simpler`) is worth its extra parameters: its score, already
+// less its splits' cost, must beat the simpler map's by the cost of a split for each
+// parameter more (a scale off 1, a scale off the exact ratios) and by kScaleGain of the
+// score, margins that chance over the offsets does not reach.
+bool beats(const Settled& s, const Settled& simpler, const Spread& spread, const Options& o) {
+  auto params = [](const Map& m) {
+    bool exactRatio = std::ranges::any_of(scalesFor(Mode::Linear), [&](double r) {
+      return std::abs(r - m.scale) < 1e-12;
+    });
+    return (m.scale != 1 ? 1 : 0) + (exactRatio ? 0 : 1);
+  };
+  double extra = params(s.alignment.map) - params(simpler.alignment.map);
+  double margin = std::max(0.0, extra) * o.splitPenalty * spread.sd;
+  double gain = simpler.score > 0 ? simpler.score * (kScaleGain - 1) : 0;
+  return s.score > simpler.score + std::max(margin, gain);
+}
+
 // The final map from a starting one (splits added in auto mode) and its verdict.
 Settled settle(const Profile& p, std::span<const float> speech, std::span<const Interval> cues,
                const Map& start, const Spread& spread, const Options& o) {
@@ -185,15 +203,16 @@ Result<Alignment> Align(std::span<const Interval> cues, std::span<const float> s
   std::vector<Interval> sorted = prepared(cues);
   Profile p(speech);
   if (auto ok = validate(sorted, p, options); !ok) return std::unexpected(ok.error());
-  std::vector<Map> starts = startingMaps(p, speech, sorted, options);
-  // One spread for all, the exact map's: the starting maps' scores must be compared at one
-  // cost per split.
-  Spread spread = spreadOf(p, sorted, starts.front(), options.maxOffset);
+  Map exact = exactMap(p, speech, sorted, options);
+  std::vector<Map> starts = startingMaps(p, speech, sorted, exact, options);
+  // One spread for all, the exact map's (in linear mode the fine one's): the maps' scores
+  // must be compared at one cost per split.
+  Spread spread = spreadOf(p, sorted, options.mode == Mode::Auto ? exact : starts.front(),
+                           options.maxOffset);
   std::optional<Settled> best;
   for (const Map& start : starts) {
     Settled s = settle(p, speech, sorted, start, spread, options);
-    // A later map must win clearly, as a scale off the exact ratios must in FineScale.
-    if (!best || (best->score > 0 && s.score > best->score * kScaleGain)) best = s;
+    if (!best || beats(s, *best, spread, options)) best = s;
   }
   return best->alignment;
 }

@@ -31,7 +31,7 @@ std::vector<Peak> CoarsePeaks(std::span<const float> speech, std::span<const Int
                               std::span<const double> scales, int64_t maxOffset, size_t count);
 
 // Candidate offsets for a piecewise map at `scale`: the best two offsets of each run of
-// `window` consecutive cues.
+// `window` consecutive cues, the runs overlapping by half.
 std::vector<double> WindowOffsets(std::span<const float> speech, std::span<const Interval> cues,
                                   double scale, int64_t maxOffset, size_t window);
 
