@@ -16,6 +16,13 @@
 namespace lumora::sync {
 
 inline constexpr int64_t kBinMs = 40;
+// Cues timed as subtitlers time them (a line stays up 0.1 to 1 s after its speech ends) are
+// scored without the last part of each, up to kTailMs and at most kTailShare of it, and the
+// kGuardMs before each start count against it (Profile's guard): the start anchors the map
+// and the tails neither pull it earlier onto silence nor count as missing speech.
+inline constexpr double kTailMs = 1000;
+inline constexpr double kTailShare = 0.5;
+inline constexpr double kGuardMs = 250;
 // A scale off the exact frame-rate ratios must beat the exact one's score by 0.5%.
 inline constexpr double kScaleGain = 1.005;
 

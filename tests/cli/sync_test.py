@@ -296,10 +296,11 @@ class CheckTest(SyncTest):
                                                    "confidence {} (reliable)"]),
             ("frame rate", lambda t: t * 23.976 / 25, ["--sync-mode", "linear"], 0,
              ["sync to {M}: offset {0} ms, scale {1.042709~0.00001}, confidence {} (reliable)"]),
-            # Twelve cues a side are too few for a split to beat chance by its cost: the
-            # offset of the larger side is shown, and not trusted.
+            # Twelve cues a side are too few for a split to clear the threshold: the map is
+            # found and shown, and not trusted.
             ("a break", lambda t: t + 1000 if t < split_at - 500 else t + 4000, [], 1,
-             ["sync to {M}: offset {-4000} ms, scale 1, confidence {} (no reliable match)"]),
+             ["sync to {M}: offset {-1000} ms, scale 1, confidence {} (no reliable match)",
+              "  split at {T}: offset {-4000} ms"]),
         ]
         for name, move, options, status, want in cases:
             with self.subTest(name):

@@ -21,11 +21,11 @@ TEST(Verdict, DecidesAtEachThresholdAndSaysWhy) {
       {9.96, 0.9, 0.1, false, "9.9", "confidence 9.9, needs 10"},
       {9.9999, 0.9, 0.1, false, "9.9", "confidence 9.9, needs 10"},
       {-1.25, 0.9, 0.1, false, "-1.3", "confidence -1.3, needs 10"},
-      {10.4, 0.4996, 0.1, false, "10.4", "confidence 10.4, 49% of cues on speech, needs 50%"},
+      {10.4, 0.2996, 0.01, false, "10.4", "confidence 10.4, 29% of cues on speech, needs 30%"},
       {10.6, 0.7, 0.4501, false, "10.6",
        "confidence 10.6, 70% of cues on speech against 46% by chance, needs 25 points more"},
       {10.6, 0.7, 0.45, true, "10.6", ""},  // 0.7 - 0.45 is just under 0.25 in binary
-      {8.0, 0.29, 0.2, false, "8", "confidence 8, needs 10, 29% of cues on speech, needs 50%"},
+      {8.0, 0.29, 0.02, false, "8", "confidence 8, needs 10, 29% of cues on speech, needs 30%"},
   };
   const Options o;
   for (const Case& c : cases) {
