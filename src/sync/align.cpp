@@ -52,11 +52,12 @@ std::vector<Interval> prepared(std::span<const Interval> cues) {
   return out;
 }
 
-// The part of each cue scored against the speech when cues trail it (see kTailMs).
+// The part of each cue scored against the speech when cues trail it: all but its tail (see
+// kTailMs).
 std::vector<Interval> scoredSpans(std::vector<Interval> cues) {
   for (Interval& c : cues) {
-    auto tail = static_cast<int64_t>(std::min(kTailMs, kTailShare * static_cast<double>(c.end - c.start)));
-    c.end -= tail;
+    auto length = static_cast<double>(c.end - c.start);
+    c.end -= static_cast<int64_t>(std::min(kTailMs, kTailShare * length));
   }
   return cues;
 }

@@ -2,6 +2,7 @@
 // breaks, then a frame-rate scale, then a scale and breaks), over synthetic speech tracks.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,32 @@ TEST(ModelChoice, TakesTheSimplestMapThatFits) {
     EXPECT_GE(acc.within100, 0.98) << "median " << acc.median;
     EXPECT_LE(acc.median, 30);
     EXPECT_TRUE(found->reliable) << "confidence " << found->confidence;
+  }
+}
+
+// Cues that stay on screen 0.15-0.8 s after their speech ends, as subtitlers time them, and
+// start within 40 ms of it either way: the trails must not pull the map early (on whole
+// cues they did, by 0.4 s against the loud corpus's speech tracks), and each cue keeps its
+// own lead and trail.
+TEST(ModelChoice, KeepsTheSubtitlersLeadAndTrail) {
+  //                        missed extra jitter soft
+  const synth::Noise soft{0.05, 0.1, 100, true};
+  const synth::Distortion cases[] = {{2500, 1, {}}, {-4000, 1, {{0.5, 9000}}}};
+  for (const synth::Distortion& d : cases) {
+    SCOPED_TRACE(d.offset);
+    synth::Episode e = synth::Make(71, kEpisodeMs, d, soft);
+    std::mt19937_64 rng(72);
+    for (size_t i = 0; i < e.subtitle.size(); ++i) {
+      int64_t lead = synth::uniform(rng, -40, 40), trail = synth::uniform(rng, 150, 800);
+      e.subtitle[i].start -= lead, e.media[i].start -= lead;
+      e.subtitle[i].end += trail, e.media[i].end += trail;
+    }
+    auto found = Align(e.subtitle, e.speech, Options());
+    ASSERT_TRUE(found.has_value()) << found.error().message;
+    synth::Accuracy acc = synth::Measure(e, found->map);
+    EXPECT_GE(acc.within100, 0.98) << "median " << acc.median;
+    EXPECT_LE(acc.median, 30);
+    EXPECT_EQ(found->map.splits.size(), d.breaks.size());
   }
 }
 
