@@ -8,8 +8,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,30 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Span {
-  int64_t start, end;
-};
-
-std::vector<Span> readTruth(const std::string& path) {
-  std::ifstream in(path);
-  std::regex line(R"((\d+):(\d+):(\d+),(\d+) --> (\d+):(\d+):(\d+),(\d+))");
-  std::vector<Span> out;
-  for (std::string s; std::getline(in, s);) {
-    std::smatch m;
-    if (!std::regex_search(s, m, line)) continue;
-    auto ms = [&](int i) {
-      return ((std::stoll(m[i]) * 60 + std::stoll(m[i + 1])) * 60 + std::stoll(m[i + 2])) * 1000 +
-             std::stoll(m[i + 3]);
-    };
-    out.push_back({ms(1), ms(5)});
-  }
-  return out;
-}
-
-double accuracy(const std::vector<float>& speech, const std::vector<Span>& truth) {
+double accuracy(const std::vector<float>& speech, const std::string& srt) {
   std::vector<char> spoken(speech.size(), 0);
-  for (const Span& s : truth)
-    for (int64_t f = s.start / 10; f < s.end / 10 && f < int64_t(spoken.size()); f++) spoken[size_t(f)] = 1;
+  for (auto [start, end] : testing::SrtTimes(srt))
+    for (int64_t f = start / 10; f < end / 10 && f < int64_t(spoken.size()); f++) spoken[size_t(f)] = 1;
   size_t right = 0;
   for (size_t i = 0; i < speech.size(); i++) right += (speech[i] >= 0.5f) == bool(spoken[i]);
   return speech.empty() ? 0 : double(right) / double(speech.size());
@@ -66,7 +44,7 @@ TEST(SpeechUnderBeds, CrowdAndMusicDoNotReadAsSpeech) {
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     auto a = Analyze((out / "speech-opus.opus").string());
     ASSERT_TRUE(a.has_value()) << a.error().message;
-    EXPECT_GE(accuracy(SpeechFrames(*a), readTruth((out / "speech-opus.srt").string())), 0.57);
+    EXPECT_GE(accuracy(SpeechFrames(*a), (out / "speech-opus.srt").string()), 0.57);
   }
   std::error_code ec;
   fs::remove_all(dir, ec);
