@@ -18,6 +18,7 @@ namespace lumora::cli {
 
 int Check(std::span<char* const> args);
 int Fix(std::span<char* const> args);
+int Tracks(std::span<char* const> args);
 
 // Shared steps of the commands.
 
