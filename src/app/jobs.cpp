@@ -113,11 +113,15 @@ Result<void> App::ReadPaths(std::vector<std::string> paths, ReadOne read) {
   launch(*stop, [this, paths = std::move(paths), read = std::move(read)](std::stop_token token) {
     std::set<std::string> seen;  // a file listed twice is handed over once, as it is queued once
     importJob(token, paths, true, kReadAhead, [&](Loaded loaded, Progress& p) {
-      if (!loaded.error.empty()) {
-        p.Error = std::move(loaded.error);
-      } else if (loaded.file && seen.insert(loaded.key).second) {
-        read(*loaded.file->Doc, loaded.file->Report);
-      }
+      auto one = [&](Loaded& l) {
+        if (!l.error.empty()) {
+          p.Error = std::move(l.error);
+        } else if (l.file && seen.insert(l.key).second) {
+          read(*l.file->Doc, l.file->Report);
+        }
+      };
+      if (!loaded.tracks.empty()) eachTrack(loaded, p, one);
+      else one(loaded);
     });
   });
   return {};
@@ -151,15 +155,25 @@ bool App::listPaths(std::stop_token stop, const std::vector<std::string>& paths,
     fresh.Error = error;
     emit(fresh);
   };
+  settings::Settings prefs;
+  {
+    std::lock_guard lock(mu_);
+    prefs = prefs_;
+  }
+  auto takesContainer = [&prefs](std::string_view path) { return WalkTakesContainer(path, prefs); };
   for (const std::string& path : paths) {
     if (stop.stop_requested()) return false;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
+      if (TrackOfKey(path)) {  // a container's track: the container is read for it
+        list.push_back({path, false});
+        continue;
+      }
       p.Error = output::SysError("stat", path, errno).message;
       emit(p);
       continue;
     }
-    if (S_ISDIR(st.st_mode)) walk(path, stop, list, problem);
+    if (S_ISDIR(st.st_mode)) walk(path, stop, list, problem, takesContainer);
     else list.push_back({path, false});
   }
   return true;
@@ -223,7 +237,10 @@ App::Loaded App::loadOne(const Listed& listed, const settings::Settings& limits,
     if (out.file) out.file->LinkedOut = listed.linkedOut;
     return out;
   } catch (const std::bad_alloc&) {
-    return Loaded{output::AbsPath(listed.path), std::nullopt, std::string(kOutOfMemory)};
+    Loaded failed;
+    failed.key = output::AbsPath(listed.path);
+    failed.error = std::string(kOutOfMemory);
+    return failed;
   }
 }
 
@@ -232,10 +249,15 @@ App::Loaded App::loadOne(const Listed& listed, const settings::Settings& limits,
 // would.
 App::Loaded App::load(const std::string& path, const settings::Settings& limits,
                       std::stop_token stop, bool scan) {
-  Loaded out{output::AbsPath(path), std::nullopt, ""};
+  Loaded out;
+  out.key = output::AbsPath(path);
   {
     std::lock_guard lock(mu_);
     if (files_.contains(out.key)) return out;
+  }
+  if (auto ref = TrackOfKey(out.key)) return loadContainer(std::move(out), *ref, limits, stop, scan);
+  if (IsContainerName(out.key)) {
+    return loadContainer(std::move(out), TrackRef{out.key, -1}, limits, stop, scan);
   }
   parser::Parsed parsed = parser::Open(out.key, stop, ctx_.importDigests);
   if (!parsed.ok()) {
@@ -256,6 +278,10 @@ App::Loaded App::load(const std::string& path, const settings::Settings& limits,
 
 // Queues a loaded file; one listed twice is queued once.
 void App::install(Loaded loaded, Progress& p) {
+  if (!loaded.tracks.empty()) {
+    eachTrack(loaded, p, [&](Loaded& t) { install(std::move(t), p); });
+    return;
+  }
   if (!loaded.error.empty()) {
     p.Error = std::move(loaded.error);
     return;
@@ -263,6 +289,7 @@ void App::install(Loaded loaded, Progress& p) {
   if (!loaded.file) return;
   std::lock_guard lock(mu_);
   if (files_.contains(loaded.key)) return;
+  if (loaded.track) tracks_[loaded.key] = loaded.track;
   files_.emplace(loaded.key, std::move(*loaded.file));
   order_.push_back(std::move(loaded.key));
 }

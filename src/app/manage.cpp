@@ -48,6 +48,7 @@ Result<bool> App::Remove(const std::string& path) {
   std::lock_guard lock(mu_);
   if (auto file = changeable(path); !file) return std::unexpected(file.error());
   files_.erase(path);
+  tracks_.erase(path);
   std::erase(order_, path);
   stamps_.erase(path);
   cueIndex_.erase(path);

@@ -84,7 +84,8 @@ Result<std::vector<Item>> list(const std::string& folder) {
 
 void walkIn(const std::string& folder, const std::string& root, std::stop_token stop,
             std::vector<Listed>& found,
-            const std::function<void(const std::string&, const std::string&)>& problem) {
+            const std::function<void(const std::string&, const std::string&)>& problem,
+            const std::function<bool(std::string_view)>& also) {
   auto items = list(folder);
   if (!items) {
     problem(folder, items.error().message);
@@ -94,8 +95,8 @@ void walkIn(const std::string& folder, const std::string& root, std::stop_token 
     if (stop.stop_requested()) return;
     std::string path = join(folder, item.name);
     if (item.type == DT_DIR) {
-      walkIn(path, root, stop, found, problem);
-    } else if (supported(path)) {
+      walkIn(path, root, stop, found, problem, also);
+    } else if (supported(path) || (also && also(path))) {
       if (auto why = refusal(path, item.type)) {
         problem(path, *why);
         continue;
@@ -118,8 +119,9 @@ bool supported(std::string_view path) {
 }
 
 void walk(const std::string& folder, std::stop_token stop, std::vector<Listed>& found,
-          const std::function<void(const std::string&, const std::string&)>& problem) {
-  walkIn(folder, realPath(folder), std::move(stop), found, problem);
+          const std::function<void(const std::string&, const std::string&)>& problem,
+          const std::function<bool(std::string_view)>& also) {
+  walkIn(folder, realPath(folder), std::move(stop), found, problem, also);
 }
 
 }  // namespace lumora::app

@@ -35,6 +35,46 @@ int64_t seekTo(void* opaque, int64_t offset, int whence) {
   return at < 0 ? AVERROR(errno) : at;
 }
 
+// An EBML variable-size integer at p (at most 8 bytes): its length, its value, and whether
+// it is the reserved "unknown" (all value bits set).
+struct VInt {
+  int length = 0;
+  uint64_t value = 0;
+  bool unknown = false;
+};
+
+VInt vint(const unsigned char* p, size_t avail) {
+  VInt v;
+  if (avail == 0 || p[0] == 0) return v;
+  while (!(p[0] & (0x80 >> v.length))) ++v.length;
+  ++v.length;
+  if (static_cast<size_t>(v.length) > avail) return VInt{};
+  v.value = p[0] & (0xff >> v.length);
+  bool ones = v.value == (0xffu >> v.length);
+  for (int i = 1; i < v.length; ++i) {
+    v.value = v.value << 8 | p[i];
+    ones = ones && p[i] == 0xff;
+  }
+  v.unknown = ones;
+  return v;
+}
+
+// A Matroska file states its segment's size at the start: a file shorter than that lost its
+// end (a download or copy cut short), which the demuxer would take as the end of the media.
+// Returns the bytes the file should have, or 0 when it does not say.
+int64_t matroskaSize(int fd) {
+  unsigned char head[64];
+  ssize_t n = ::pread(fd, head, sizeof head, 0);
+  if (n < 12 || head[0] != 0x1a || head[1] != 0x45 || head[2] != 0xdf || head[3] != 0xa3) return 0;
+  VInt ebml = vint(head + 4, static_cast<size_t>(n) - 4);
+  size_t at = 4 + static_cast<size_t>(ebml.length) + ebml.value;
+  if (ebml.length == 0 || at + 5 > static_cast<size_t>(n)) return 0;
+  if (!(head[at] == 0x18 && head[at + 1] == 0x53 && head[at + 2] == 0x80 && head[at + 3] == 0x67)) return 0;
+  VInt seg = vint(head + at + 4, static_cast<size_t>(n) - at - 4);
+  if (seg.length == 0 || seg.unknown) return 0;
+  return static_cast<int64_t>(at + 4 + static_cast<size_t>(seg.length) + seg.value);
+}
+
 }  // namespace
 
 std::string avText(int code) {
@@ -45,7 +85,7 @@ std::string avText(int code) {
 
 Result<std::unique_ptr<Input>> Input::Open(const std::string& path) {
   static std::once_flag quiet;
-  std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+  std::call_once(quiet, [] { av_log_set_level(getenv("LUMORA_AVLOG") ? AV_LOG_DEBUG : AV_LOG_QUIET); });
   std::unique_ptr<Input> in(new Input());
   in->path_ = path;
   in->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -66,6 +106,13 @@ Result<std::unique_ptr<Input>> Input::Open(const std::string& path) {
   if (int err = avformat_open_input(&in->fmt_, nullptr, nullptr, nullptr); err < 0) {
     in->fmt_ = nullptr;  // freed by avformat_open_input
     return Fail(path + ": unreadable: " + avText(err));
+  }
+  if (std::string_view(in->fmt_->iformat->name).starts_with("matroska")) {
+    int64_t whole = matroskaSize(in->fd_);
+    if (whole > in->size_) {
+      return Fail(path + ": truncated: the file has " + std::to_string(in->size_) + " of its " +
+                  std::to_string(whole) + " bytes");
+    }
   }
   return in;
 }

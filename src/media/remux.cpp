@@ -125,6 +125,20 @@ void copyChapters(const AVFormatContext* from, AVFormatContext* to) {
   }
 }
 
+// Whether a stream lacks what a muxer must write in its header (a video's size, an audio
+// stream's rate and channels): some demuxers leave those to the stream's first packets
+// (MPEG-4 video in MP4), and only probing those packets fills them in.
+bool incomplete(const AVFormatContext* f) {
+  for (unsigned i = 0; i < f->nb_streams; ++i) {
+    const AVCodecParameters* p = f->streams[i]->codecpar;
+    if (p->codec_type == AVMEDIA_TYPE_VIDEO && (p->width <= 0 || p->height <= 0)) return true;
+    if (p->codec_type == AVMEDIA_TYPE_AUDIO && (p->sample_rate <= 0 || p->ch_layout.nb_channels <= 0)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 Result<std::unique_ptr<Output>> openOutput(const Input& in, int fd, const std::string& label,
                                            const std::map<int, const TrackData*>& replaced) {
   const AVOutputFormat* of = av_guess_format(nullptr, label.c_str(), nullptr);
@@ -258,6 +272,12 @@ Result<void> Remux(const std::string& path, int fd, const std::string& label,
   if (!in) return std::unexpected(in.error());
   auto replaced = replacementsOf(**in, replacements);
   if (!replaced) return std::unexpected(replaced.error());
+  if (incomplete((*in)->fmt())) {
+    // Probing reads the first packets (they are kept and copied like the others).
+    if (int err = avformat_find_stream_info((*in)->fmt(), nullptr); err < 0) {
+      return Fail(path + ": unreadable: " + avText(err));
+    }
+  }
   auto out = openOutput(**in, fd, label, *replaced);
   if (!out) return std::unexpected(out.error());
   if (int err = avformat_write_header((*out)->fmt, nullptr); err < 0) {

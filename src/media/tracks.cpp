@@ -76,9 +76,17 @@ Result<Container> ListTracks(const std::string& path, const TrackOptions& option
 namespace {
 
 // The streams to read, checked before any packet is: text subtitle tracks only.
-Result<std::map<int, size_t>> chosen(const Input& in, const std::vector<int>& indexes) {
+Result<std::map<int, size_t>> chosen(const Input& in, std::vector<int>& indexes) {
   std::map<int, size_t> slot;
   AVFormatContext* f = in.fmt();
+  if (indexes.empty()) {  // every subtitle track; picture tracks are described, not read
+    for (unsigned i = 0; i < f->nb_streams; ++i) {
+      if (!isSubtitle(f->streams[i])) continue;
+      if (detail::TrackOf(f->streams[i]).Text) slot.emplace(static_cast<int>(i), indexes.size());
+      indexes.push_back(static_cast<int>(i));
+    }
+    return slot;
+  }
   for (size_t k = 0; k < indexes.size(); ++k) {
     int i = indexes[k];
     if (i < 0 || static_cast<unsigned>(i) >= f->nb_streams || !isSubtitle(f->streams[i])) {
@@ -96,10 +104,11 @@ Result<std::map<int, size_t>> chosen(const Input& in, const std::vector<int>& in
 
 }  // namespace
 
-Result<std::vector<TrackData>> ReadTracks(const std::string& path, const std::vector<int>& indexes,
+Result<std::vector<TrackData>> ReadTracks(const std::string& path, const std::vector<int>& wanted,
                                           const TrackOptions& options) {
   auto in = Input::Open(path);
   if (!in) return std::unexpected(in.error());
+  std::vector<int> indexes = wanted;
   auto slot = chosen(**in, indexes);
   if (!slot) return std::unexpected(slot.error());
   std::vector<TrackData> out(indexes.size());

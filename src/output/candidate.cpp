@@ -4,13 +4,14 @@
 #include "model/model.h"
 #include "output/files.h"
 #include "output/output.h"
+#include "text/unicode.h"
 #include "text/format.h"
 
 namespace lumora::output {
 namespace {
 
 bool knownFormat(std::string_view f) {
-  return f == "srt" || f == "vtt" || f == "ass" || f == "ssa";
+  return f == "srt" || f == "vtt" || f == "ass" || f == "ssa" || IsContainerFormat(f);
 }
 
 // The source's file name without its extension (from the last "." of the name that is not
@@ -28,6 +29,16 @@ std::string_view stem(std::string_view source) {
 }
 
 }  // namespace
+
+bool IsContainerFormat(std::string_view ext) {
+  static constexpr std::string_view kKinds[] = {"mkv", "mk3d", "webm", "mp4", "m4v",
+                                                "mov", "ts",   "m2ts", "mts", "avi"};
+  std::string lower = text::ToLowerASCII(ext);
+  for (std::string_view k : kKinds) {
+    if (lower == k) return true;
+  }
+  return false;
+}
 
 Result<std::string> Candidate(std::string_view source, std::string_view folder,
                               std::string_view suffix, std::string_view format, int64_t n) {

@@ -85,6 +85,25 @@ Result<NewFile> WriteNew(std::string_view source, std::string_view folder,
   return made;
 }
 
+Result<NewFile> WriteNewWith(std::string_view source, std::string_view folder,
+                             std::string_view suffix, std::string_view format,
+                             const FileWriter& write) {
+  if (folder.empty()) return Fail("select an output folder first");
+  auto first = Candidate(source, folder, suffix, format, 1);
+  if (!first) return std::unexpected(first.error());
+  if (auto ok = MakeDirs(std::string(folder), 0755); !ok) return std::unexpected(ok.error());
+  auto file = Unplaced::Open(parentOf(*first), 0644, *first);
+  if (!file) return std::unexpected(file.error());
+  if (auto ok = write(file->fd(), *first); !ok) return std::unexpected(ok.error());
+  if (auto ok = SyncFile(file->fd(), *first); !ok) return std::unexpected(ok.error());
+  struct stat st {};
+  if (::fstat(file->fd(), &st) != 0) return std::unexpected(SysError("stat", *first, errno));
+  NewFile made(std::make_unique<Unplaced>(std::move(*file)), std::string(source),
+               std::string(folder), std::string(suffix), std::string(format));
+  made.device_ = static_cast<uint64_t>(st.st_dev);
+  return made;
+}
+
 Result<void> NewFile::Flush() {
   if (!file_) return Fail("the file was placed already");
   if (!flushed_) {

@@ -81,7 +81,13 @@ std::string MovTextToSRT(std::string_view sample) {
   return out;
 }
 
-std::string SRTToMovText(std::string_view cue) {
+std::string SRTToMovText(std::string_view cue, std::string_view header) {
+  // The sample description's default style (font, size, colour) for the runs: its style
+  // record sits after the display flags, justification, background colour and text box.
+  std::string style = std::string("\x00\x01", 2) + "\x12" + std::string("\xff\xff\xff\xff", 4);
+  if (header.size() >= 30) {
+    style = std::string(header.substr(22, 2)) + std::string(header.substr(25, 5));
+  }
   std::string plain;
   std::vector<Run> runs;
   uint8_t face = 0;
@@ -127,10 +133,9 @@ std::string SRTToMovText(std::string_view cue) {
     for (const Run& r : runs) {
       put16(out, r.start);
       put16(out, r.end);
-      put16(out, 1);                        // font ID: the sample description's first font
+      out += style.substr(0, 2);  // font ID
       out += static_cast<char>(r.face);
-      out += static_cast<char>(0x12);       // font size 18, the tx3g default
-      out += std::string("\xff\xff\xff\xff", 4);  // white, opaque
+      out += style.substr(2);     // size, colour
     }
   }
   return out;

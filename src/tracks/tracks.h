@@ -43,8 +43,9 @@ Result<model::Document> ToDocument(const media::TrackData& t, const std::string&
 Result<media::TrackData> FromDocument(const model::Document& doc, const media::TrackData& t);
 
 // Internal steps, public for their tests: a mov_text sample (16-bit length, UTF-8 text, a
-// 'styl' box) to SubRip text with <b>, <i>, <u>, and back.
+// 'styl' box) to SubRip text with <b>, <i>, <u>, and back (runs take the font, size and
+// colour of the sample description header; other tags are dropped).
 std::string MovTextToSRT(std::string_view sample);
-std::string SRTToMovText(std::string_view cue);
+std::string SRTToMovText(std::string_view cue, std::string_view header);
 
 }  // namespace lumora::tracks

@@ -35,7 +35,7 @@ void blockPackets(const model::Document& doc, media::TrackData& out) {
     const model::Entry& e = doc.Entries[i];
     media::Packet p = timed(e);
     std::string cue = convert::CueText(e.Text, doc.Format, to);
-    p.Data = codec == "mov_text" ? SRTToMovText(cue) : cue;
+    p.Data = codec == "mov_text" ? SRTToMovText(cue, out.Header) : cue;
     if (codec == "webvtt" && doc.Format == "vtt" && e.Fields.size() >= 2) {
       p.Identifier = std::string(e.Fields[0]);
       p.Settings = std::string(e.Fields[1]);
