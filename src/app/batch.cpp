@@ -211,6 +211,10 @@ App::Outcome App::batchWorkOf(std::stop_token stop, const Batch& batch, const st
     if (!batch.mux) {
       settings::Settings prefs = batch.prefs;
       prefs.Overwrite = false;
+      // Replacing originals names no output folder: the new file goes beside the video.
+      if (prefs.OutputFolder.empty() && batch.prefs.Overwrite) {
+        prefs.OutputFolder = track->Container.substr(0, track->Container.find_last_of('/'));
+      }
       auto written = writeDocument(stop, out.target, batch.encoding, false, out.doc, prefs,
                                    nullptr, TrackNamingSource(*track));
       if (!written) out.error = written.error();

@@ -95,7 +95,11 @@ void App::eachTrack(Loaded& loaded, Progress& p, const std::function<void(Loaded
     e.Error = t.error;
     emit(e);
   }
-  p.Warning = loaded.warning;
+  if (!loaded.warning.empty()) {
+    Progress w = p;
+    w.Warning = loaded.warning;
+    emit(w);
+  }
 }
 
 Result<std::string> App::muxOne(std::stop_token stop, const std::string& container,

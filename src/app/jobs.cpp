@@ -235,6 +235,10 @@ App::Loaded App::loadOne(const Listed& listed, const settings::Settings& limits,
   try {
     Loaded out = load(listed.path, limits, stop, scan);
     if (out.file) out.file->LinkedOut = listed.linkedOut;
+    // A video file a walk met is most often the media of the subtitle files beside it: one
+    // without subtitle tracks, or that cannot be read, is passed over (its problems are
+    // told when it is used as media). Named by itself, it is an error.
+    if (listed.walked && !out.error.empty() && IsContainerName(out.key)) out.error.clear();
     return out;
   } catch (const std::bad_alloc&) {
     Loaded failed;

@@ -102,7 +102,7 @@ void walkIn(const std::string& folder, const std::string& root, std::stop_token 
         continue;
       }
       bool out = item.type == DT_LNK && leadsOut(path, root);
-      found.push_back({std::move(path), out});
+      found.push_back({std::move(path), out, true});
     }
   }
 }

@@ -20,6 +20,7 @@ bool supported(std::string_view path);
 struct Listed {
   std::string path;
   bool linkedOut = false;
+  bool walked = false;  // found by a folder walk (rather than named)
 };
 
 // Appends to found every file under folder (not a folder itself) that passes supported (or
