@@ -32,6 +32,7 @@ class Input {
   AVFormatContext* fmt() const { return fmt_; }
   const std::string& path() const { return path_; }
   int64_t size() const { return size_; }
+  int fd() const { return fd_; }
 
   // Reads every packet of the streams for which keep(stream) holds (others are discarded,
   // those appearing during the pass too) and hands each to take. Fails with "PATH:

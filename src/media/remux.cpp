@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "media/container.h"
+#include "media/splice.h"
 #include "media/tracks.h"
 
 extern "C" {
@@ -264,6 +265,22 @@ Result<void> copyPackets(Input& in, Output& out, Pending& pending, const std::st
       options);
 }
 
+// A Matroska file copied into Matroska is spliced (splice.h) where its layout allows.
+Result<bool> splice(const Input& in, int fd, const std::string& label,
+                    const std::vector<TrackData>& replacements, const TrackOptions& options) {
+  const AVOutputFormat* of = av_guess_format(nullptr, label.c_str(), nullptr);
+  std::string_view kind = of != nullptr ? of->name : "";
+  if (!std::string_view(in.fmt()->iformat->name).starts_with("matroska") ||
+      (kind != "matroska" && kind != "webm")) {
+    return false;
+  }
+  detail::SpliceInput s{in.fd(), in.size(), 0};
+  for (unsigned i = 0; i < in.fmt()->nb_streams; ++i) {
+    s.trackStreams += in.fmt()->streams[i]->codecpar->codec_type != AVMEDIA_TYPE_ATTACHMENT;
+  }
+  return detail::SpliceMatroska(s, fd, label, replacements, options);
+}
+
 }  // namespace
 
 Result<void> Remux(const std::string& path, int fd, const std::string& label,
@@ -272,6 +289,9 @@ Result<void> Remux(const std::string& path, int fd, const std::string& label,
   if (!in) return std::unexpected(in.error());
   auto replaced = replacementsOf(**in, replacements);
   if (!replaced) return std::unexpected(replaced.error());
+  if (auto spliced = splice(**in, fd, label, replacements, options); !spliced || *spliced) {
+    return spliced ? Result<void>{} : std::unexpected(spliced.error());
+  }
   if (incomplete((*in)->fmt())) {
     // Probing reads the first packets (they are kept and copied like the others).
     if (int err = avformat_find_stream_info((*in)->fmt(), nullptr); err < 0) {
@@ -280,13 +300,22 @@ Result<void> Remux(const std::string& path, int fd, const std::string& label,
   }
   auto out = openOutput(**in, fd, label, *replaced);
   if (!out) return std::unexpected(out.error());
-  if (int err = avformat_write_header((*out)->fmt, nullptr); err < 0) {
+  // Matroska's CRC-32 of every cluster took a third of the time of copying a large file;
+  // they are optional (mkvmerge writes none by default).
+  AVDictionary* muxing = nullptr;
+  if (std::string_view((*out)->fmt->oformat->name) == "matroska" ||
+      std::string_view((*out)->fmt->oformat->name) == "webm") {
+    av_dict_set(&muxing, "write_crc32", "0", 0);
+  }
+  int err = avformat_write_header((*out)->fmt, &muxing);
+  av_dict_free(&muxing);
+  if (err < 0) {
     return Fail(label + ": cannot write the container: " + avText(err));
   }
   Pending pending(*replaced, (*out)->fmt);
   if (auto ok = copyPackets(**in, **out, pending, label, *replaced, options); !ok) return ok;
   if (auto ok = pending.Until(INT64_MAX, label); !ok) return ok;
-  if (int err = av_write_trailer((*out)->fmt); err < 0) {
+  if (err = av_write_trailer((*out)->fmt); err < 0) {
     return Fail(label + ": write: " + avText(err));
   }
   avio_flush((*out)->io);

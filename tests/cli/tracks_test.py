@@ -270,7 +270,16 @@ class TracksTest(cli_test.Base):
                 self.assertEqual([(round(t - 1, 3), d) for t, d in packets(copy, first)],
                                  [(round(t, 3), d) for t, d in packets(source, first)])
         peer = json.loads(run("mkvmerge", "-J", os.path.join(self.out, "Film_fixed.mkv")).stdout)
+        self.assertEqual((peer["errors"], peer["warnings"]), ([], []))
+        self.assertTrue(peer["container"]["supported"])
         self.assertEqual([a["file_name"] for a in peer["attachments"]], ["font.ttf"])
+        # mkvextract reads the fixed tracks back as the cues moved by a second.
+        srt = os.path.join(self.tmp, "back.srt")
+        run("mkvextract", os.path.join(self.out, "Film_fixed.mkv"), "tracks", "2:" + srt)
+        with open(srt, encoding="utf-8-sig") as f:
+            self.assertEqual(f.read().replace("\r\n", "\n").strip(),
+                             "1\n00:00:01,500 --> 00:00:02,500\nHello <i>there</i>\n\n"
+                             "2\n00:00:02,800 --> 00:00:03,600\nSecond line\ntwo")
 
     def test_mux_writes_nothing_when_a_stream_cannot_go_into_that_kind(self):
         shutil.copy(self.path("Film.mkv"), self.path("Misnamed.mp4"))
