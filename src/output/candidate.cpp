@@ -1,6 +1,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/format.h"
 #include "model/model.h"
 #include "output/files.h"
 #include "output/output.h"
@@ -9,10 +10,6 @@
 
 namespace lumora::output {
 namespace {
-
-bool knownFormat(std::string_view f) {
-  return f == "srt" || f == "vtt" || f == "ass" || f == "ssa" || IsContainerFormat(f);
-}
 
 // The source's file name without its extension (from the last "." of the name that is not
 // followed by a "\").
@@ -47,12 +44,14 @@ Result<std::string> Candidate(std::string_view source, std::string_view folder,
         "suffix must be nonempty, contain no Windows filename special characters, and not end "
         "in a dot or space");
   }
-  if (!knownFormat(format)) return Fail("unsupported output format");
+  // A copy of a video file keeps the video's own extension.
+  const format::Format* row = format::FindWritten(format);
+  if (row == nullptr && !IsContainerFormat(format)) return Fail("unsupported output format");
   std::string name(stem(source));
   name += suffix;
   if (n >= 2) name += " (" + text::Itoa(n) + ")";
   name += '.';
-  name += format;
+  name += row != nullptr ? row->Extensions.front() : format;
   if (folder.empty()) return CleanPath(name);
   return CleanPath(std::string(folder) + "/" + name);
 }

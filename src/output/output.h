@@ -36,8 +36,9 @@ namespace lumora::output {
 bool IsContainerFormat(std::string_view ext);
 
 // The n-th (from 1) candidate output path for source in folder: the source's file name
-// without its extension, the suffix, " (n)" from n = 2 on, "." and the format (a subtitle
-// format, or a container's extension for a copy of a video file).
+// without its extension, the suffix, " (n)" from n = 2 on, "." and the format's first
+// extension (format::Format::Extensions), or for a copy of a video file its extension as
+// given (IsContainerFormat).
 //   Candidate("/subs/Movie.en.srt", "/out", "_fixed", "ass", 3) -> "/out/Movie.en_fixed (3).ass"
 Result<std::string> Candidate(std::string_view source, std::string_view folder,
                               std::string_view suffix, std::string_view format, int64_t n);
