@@ -85,7 +85,7 @@ std::string avText(int code) {
 
 Result<std::unique_ptr<Input>> Input::Open(const std::string& path) {
   static std::once_flag quiet;
-  std::call_once(quiet, [] { av_log_set_level(getenv("LUMORA_AVLOG") ? AV_LOG_DEBUG : AV_LOG_QUIET); });
+  std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
   std::unique_ptr<Input> in(new Input());
   in->path_ = path;
   in->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
