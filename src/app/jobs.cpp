@@ -142,12 +142,21 @@ std::vector<std::string> subtitlePatterns() {
   return out;
 }
 
+// The video files whose subtitle tracks are read.
+std::vector<std::string> videoPatterns() {
+  std::vector<std::string> out;
+  for (std::string_view e : output::ContainerFormats()) out.push_back("*." + std::string(e));
+  return out;
+}
+
 }  // namespace
 
 Result<void> App::AddFiles() {
   if (ctx_.shell == nullptr) return Fail("no window to show a dialog in");
-  auto chosen = ctx_.shell->OpenFiles(
-      OpenFilesDialog{"Add subtitles", {{"Subtitle files", subtitlePatterns()}}});
+  // Video files are a second filter, so the chooser still opens on subtitle files alone.
+  auto chosen = ctx_.shell->OpenFiles(OpenFilesDialog{
+      "Add subtitles",
+      {{"Subtitle files", subtitlePatterns()}, {"Video files (their subtitle tracks)", videoPatterns()}}});
   if (!chosen) return std::unexpected(chosen.error());
   if (chosen->empty()) return {};
   return ImportPaths(std::move(*chosen));
@@ -276,10 +285,9 @@ App::Loaded App::load(const std::string& path, const settings::Settings& limits,
     std::lock_guard lock(mu_);
     if (files_.contains(out.key)) return out;
   }
-  if (auto ref = TrackOfKey(out.key)) return loadContainer(std::move(out), *ref, limits, stop, scan);
-  if (IsContainerName(out.key)) {
-    return loadContainer(std::move(out), TrackRef{out.key, -1}, limits, stop, scan);
-  }
+  std::optional<TrackRef> track = TrackOfKey(out.key);  // one track, or every one
+  if (!track && IsContainerName(out.key)) track = TrackRef{out.key, -1};
+  if (track) return loadContainer(std::move(out), *track, limits, stop, scan);
   parser::Parsed parsed = parser::Open(out.key, stop, ctx_.importDigests);
   if (!parsed.ok()) {
     out.stopped = stop.stop_requested() && parsed.error->message == kCanceled;

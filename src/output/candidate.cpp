@@ -27,11 +27,15 @@ std::string_view stem(std::string_view source) {
 
 }  // namespace
 
-bool IsContainerFormat(std::string_view ext) {
+std::span<const std::string_view> ContainerFormats() {
   static constexpr std::string_view kKinds[] = {"mkv", "mk3d", "webm", "mp4", "m4v",
                                                 "mov", "ts",   "m2ts", "mts", "avi"};
+  return kKinds;
+}
+
+bool IsContainerFormat(std::string_view ext) {
   std::string lower = text::ToLowerASCII(ext);
-  for (std::string_view k : kKinds) {
+  for (std::string_view k : ContainerFormats()) {
     if (lower == k) return true;
   }
   return false;

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,8 @@ namespace lumora::output {
 // Whether ext (any letter case) is a video container's extension a copy of a video file
 // may be written with: mkv, mk3d, webm, mp4, m4v, mov, ts, m2ts, mts, avi.
 bool IsContainerFormat(std::string_view ext);
+// Those extensions, lower case, in that order.
+std::span<const std::string_view> ContainerFormats();
 
 // The n-th (from 1) candidate output path for source in folder: the source's file name
 // without its extension, the suffix, " (n)" from n = 2 on, "." and the format's first
@@ -91,10 +94,10 @@ class NewFile {
   uint64_t Device() const { return device_; }
 
  private:
-  friend Result<NewFile> WriteNew(std::string_view, std::string_view, std::string_view,
-                                  std::string_view, const Producer&, bool);
   friend Result<NewFile> WriteNewWith(std::string_view, std::string_view, std::string_view,
-                                      std::string_view, const std::function<Result<void>(int, const std::string&)>&);
+                                      std::string_view,
+                                      const std::function<Result<void>(int, const std::string&)>&,
+                                      bool);
   NewFile(std::unique_ptr<Unplaced> file, std::string source, std::string folder,
           std::string suffix, std::string format);
   std::unique_ptr<Unplaced> file_;
@@ -109,11 +112,12 @@ Result<NewFile> WriteNew(std::string_view source, std::string_view folder,
 // WriteNew for a file that its writer seeks in (a video container, whose index is written
 // last): write gets the new file's descriptor (empty, open for writing, its offset never
 // used) and the path that names it in messages; whatever it fails with is returned
-// unchanged and the file is dropped. The file is flushed before WriteNewWith returns.
+// unchanged and the file is dropped. With flush, as for WriteNew, the file is on stable
+// storage before WriteNewWith returns.
 using FileWriter = std::function<Result<void>(int fd, const std::string& label)>;
 Result<NewFile> WriteNewWith(std::string_view source, std::string_view folder,
                              std::string_view suffix, std::string_view format,
-                             const FileWriter& write);
+                             const FileWriter& write, bool flush = true);
 
 // The producer of bytes in one piece (bytes must outlive it).
 inline Producer Whole(std::string_view bytes) {

@@ -51,8 +51,15 @@ int64_t readOrder(std::string_view data, int64_t fallback) {
 // One Dialogue line from a packet "ReadOrder,<every column but Start and End>".
 std::string dialogue(const media::Packet& p, const std::vector<std::string>& format,
                      std::string_view script) {
-  std::vector<std::string_view> values = SplitFields(p.Data, format.size() - 1);
-  if (values.size() != format.size() - 1) return "Dialogue: " + trimEnd(p.Data);
+  auto timed = [](const std::string& column) {
+    std::string lower = text::ToLower(column);
+    return lower == "start" || lower == "end";
+  };
+  size_t columns = 1;  // ReadOrder, then every column but the times
+  for (const std::string& c : format) columns += timed(c) ? 0 : 1;
+  std::vector<std::string_view> values = SplitFields(p.Data, columns);
+  // A packet without its columns is written as it is, for the reader to report.
+  if (values.size() != columns) return "Dialogue: " + trimEnd(p.Data);
   std::string line = "Dialogue: ";
   size_t next = 1;  // values[0] is ReadOrder
   for (size_t i = 0; i < format.size(); ++i) {
