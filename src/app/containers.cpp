@@ -59,13 +59,12 @@ App::Loaded App::loadContainer(Loaded out, const TrackRef& ref, const settings::
         continue;
       }
     }
-    auto doc = tracks::ToDocument(td, t.key);
+    auto doc = TrackDocument(td, t.key);
     if (!doc) {
       t.error = without(doc.error().message, "track " + std::to_string(td.Info.Index) + ": ");
       out.tracks.push_back(std::move(t));
       continue;
     }
-    for (model::Entry& e : doc->Entries) e.Line = 0;  // not lines of any file
     t.track = std::make_shared<const TrackSource>(
         TrackSource{ref.container, td.Info, std::move(td.Header)});
     std::vector<model::Issue> issues;

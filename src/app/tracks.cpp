@@ -46,6 +46,19 @@ bool WalkTakesContainer(std::string_view path, const settings::Settings& s) {
   return isTransportStream(extensionOf(path)) ? s.TransportStreams : !s.IgnoreContainers;
 }
 
+Result<model::Document> TrackDocument(const media::TrackData& data, const std::string& key) {
+  auto doc = tracks::ToDocument(data, key);
+  if (!doc) return std::unexpected(doc.error());
+  for (model::Entry& e : doc->Entries) e.Line = 0;  // not lines of any file
+  return doc;
+}
+
+Result<model::Document> ReadTrack(const TrackRef& ref, const std::string& key) {
+  auto data = media::ReadTracks(ref.container, {ref.index});
+  if (!data) return std::unexpected(data.error());
+  return TrackDocument(data->at(0), key);
+}
+
 std::string TrackName(const TrackSource& t) {
   size_t slash = t.Container.find_last_of('/');
   return t.Container.substr(slash + 1) + " — " + tracks::Describe(t.Info);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "media/tracks.h"
+#include "model/model.h"
 #include "settings/settings.h"
 
 namespace lumora::app {
@@ -41,6 +42,11 @@ std::string TrackName(const TrackSource& t);
 // the container's folder, its name without extension, the track's tags, ".sub":
 // "/films/Film.fra.forced.sub" for a forced French track of /films/Film.mkv.
 std::string TrackNamingSource(const TrackSource& t);
+// A text track's document under its queue key; its cues have no line (Entry::Line 0).
+Result<model::Document> TrackDocument(const media::TrackData& data, const std::string& key);
+// The document of one text track, read from its video again (no digest: it is never
+// replaced). Fails with the messages of media::ReadTracks and tracks::ToDocument.
+Result<model::Document> ReadTrack(const TrackRef& ref, const std::string& key);
 // Why "replace originals" does not replace a track (a warning of its save).
 inline constexpr std::string_view kTrackNotReplaced =
     "replace originals does not apply to a track inside a video: saved as a new file";

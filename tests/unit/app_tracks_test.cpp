@@ -105,6 +105,18 @@ TEST_F(TracksTest, MuxWritesTheContainerOnceWithEveryChangedTrack) {
   EXPECT_TRUE(fs::exists(dir / "out" / "Film_fixed (2).mkv"));
 }
 
+TEST_F(TracksTest, ReloadReadsTheTrackFromItsVideoAgain) {
+  const std::string track = film + "#3";
+  Import({film});
+  ASSERT_TRUE(app->Apply(track, Offset(250)).has_value());
+  shell.QueueMessage("Yes");  // drop the unsaved change
+  auto reloaded = app->Reload(track);
+  ASSERT_TRUE(reloaded.has_value()) << reloaded.error().message;
+  EXPECT_TRUE(*reloaded);
+  EXPECT_EQ(FirstStart(track), 1000);
+  EXPECT_FALSE(app->Queue().at(1).Dirty);
+}
+
 TEST_F(TracksTest, ATrackPairsWithItsOwnVideo) {
   Import({film});
   File("Film.eng.srt", std::string(kSRT));  // a subtitle file beside it changes nothing
