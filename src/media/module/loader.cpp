@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 
@@ -9,12 +10,12 @@
 namespace lumora::media {
 namespace {
 
-using Entry = decltype(&lumora_media_analyze);
-using ShotsEntry = decltype(&lumora_media_shots);
-
 struct Module {
-  Entry analyze = nullptr;
-  ShotsEntry shots = nullptr;
+  decltype(&lumora_media_analyze) analyze = nullptr;
+  decltype(&lumora_media_list_tracks) list = nullptr;
+  decltype(&lumora_media_read_tracks) read = nullptr;
+  decltype(&lumora_media_remux) remux = nullptr;
+  decltype(&lumora_media_shots) shots = nullptr;
   std::string error;  // why it could not be loaded
 };
 
@@ -29,6 +30,12 @@ std::vector<std::string> places() {
   return out;
 }
 
+template <class Entry>
+bool find(void* handle, const char* name, Entry& into) {
+  into = reinterpret_cast<Entry>(::dlsym(handle, name));
+  return into != nullptr;
+}
+
 Module load() {
   Module m;
   for (const std::string& place : places()) {
@@ -38,10 +45,12 @@ Module load() {
       m.error = ::dlerror();
       return m;
     }
-    m.analyze = reinterpret_cast<Entry>(::dlsym(handle, "lumora_media_analyze"));
-    m.shots = reinterpret_cast<ShotsEntry>(::dlsym(handle, "lumora_media_shots"));
-    if (m.analyze == nullptr || m.shots == nullptr) {
-      m.analyze = nullptr;
+    if (!find(handle, "lumora_media_analyze", m.analyze) ||
+        !find(handle, "lumora_media_list_tracks", m.list) ||
+        !find(handle, "lumora_media_read_tracks", m.read) ||
+        !find(handle, "lumora_media_remux", m.remux) ||
+        !find(handle, "lumora_media_shots", m.shots)) {
+      m = Module{};
       m.error = place + ": no entry point";
     }
     return m;
@@ -58,21 +67,42 @@ const Module& module() {
 }  // namespace
 
 Result<Analysis> Analyze(const std::string& path, const Options& options, Timing*) {
-  const Module& module = media::module();
-  if (module.analyze == nullptr) return Fail(path + ": media support is missing: " + module.error);
+  if (module().analyze == nullptr) return Fail(path + ": media support is missing: " + module().error);
   Result<Analysis> out = Fail("");
-  if (module.analyze(&path, &options, &out) != 0) throw std::bad_alloc();
-  return out;
-}
-
-Result<shots::Cuts> DetectShots(const std::string& path, const ShotOptions& options) {
-  const Module& module = media::module();
-  if (module.shots == nullptr) return Fail(path + ": media support is missing: " + module.error);
-  Result<shots::Cuts> out = Fail("");
-  if (module.shots(&path, &options, &out) != 0) throw std::bad_alloc();
+  if (module().analyze(&path, &options, &out) != 0) throw std::bad_alloc();
   return out;
 }
 
 std::vector<float> SpeechFrames(const Analysis& a) { return a.Speech; }
+
+Result<shots::Cuts> DetectShots(const std::string& path, const ShotOptions& options) {
+  if (module().shots == nullptr) return Fail(path + ": media support is missing: " + module().error);
+  Result<shots::Cuts> out = Fail("");
+  if (module().shots(&path, &options, &out) != 0) throw std::bad_alloc();
+  return out;
+}
+
+Result<Container> ListTracks(const std::string& path, const TrackOptions& options) {
+  if (module().list == nullptr) return Fail(path + ": media support is missing: " + module().error);
+  Result<Container> out = Fail("");
+  if (module().list(&path, &options, &out) != 0) throw std::bad_alloc();
+  return out;
+}
+
+Result<std::vector<TrackData>> ReadTracks(const std::string& path, const std::vector<int>& indexes,
+                                          const TrackOptions& options) {
+  if (module().read == nullptr) return Fail(path + ": media support is missing: " + module().error);
+  Result<std::vector<TrackData>> out = Fail("");
+  if (module().read(&path, &indexes, &options, &out) != 0) throw std::bad_alloc();
+  return out;
+}
+
+Result<void> Remux(const std::string& path, int fd, const std::string& label,
+                   const std::vector<TrackData>& replacements, const TrackOptions& options) {
+  if (module().remux == nullptr) return Fail(path + ": media support is missing: " + module().error);
+  Result<void> out = Fail("");
+  if (module().remux(&path, fd, &label, &replacements, &options, &out) != 0) throw std::bad_alloc();
+  return out;
+}
 
 }  // namespace lumora::media
