@@ -374,6 +374,10 @@ class App {
       const std::string& path, const std::stop_token* decode,
       const std::function<void(double)>& progress = {});
   void analysisJob(std::stop_token stop, const std::string& path);
+  // A job of media (kind "analysis" or "shots"): work reports fractions done, sent as
+  // progress in thousandths; its failure is the job's error unless it was cancelled.
+  void mediaJob(std::stop_token stop, const std::string& path, std::string_view kind,
+                const std::function<Result<void>(const std::function<void(double)>&)>& work);
   Result<app::Preview> previewSync(const std::string& path, const repair::Operation& op);
   Result<void> applyServiceStep(const std::string& path, const repair::Operation& op);
   MediaCache analyses_;

@@ -14,8 +14,6 @@
 namespace lumora::app {
 namespace {
 
-constexpr int64_t kThousandths = 1000;
-
 bool needsShots(const repair::Operation& op) {
   if (!repair::Takes(op, "shots")) return false;
   for (const repair::Switch& s : repair::Switches()) {
@@ -52,34 +50,15 @@ Result<void> App::DetectShots(const std::string& media) {
 }
 
 void App::shotsJob(std::stop_token stop, const std::string& path) {
-  Progress p;
-  p.Kind = "shots";
-  p.Current = path;
-  p.Total = kThousandths;
-  auto key = FileKeyOf(path);
-  Result<shots::Cuts> made = key ? Fail("") : Result<shots::Cuts>(std::unexpected(key.error()));
-  if (key && shots_.Find(path)) {
-    made = shots::Cuts{};  // kept already
-  } else if (key) {
-    made = media::DetectShots(key->path, {.Progress = [&](double fraction) {
-                                            auto done = std::clamp<int64_t>(
-                                                std::llround(fraction * kThousandths), 0, kThousandths);
-                                            if (done == p.Done) return;
-                                            p.Done = done;
-                                            emit(p);
-                                          },
-                                          .Stop = stop});
-    if (made) shots_.Put(std::move(*key), std::make_shared<const shots::Cuts>(std::move(*made)));
-  }
-  if (!made && stop.stop_requested()) {
-    p.Cancelled = true;
-  } else if (!made) {
-    p.Error = made.error().message;
-    emit(p);
-  } else {
-    p.Done = kThousandths;
-  }
-  finish(std::move(p));
+  mediaJob(stop, path, "shots", [&](const std::function<void(double)>& progress) -> Result<void> {
+    if (shots_.Find(path)) return {};  // kept already
+    auto key = FileKeyOf(path);
+    if (!key) return std::unexpected(key.error());
+    auto made = media::DetectShots(key->path, {.Progress = progress, .Stop = stop});
+    if (!made) return std::unexpected(made.error());
+    shots_.Put(std::move(*key), std::make_shared<const shots::Cuts>(std::move(*made)));
+    return {};
+  });
 }
 
 Result<text::Json> App::MediaShots(const std::string& media) {

@@ -73,11 +73,20 @@ Result<void> App::AnalyzeMedia(const std::string& path) {
 }
 
 void App::analysisJob(std::stop_token stop, const std::string& path) {
+  mediaJob(stop, path, "analysis", [&](const std::function<void(double)>& progress) -> Result<void> {
+    auto made = analysis(path, &stop, progress);
+    if (!made) return std::unexpected(made.error());
+    return {};
+  });
+}
+
+void App::mediaJob(std::stop_token stop, const std::string& path, std::string_view kind,
+                   const std::function<Result<void>(const std::function<void(double)>&)>& work) {
   Progress p;
-  p.Kind = "analysis";
+  p.Kind = std::string(kind);
   p.Current = path;
   p.Total = kThousandths;
-  auto made = analysis(path, &stop, [&](double fraction) {
+  auto made = work([&](double fraction) {
     auto done = std::clamp<int64_t>(std::llround(fraction * kThousandths), 0, kThousandths);
     if (done == p.Done) return;
     p.Done = done;

@@ -4,20 +4,15 @@
 #include <limits>
 
 #include "repair/delivery.h"
+#include "repair/timed.h"
 #include "text/format.h"
 
 namespace lumora::repair {
 namespace {
 
-constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::max();
-
-size_t nextValid(const std::vector<model::Entry>& entries, size_t i) {
-  size_t j = i + 1;
-  while (j < entries.size() && entries[j].Invalid) ++j;
-  return j;
-}
-
-bool timed(const model::Entry& e) { return !e.Invalid && e.Start >= 0 && e.End > e.Start; }
+using detail::kNoLimit;
+using detail::nextValid;
+using detail::timed;
 
 void logSet(Log& log, size_t i, std::string_view which, int64_t ms, std::string_view why) {
   log.push_back("Set entry " + text::Itoa(static_cast<int64_t>(i) + 1) + " " + std::string(which) +

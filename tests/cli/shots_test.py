@@ -30,20 +30,8 @@ NEAR = ("1\n00:00:00,200 --> 00:00:01,080\nOne\n\n"
 
 
 def make_films(folder):
-    if os.path.exists(os.path.join(folder, "done")):
-        return
-    scratch = tempfile.mkdtemp(prefix=os.path.basename(folder) + ".", dir=os.path.dirname(folder))
-    try:
-        subprocess.run([sys.executable, CORPUS_SCRIPT, scratch, "--cases"], check=True,
-                       stdout=subprocess.DEVNULL)
-        with open(os.path.join(scratch, "done"), "w") as f:
-            f.write("ok\n")
-        try:
-            os.rename(scratch, folder)
-        except OSError:  # lost a race: the other corpus is as good
-            pass
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
+    cli_test.make_once(folder, lambda scratch: subprocess.run(
+        [sys.executable, CORPUS_SCRIPT, scratch, "--cases"], check=True, stdout=subprocess.DEVNULL))
 
 
 def setUpModule():

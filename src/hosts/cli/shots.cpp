@@ -32,15 +32,7 @@ constexpr std::string_view kAbout =
 // The detection job for media, its failures complained about with prefix.
 Prepared detect(Session& s, const std::string& media, const std::string& prefix) {
   if (s.Interrupted()) return Prepared::kCancelled;
-  auto done = s.Job(s.App().DetectShots(media));
-  if (!done) {
-    Complain(s.Errors(), prefix + done.error().message);
-    return Prepared::kFailed;
-  }
-  if (done->Cancelled) return Prepared::kCancelled;
-  auto failures = s.TakeFailures();
-  for (const Failure& f : failures) Complain(s.Errors(), prefix + f.error);
-  return failures.empty() ? Prepared::kReady : Prepared::kFailed;
+  return AwaitJob(s, s.App().DetectShots(media), prefix);
 }
 
 std::string printed(const text::Json& cuts, const std::string& format, bool jsonLines) {
