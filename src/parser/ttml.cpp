@@ -316,6 +316,9 @@ std::optional<Error> parseTTML(model::Document& doc, std::string_view text) {
       bool bad = false;
       Interval whole = timing(r, c, Interval{}, 0, bad);
       Props s = computed(c, style, r.styles);
+      // The body's properties are the document's look, written again with its frame; only
+      // what a div or p sets apart is kept with a cue.
+      s.other.clear();
       walk(r, c, whole, s, preserveSpace(c, preserve));
     }
   }

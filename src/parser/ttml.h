@@ -11,8 +11,8 @@
 // (origin, extent, displayAlign) and tts:textAlign give a leading {\anN}.
 //
 // What no tag carries is kept: Header holds "name=value" lines (lang, title, frameRate,
-// frameRateMultiplier, profile); each cue's Fields are {xml:id, other style properties as
-// "tts:name=value" joined by ";"}. Internal to the parser.
+// frameRateMultiplier, profile); each cue's Fields are {xml:id, the other style properties its
+// div and p set, as "tts:name=value" joined by ";"}. Internal to the parser.
 #pragma once
 
 #include <optional>
