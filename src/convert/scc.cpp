@@ -164,6 +164,17 @@ Line layout(const std::vector<markup::Run>& runs) {
     in.front().text = std::string(text::TrimLeftSpace(in.front().text));
     in.back().text = std::string(text::TrimRightSpace(in.back().text));
   }
+  // White space alone takes the style of the run before it, so that no run is left empty
+  // when a mid-row code takes over its space.
+  std::vector<markup::Run> merged;
+  for (markup::Run& r : in) {
+    if (!merged.empty() && text::TrimSpace(r.text).empty()) {
+      merged.back().text += r.text;
+    } else {
+      merged.push_back(std::move(r));
+    }
+  }
+  in = std::move(merged);
   for (size_t i = 0; i < in.size(); ++i) {
     markup::Run r = in[i];
     bool change = i > 0 ? attributes(r.style) != attributes(line.runs.back().style)
@@ -260,27 +271,54 @@ struct Placed {
   bool ownLine = false;
 };
 
-// Places the load of a caption in the free frames of [lowest, start), as late as it fits,
-// skipping the busy pair of frames (the previous caption's EDM); returns the EOC's frame.
+bool isControl(uint16_t w) {
+  int first = (w >> 8) & 0x7F;
+  return first >= 0x10 && first <= 0x1F;
+}
+
+// The load's words in units that must stay side by side: a doubled control code is one
+// unit of two (a decoder counts the copy as a repeat only right after the first).
+std::vector<int> units(const std::vector<uint16_t>& words) {
+  std::vector<int> out;
+  for (size_t i = 0; i < words.size();) {
+    bool doubled = i + 1 < words.size() && isControl(words[i]) && words[i + 1] == words[i];
+    out.push_back(doubled ? 2 : 1);
+    i += doubled ? 2 : 1;
+  }
+  return out;
+}
+
+// Places the load of a caption in the frames of [lowest, start), as late as it fits,
+// around the busy pair of frames (the previous caption's EDM), never parting a unit;
+// returns the EOC's frame: start, or later when the load does not fit before it.
 int64_t place(std::vector<Placed>& out, const std::vector<uint16_t>& words, int64_t lowest,
               int64_t start, int64_t busy) {
-  auto free = [busy](int64_t f) { return f != busy && f != busy + 1; };
-  int64_t available = std::max<int64_t>(0, start - lowest);
-  for (int64_t f : {busy, busy + 1}) available -= f >= lowest && f < start ? 1 : 0;
-  std::vector<int64_t> frames;
-  if (available >= static_cast<int64_t>(words.size())) {
-    for (int64_t f = start - 1; frames.size() < words.size(); --f) {
-      if (free(f)) frames.push_back(f);
-    }
-    std::reverse(frames.begin(), frames.end());
-  } else {
-    for (int64_t f = lowest; frames.size() < words.size(); ++f) {
-      if (free(f)) frames.push_back(f);
+  auto clear = [busy](int64_t from, int64_t n) { return from + n <= busy || from >= busy + 2; };
+  std::vector<int> sizes = units(words);
+  std::vector<int64_t> at(sizes.size());
+  int64_t pos = start;
+  bool fits = true;
+  for (size_t u = sizes.size(); u-- > 0 && fits;) {
+    int64_t f = pos - sizes[u];
+    while (!clear(f, sizes[u])) --f;
+    at[u] = f;
+    pos = f;
+    fits = f >= lowest;
+  }
+  if (!fits) {  // forward from the first free frame; the caption shows late
+    pos = lowest;
+    for (size_t u = 0; u < sizes.size(); ++u) {
+      while (!clear(pos, sizes[u])) ++pos;
+      at[u] = pos;
+      pos += sizes[u];
     }
   }
-  for (size_t i = 0; i < words.size(); ++i) out.push_back({frames[i], words[i]});
-  int64_t eoc = frames.empty() ? start : std::max(start, frames.back() + 1);
-  while (!free(eoc) || !free(eoc + 1)) ++eoc;
+  size_t w = 0;
+  for (size_t u = 0; u < sizes.size(); ++u) {
+    for (int k = 0; k < sizes[u]; ++k) out.push_back({at[u] + k, words[w++]});
+  }
+  int64_t eoc = fits ? start : std::max(start, pos);
+  while (!clear(eoc, 2)) ++eoc;
   return eoc;
 }
 
