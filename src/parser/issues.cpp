@@ -38,6 +38,8 @@ constexpr std::array kRules = {
     Rule{Problem::BadParity, false, "parity", "warning", "Parity error, byte ignored: "},
     Rule{Problem::UnreadableLine, false, "malformed", "error", "Unreadable line: "},
     Rule{Problem::BadBlock, false, "malformed", "error", "Unreadable block: "},
+    Rule{Problem::STLNotice, true, "stl", "warning", ""},
+    Rule{Problem::InvalidTimeCode, false, "timestamp", "error", "Invalid time code: "},
 };
 
 // The table is indexed by Problem.

@@ -27,6 +27,8 @@ enum class Problem {
   BadParity,
   UnreadableLine,
   BadBlock,
+  STLNotice,
+  InvalidTimeCode,
 };
 
 // Appends the issue for p; detail, when given, is appended to the fixed message.
