@@ -1,5 +1,6 @@
 // Encode: the checks that refuse a document, the text of the target format, then line
 // endings and the output encoding.
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -8,6 +9,7 @@
 
 #include "convert/convert.h"
 #include "convert/writer.h"
+#include "format/format.h"
 #include "text/codec.h"
 #include "text/format.h"
 
@@ -17,9 +19,15 @@ namespace {
 // The largest time a time code can hold and be read back: 999999:59:59.999.
 constexpr int64_t kMaxTime = 999999LL * 3'600'000 + 59 * 60'000 + 59 * 1000 + 999;
 
-bool knownFormat(std::string_view f) {
-  return f == "srt" || f == "vtt" || f == "ass" || f == "ssa";
-}
+constexpr std::array<FormatWriter, 7> kWriters = {{
+    {"blocks", writeBlocks},
+    {"script", writeScript},
+    {"ttml", writeTTMLProfile},
+    {"ebu-tt-d", writeTTMLProfile},
+    {"dfxp", writeTTMLProfile},
+    {"scc", writeSCCCaptions},
+    {"stl", writeSTLFile},
+}};
 
 // A cue whose timing would be unusable in the written file: unreadable, negative, not
 // ending after it starts, beyond what a time code can hold, or (ASS/SSA, which keep
@@ -29,15 +37,22 @@ bool badTiming(const model::Entry& e, bool centiseconds) {
   return centiseconds && e.End / 10 <= e.Start / 10;
 }
 
+// The row of a target that has a writer, or nullptr.
+const format::Format* writable(std::string_view target) {
+  const format::Format* f = format::FindWritten(target);
+  return f != nullptr && WriterOf(*f) != nullptr ? f : nullptr;
+}
+
 Result<void> check(std::string_view target, const model::Document& doc) {
-  if (!knownFormat(target)) return Fail("unsupported output format");
+  const format::Format* f = writable(target);
+  if (f == nullptr) return Fail("unsupported output format");
   for (const model::Issue& issue : doc.ParseIssues) {
     if (issue.Code == "malformed") {
       return Fail(
           "unreadable blocks remain; exporting would lose data. Correct the source file first");
     }
   }
-  bool centiseconds = isScript(target);
+  bool centiseconds = f->Time == format::TimeStyle::Centiseconds;
   for (size_t i = 0; i < doc.Entries.size(); ++i) {
     if (badTiming(doc.Entries[i], centiseconds)) {
       return Fail("entry " + text::Itoa(static_cast<int64_t>(i + 1)) +
@@ -73,8 +88,16 @@ void appendCRLF(std::string& out, std::string_view s) {
   }
 }
 
-bool knownEncoding(std::string_view e) {
-  return e == "UTF-8" || e == "UTF-16LE" || e == "Windows-1252";
+
+// An encoding that some format takes but this target does not (TTML declares UTF-8) is
+// refused before anything is written; an unknown name is refused by Bytes, as ever.
+Result<void> takes(std::string_view target, std::string_view encoding) {
+  bool known = false;
+  for (std::string_view e : format::OutputEncodings()) known = known || e == encoding;
+  if (known && !format::Encodes(*format::Find(target), encoding)) {
+    return Fail("unsupported output encoding " + text::Quote(encoding));
+  }
+  return {};
 }
 
 // Turns pieces of the LF-ended UTF-8 text into the bytes of the file: line ends, encoding
@@ -125,35 +148,55 @@ class Bytes {
 
 // Checks the document, then writes its text in pieces of about chunk bytes to take. An
 // unknown encoding is refused by Bytes, with the first piece.
-Result<void> build(std::string_view target, const model::Document& doc, Chunks::Take take, size_t chunk,
-                   size_t reserve) {
+Result<void> build(std::string_view target, std::string_view encoding, const model::Document& doc,
+                   Chunks::Take take, size_t chunk, size_t reserve, const WriteOptions& options) {
   if (auto ok = check(target, doc); !ok) return ok;
+  if (auto ok = takes(target, encoding); !ok) return ok;
   Chunks chunks(std::move(take), chunk);
   chunks.text().reserve(reserve);
-  return isScript(target) ? writeScript(chunks, target, doc) : writeBlocks(chunks, target, doc);
+  return WriterOf(*format::Find(target))(chunks, target, doc, options);
+}
+
+// A binary target's bytes go out as they are.
+bool binary(std::string_view target) {
+  const format::Format* f = format::Find(target);
+  return f != nullptr && f->Family == format::FormatFamily::Binary;
 }
 
 }  // namespace
 
+std::span<const FormatWriter> Writers() { return kWriters; }
+
+WriteFn WriterOf(const format::Format& f) {
+  for (const FormatWriter& w : kWriters) {
+    if (w.Name == f.Writer) return w.Write;
+  }
+  return nullptr;
+}
+
 Result<void> Check(std::string_view target, std::string_view encoding,
                    const model::Document& doc) {
   if (auto ok = check(target, doc); !ok) return ok;
-  if (!knownEncoding(encoding)) return Fail("unsupported output encoding " + text::Quote(encoding));
+  if (!format::Encodes(*format::Find(target), encoding)) {
+    return Fail("unsupported output encoding " + text::Quote(encoding));
+  }
   return {};
 }
 
 Result<std::string> Encode(std::string_view target, std::string_view encoding,
-                           std::string_view lineEnding, bool bom, const model::Document& doc) {
+                           std::string_view lineEnding, bool bom, const model::Document& doc,
+                           const WriteOptions& options) {
   // One piece: the whole text is built once.
   std::string whole;
   Chunks::Take keep = [&whole](std::string& piece) -> Result<void> {
     whole = std::move(piece);
     return {};
   };
-  if (auto ok = build(target, doc, keep, SIZE_MAX, estimate(doc)); !ok) {
+  if (auto ok = build(target, encoding, doc, keep, SIZE_MAX, estimate(doc), options); !ok) {
     return std::unexpected(ok.error());
   }
-  bool crlf = lineEnding == "CRLF";
+  bool crlf = lineEnding == "CRLF" && !binary(target);
+  bom = bom && !binary(target);
   if (encoding == "UTF-8" && !crlf && !bom) return whole;
   std::string out;
   Sink append = [&out](std::string_view bytes) -> Result<void> {
@@ -167,11 +210,12 @@ Result<std::string> Encode(std::string_view target, std::string_view encoding,
 
 Result<void> EncodeTo(std::string_view target, std::string_view encoding,
                       std::string_view lineEnding, bool bom, const model::Document& doc,
-                      const Sink& sink) {
+                      const Sink& sink, const WriteOptions& options) {
   // A small piece reuses the same warm buffer; a large one costs fresh pages to fill.
   constexpr size_t kChunk = size_t{1} << 16;
-  return build(target, doc, Bytes(encoding, lineEnding == "CRLF", bom, sink), kChunk,
-               kChunk + kChunk / 4);
+  bool raw = binary(target);
+  return build(target, encoding, doc, Bytes(encoding, lineEnding == "CRLF" && !raw, bom && !raw, sink),
+               kChunk, kChunk + kChunk / 4, options);
 }
 
 }  // namespace lumora::convert

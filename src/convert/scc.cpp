@@ -398,4 +398,9 @@ Result<void> writeSCC(Chunks& chunks, const model::Document& doc, const SCCOptio
   return chunks.Finish();
 }
 
+Result<void> writeSCCCaptions(Chunks& out, std::string_view, const model::Document& doc,
+                              const WriteOptions& options) {
+  return writeSCC(out, doc, SCCOptions{!options.nonDropFrame});
+}
+
 }  // namespace lumora::convert

@@ -148,8 +148,11 @@ struct TimeCode {
   uint8_t h, m, s, f;
 };
 
-std::optional<TimeCode> timeCode(int64_t ms, int fps) {
-  int64_t frames = std::llround(static_cast<double>(std::max<int64_t>(ms, 0)) * fps / 1000);
+int64_t frameOf(int64_t ms, int fps) {
+  return std::llround(static_cast<double>(std::max<int64_t>(ms, 0)) * fps / 1000);
+}
+
+std::optional<TimeCode> timeCode(int64_t frames, int fps) {
   int64_t seconds = frames / fps;
   if (seconds >= 24 * 3600) return std::nullopt;
   return TimeCode{static_cast<uint8_t>(seconds / 3600), static_cast<uint8_t>(seconds / 60 % 60),
@@ -254,7 +257,9 @@ Result<void> writeSTL(Chunks& chunks, const model::Document& doc, const STLOptio
     Layout where;
     auto tf = textField(doc, e, i + 1, table, where);
     if (!tf) return std::unexpected(tf.error());
-    auto in = timeCode(e.Start, fps), out = timeCode(e.End, fps);
+    // A cue shorter than a frame keeps one.
+    int64_t from = frameOf(e.Start, fps);
+    auto in = timeCode(from, fps), out = timeCode(std::max(frameOf(e.End, fps), from + 1), fps);
     if (!in || !out) return Fail("entry " + text::Itoa(static_cast<int64_t>(i + 1)) + " ends after 23:59:59, beyond an EBU-STL time code");
     if (!first) first = in;
     std::vector<std::string> parts = blocks(*tf, !table.page);
@@ -284,6 +289,14 @@ Result<void> writeSTL(Chunks& chunks, const model::Document& doc, const STLOptio
     if (auto ok = chunks.Cut(); !ok) return ok;
   }
   return chunks.Finish();
+}
+
+Result<void> writeSTLFile(Chunks& out, std::string_view, const model::Document& doc,
+                          const WriteOptions& options) {
+  STLOptions o;
+  if (!options.frameRate.empty()) o.frameRate = options.frameRate;
+  o.gsi = options.gsi;
+  return writeSTL(out, doc, o);
 }
 
 }  // namespace lumora::convert

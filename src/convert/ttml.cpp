@@ -420,4 +420,11 @@ Result<void> writeTTML(Chunks& chunks, TTMLProfile profile, const model::Documen
   return chunks.Finish();
 }
 
+Result<void> writeTTMLProfile(Chunks& out, std::string_view target, const model::Document& doc,
+                              const WriteOptions& options) {
+  auto profile = ttmlProfile(target);
+  if (!profile) return Fail("unsupported output format");
+  return writeTTML(out, *profile, doc, TTMLOptions{options.frameRate, ""});
+}
+
 }  // namespace lumora::convert

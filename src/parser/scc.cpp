@@ -410,9 +410,4 @@ std::optional<Error> parseSCC(model::Document& doc, std::string_view text) {
   return std::nullopt;
 }
 
-bool sniffSCC(std::string_view head) {
-  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
-  return head.starts_with(kHeader);
-}
-
 }  // namespace lumora::parser

@@ -28,8 +28,6 @@ namespace lumora::parser {
 // not the "Scenarist_SCC V1.0" header.
 std::optional<Error> parseSCC(model::Document& doc, std::string_view text);
 
-// Whether the start of a file is an SCC header.
-bool sniffSCC(std::string_view head);
 
 // The frame a time code counts from 00:00:00;00 (drop-frame when drop is set), or nothing
 // when it is not a time code.

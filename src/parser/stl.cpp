@@ -286,11 +286,4 @@ std::optional<Error> parseSTL(model::Document& doc, std::string_view bytes) {
   return std::nullopt;
 }
 
-bool sniffSTL(std::string_view head) {
-  if (head.size() < 11) return false;
-  std::string_view cpn = head.substr(0, 3), dfc = head.substr(3, 8);
-  bool digits = cpn.find_first_not_of("0123456789 ") == std::string_view::npos;
-  return digits && dfc.starts_with("STL") && dfc.ends_with(".01");
-}
-
 }  // namespace lumora::parser

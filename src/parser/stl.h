@@ -26,8 +26,5 @@ namespace lumora::parser {
 // or block.
 std::optional<Error> parseSTL(model::Document& doc, std::string_view bytes);
 
-// Whether the bytes start like an EBU-STL file: a code page number, then "STL" and a frame
-// rate in the disk format field.
-bool sniffSTL(std::string_view head);
 
 }  // namespace lumora::parser

@@ -28,8 +28,5 @@ namespace lumora::parser {
 // 3: ..."), a DOCTYPE declaring entities, a root element other than tt.
 std::optional<Error> parseTTML(model::Document& doc, std::string_view text);
 
-// Whether the start of a file looks like TTML: after an optional mark, declaration,
-// comments and DOCTYPE, a root element named tt (with any prefix).
-bool sniffTTML(std::string_view head);
 
 }  // namespace lumora::parser

@@ -86,7 +86,8 @@ TEST(STLWriter, ReadBackGivesTheSameCues) {
     for (size_t i = 0; i < d.Entries.size(); ++i) {
       SCOPED_TRACE(i + 1);
       EXPECT_LE(std::abs(back.Entries[i].Start - d.Entries[i].Start), frame / 2 + 1);
-      EXPECT_LE(std::abs(back.Entries[i].End - d.Entries[i].End), frame / 2 + 1);
+      // A cue shorter than a frame keeps one.
+      EXPECT_LE(std::abs(back.Entries[i].End - d.Entries[i].End), frame + 1);
       EXPECT_EQ(markup::Runs(back.Entries[i].Text), markup::Runs(d.Entries[i].Text)) << back.Entries[i].Text;
     }
   }

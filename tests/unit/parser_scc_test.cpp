@@ -202,8 +202,6 @@ TEST(SCCTimeCode, Frames) {
     EXPECT_EQ(sccFrame(k.code, drop), k.frame);
     if (k.frame) EXPECT_EQ(drop, k.drop);
   }
-  EXPECT_TRUE(sniffSCC("Scenarist_SCC V1.0\r\n"));
-  EXPECT_FALSE(sniffSCC("1\n00:00:01,000"));
 }
 
 }  // namespace

@@ -147,8 +147,6 @@ TEST(STLReader, ProblemsNameTheFieldOrBlock) {
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->message, b.error);
   }
-  EXPECT_TRUE(sniffSTL(fx::gsi(kGSI)));
-  EXPECT_FALSE(sniffSTL("WEBVTT\n\n00:00.000 --> 00:01.000"));
 }
 
 }  // namespace

@@ -291,13 +291,5 @@ TEST(TTMLReader, IssuesForTimesAndResources) {
   EXPECT_EQ(cues(d)[2], (Cue{4000, 5000, "c"}));
 }
 
-TEST(TTMLSniff, RootElementNamedTT) {
-  EXPECT_TRUE(sniffTTML("<?xml version=\"1.0\"?>\n<!-- a > b -->\n<tt xmlns=\"x\">"));
-  EXPECT_TRUE(sniffTTML("\xEF\xBB\xBF<tt:tt xmlns:tt=\"x\">"));
-  EXPECT_FALSE(sniffTTML("<?xml version=\"1.0\"?><html>"));
-  EXPECT_FALSE(sniffTTML("1\n00:00:01,000 --> 00:00:02,000\n<tt>"));
-  EXPECT_FALSE(sniffTTML("<ttx>"));
-}
-
 }  // namespace
 }  // namespace lumora::parser
