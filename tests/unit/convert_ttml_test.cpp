@@ -166,5 +166,14 @@ TEST(TTMLWriter, KeepsWhatATTMLSourceCarried) {
   EXPECT_EQ(ebu.find("textOutline"), std::string::npos);
 }
 
+// Cues read from TTML, SCC or EBU-STL carry HTML-like tags, converted for ASS as SubRip's are.
+TEST(TTMLWriter, DeliveryTextConvertsToScripts) {
+  for (const char* format : {"ttml", "scc", "stl"}) {
+    SCOPED_TRACE(format);
+    EXPECT_EQ(CueText("{\\an8}<i>a</i>\nb", format, "ass"), "{\\an8}{\\i1}a{\\i0}\\Nb");
+  }
+  EXPECT_EQ(CueText("{\\i1}a{\\i0}", "ass", "ttml"), "{\\i1}a{\\i0}");  // read by markup::Runs
+}
+
 }  // namespace
 }  // namespace lumora::convert
