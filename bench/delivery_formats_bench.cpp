@@ -1,5 +1,5 @@
 // The delivery formats' speed: writing a generated document of 100,000 cues as TTML (three
-// profiles), SCC and EBU-STL, and reading each written file back; SubRip beside them as
+// profiles), SCC and EBU-STL (65,535, the most it holds), and reading each written file back; SubRip beside them as
 // the measure. Bytes are those of the file written or read; items are cues, so the cue
 // rates compare formats whose files differ in size.
 #include <benchmark/benchmark.h>
@@ -48,13 +48,19 @@ lumora::model::Document generate(int cues) {
   return d;
 }
 
-const lumora::model::Document& document() {
-  static const lumora::model::Document d = generate(100000);
-  return d;
+// 100,000 cues; for EBU-STL, whose subtitle numbers are 16 bits, the 65,535 it can hold.
+const lumora::model::Document& document(std::string_view target) {
+  static const lumora::model::Document all = generate(100000);
+  static const lumora::model::Document stl = [] {
+    lumora::model::Document d = all;
+    d.Entries.resize(65535);
+    return d;
+  }();
+  return target == "stl" ? stl : all;
 }
 
 void write(benchmark::State& state, const char* target) {
-  const auto& d = document();
+  const auto& d = document(target);
   size_t bytes = 0;
   for (auto _ : state) {
     auto out = lumora::convert::Encode(target, "UTF-8", "LF", false, d);
@@ -70,7 +76,7 @@ void write(benchmark::State& state, const char* target) {
 }
 
 void read(benchmark::State& state, const char* target) {
-  const auto& d = document();
+  const auto& d = document(target);
   auto bytes = lumora::convert::Encode(target, "UTF-8", "LF", false, d);
   if (!bytes) {
     state.SkipWithError(bytes.error().message.c_str());

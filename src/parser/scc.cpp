@@ -104,6 +104,7 @@ void closeCue(Decoder& d, int64_t at) {
 
 // What the screen shows now becomes the cue from the moment it first changed.
 void commit(Decoder& d) {
+  if (!d.changeAt) return;  // the screen is as it was at the last commit
   auto [text, places] = snapshot(d.displayed);
   if ((d.open && text == d.text) || (!d.open && text.empty())) {
     d.changeAt.reset();
@@ -328,8 +329,21 @@ std::optional<uint16_t> hexWord(std::string_view s) {
   return v;
 }
 
+// The words of a line: runs of characters between spaces and tabs.
+std::vector<std::string_view> words(std::string_view line) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    size_t from = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > from) out.push_back(line.substr(from, i - from));
+  }
+  return out;
+}
+
 void readLine(Decoder& d, std::string_view lineText, bool& drop) {
-  auto words = text::Fields(lineText);
+  auto words = parser::words(lineText);
   bool lineDrop = false;
   auto frame = words.empty() ? std::nullopt : sccFrame(words[0], lineDrop);
   if (!frame) {

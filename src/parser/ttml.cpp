@@ -3,6 +3,7 @@
 #include "parser/ttml.h"
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
@@ -270,16 +271,22 @@ void keepFirst(void* data, xmlErrorPtr e) {
 
 Result<XmlDoc> parseXML(std::string_view text) {
   initXML();
-  std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> ctx(xmlNewParserCtxt(),
-                                                                   xmlFreeParserCtxt);
+  std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> ctx(
+      xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())), xmlFreeParserCtxt);
   if (!ctx) return Fail("malformed XML: out of memory");
   FirstError first;
   ctx->_private = &first;
   ctx->sax->serror = keepFirst;
-  constexpr int kOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-  XmlDoc doc(xmlCtxtReadMemory(ctx.get(), text.data(), static_cast<int>(text.size()), "ttml",
-                               "UTF-8", kOptions),
-             xmlFreeDoc);
+  // The text is UTF-8 already (decoded by the reading steps), whatever its declaration says.
+  constexpr int kOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
+                           XML_PARSE_COMPACT | XML_PARSE_IGNORE_ENC;
+  xmlCtxtUseOptions(ctx.get(), kOptions);
+  // xml:id values are not entered in the document's table of IDs: nothing looks them up,
+  // and with a hundred thousand cues the table was most of the parse.
+  ctx->loadsubset |= XML_SKIP_IDS;
+  xmlParseDocument(ctx.get());
+  XmlDoc doc(ctx->myDoc, xmlFreeDoc);
+  ctx->myDoc = nullptr;
   if (doc && ctx->wellFormed) return doc;
   if (!first.seen) {
     const xmlError* e = xmlCtxtGetLastError(ctx.get());

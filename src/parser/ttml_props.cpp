@@ -347,6 +347,7 @@ void warnExternal(model::Document& doc, const xmlNode* root) {
     if (n->type == XML_ELEMENT_NODE) {
       for (const xmlAttr* a = n->properties; a != nullptr; a = a->next) {
         std::string_view name = view(a->name);
+        if (name.empty() || (name[0] != 's' && name[0] != 'b' && name[0] != 'h')) continue;
         if (name != "src" && name != "backgroundImage" && name != "href") continue;
         std::string v = attrValue(a);
         if (v.empty() || v.starts_with('#')) continue;
