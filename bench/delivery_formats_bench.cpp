@@ -48,12 +48,17 @@ lumora::model::Document generate(int cues) {
   return d;
 }
 
-// 100,000 cues; for EBU-STL, whose subtitle numbers are 16 bits, the 65,535 it can hold.
+// 100,000 cues; for EBU-STL, whose subtitle numbers are 16 bits and whose time codes end at
+// 24 hours, the 65,535 it can hold, one every 1.3 s.
 const lumora::model::Document& document(std::string_view target) {
   static const lumora::model::Document all = generate(100000);
   static const lumora::model::Document stl = [] {
     lumora::model::Document d = all;
     d.Entries.resize(65535);
+    for (size_t i = 0; i < d.Entries.size(); ++i) {
+      d.Entries[i].Start = static_cast<int64_t>(i) * 1300;
+      d.Entries[i].End = d.Entries[i].Start + 1000;
+    }
     return d;
   }();
   return target == "stl" ? stl : all;
