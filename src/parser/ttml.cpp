@@ -235,9 +235,16 @@ void walk(Reader& r, xmlNode* el, Interval when, const Props& style, bool preser
   }
 }
 
+// libxml2 loads nothing from outside the text: an external DTD, entity or XInclude would
+// come through this loader, which refuses them all.
+xmlParserInputPtr refuseLoad(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+
 void initXML() {
   static std::once_flag once;
-  std::call_once(once, [] { xmlInitParser(); });
+  std::call_once(once, [] {
+    xmlInitParser();
+    xmlSetExternalEntityLoader(refuseLoad);
+  });
 }
 
 // A DOCTYPE that declares entities could expand them without end or read files: refused
@@ -282,7 +289,10 @@ Result<XmlDoc> parseXML(std::string_view text) {
                            XML_PARSE_COMPACT | XML_PARSE_IGNORE_ENC;
   xmlCtxtUseOptions(ctx.get(), kOptions);
   // xml:id values are not entered in the document's table of IDs: nothing looks them up,
-  // and with a hundred thousand cues the table was most of the parse.
+  // and with a hundred thousand cues the table was most of the parse. A loadsubset that is
+  // not zero would also have the external subset loaded: its callback goes first.
+  ctx->sax->externalSubset = nullptr;
+  ctx->sax->resolveEntity = nullptr;
   ctx->loadsubset |= XML_SKIP_IDS;
   xmlParseDocument(ctx.get());
   XmlDoc doc(ctx->myDoc, xmlFreeDoc);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,29 @@ TEST(TTMLReader, BadInputNamesThePlace) {
     EXPECT_EQ(e->message, c.error);
     EXPECT_TRUE(d.Entries.empty());
   }
+}
+
+// An external DTD is never read: the entity it would declare is never filled in, and a
+// document that uses none reads as if the DOCTYPE were not there.
+TEST(TTMLReader, NeverReadsAnExternalDTD) {
+  std::string dtd = ::testing::TempDir() + "/lumora-ttml-test.dtd";
+  {
+    std::FILE* f = std::fopen(dtd.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("<!ENTITY secret \"from the disk\">\n", f);
+    std::fclose(f);
+  }
+  const std::string head = "<?xml version=\"1.0\"?>\n<!DOCTYPE tt SYSTEM \"" + dtd + "\">\n";
+  std::optional<Error> e;
+  model::Document d = read(head + "<tt xmlns=\"http://www.w3.org/ns/ttml\"><body><div><p begin=\"1s\" "
+                                  "end=\"2s\">a&secret;b</p></div></body></tt>", &e);
+  EXPECT_FALSE(e.has_value()) << e->message;
+  ASSERT_EQ(d.Entries.size(), 1u);
+  EXPECT_EQ(d.Entries[0].Text, "ab");  // the reference left unfilled
+  d = read(head + "<tt xmlns=\"http://www.w3.org/ns/ttml\"><body><div><p begin=\"1s\" end=\"2s\">x</p></div></body></tt>", &e);
+  EXPECT_FALSE(e.has_value()) << e->message;
+  ASSERT_EQ(d.Entries.size(), 1u);
+  std::remove(dtd.c_str());
 }
 
 TEST(TTMLReader, IssuesForTimesAndResources) {
