@@ -31,6 +31,7 @@ import { describeSync, mediaSyncOp, SYNC_MODES } from './mediasync';
 import { DELIVERY, describeProfile, PROFILE_CHECKS, PROFILE_FIELDS, profileLabel, profileNumber, profileRecord, withDelivery } from './profiles';
 import { baseName, splitImportPaths } from './paths';
 import { spellingField, spellingOf, withSpelling } from './spellpage';
+import { deliveryFields, deliveryOptionsOf, withDeliveryOptions } from './deliveryformats';
 import { formatTime } from './time';
 
 export type DialogKind = 'repair' | 'sync' | 'convert' | 'find' | 'text' | 'settings' | 'save' | 'media' | 'profiles';
@@ -668,11 +669,13 @@ export class Dialogs {
     const overwrite = checkField('Replace original files (requires a warning confirmation for each save job)', s.overwrite);
     const profile = this.profileChoice(s.profile ?? '');
     const spelling = spellingField(spellingOf(s));
+    const delivery = deliveryFields(deliveryOptionsOf(s));
     replaceChildren(
       this.body,
       h('div', { class: 'folder-row' }, folder.el, browse),
       h('div', { class: 'grid2' }, suffix.el, encoding.el, format.el, maxChars.el, maxLines.el, cps.el, spelling.el),
       profile.el,
+      delivery.el,
       overwrite.el,
       warning('Backup behavior: always create a unique .bak backup before replacing originals. Backups cannot be disabled.'),
       note('Saved locally in ~/.config/Lumora/settings.json (or $XDG_CONFIG_HOME/Lumora when set). UTF-8 is recommended.'),
@@ -690,7 +693,7 @@ export class Dialogs {
         cps: cps.input.value,
         overwrite: overwrite.input.checked,
       }) };
-      const record = withSpelling(typed, spelling.value());
+      const record = withDeliveryOptions(withSpelling(typed, spelling.value()), delivery.value());
       // The settings file holds a profile only once one is chosen.
       if (profile.select.value) record.profile = profile.select.value;
       else delete record.profile;
