@@ -11,6 +11,7 @@
 #include "profile/profile.h"
 #include "profile/user.h"
 #include "text/format.h"
+#include "text/unicode.h"
 
 namespace lumora::settings {
 
@@ -66,7 +67,8 @@ bool stlFieldsOK(std::string_view lines) {
     std::string_view line = lines.substr(pos, end == std::string_view::npos ? end : end - pos);
     size_t eq = line.find('=');
     if (eq == std::string_view::npos || !settableGSI(line.substr(0, eq))) return false;
-    if (line.size() - eq - 1 > model::stl::gsiField(line.substr(0, eq))->length) return false;
+    // Characters, one byte each in the GSI block's code page.
+    if (text::RuneCount(line.substr(eq + 1)) > model::stl::gsiField(line.substr(0, eq))->length) return false;
     if (end == std::string_view::npos) break;
     pos = end + 1;
   }
