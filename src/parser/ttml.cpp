@@ -3,7 +3,6 @@
 #include "parser/ttml.h"
 
 #include <libxml/parser.h>
-#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "parser/styled.h"
 #include "parser/ttml_props.h"
 #include "parser/ttml_time.h"
+#include "parser/xml_library.h"
 #include "text/format.h"
 
 namespace lumora::parser {
@@ -26,7 +26,7 @@ namespace {
 
 constexpr double kForever = std::numeric_limits<double>::infinity();
 
-using XmlDoc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+using XmlDoc = std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)>;
 
 struct Interval {
   double begin = 0;
@@ -51,7 +51,7 @@ struct Reader {
   std::vector<Run> runs;  // of the p being read, reused
 };
 
-std::string lineOf(const xmlNode* n) { return "line " + text::Itoa(xmlGetLineNo(n)); }
+std::string lineOf(const xmlNode* n) { return "line " + text::Itoa(xmlLine(n)); }
 
 // Reads a time attribute; a bad expression is an issue and counts as absent.
 std::optional<double> timeAttr(Reader& r, xmlNode* el, const char* name, bool& bad) {
@@ -84,10 +84,12 @@ bool isSeq(xmlNode* el) {
   return c && *c == "seq";
 }
 
-// xml:space of el or its nearest ancestor that has one; libxml2 walks up the tree.
+// xml:space of el, or of its nearest ancestor that has one; inherited when none has.
 bool preserveSpace(xmlNode* el, bool inherited) {
-  int v = xmlNodeGetSpacePreserve(el);
-  return v == 1 || (v == -1 && inherited);
+  for (const xmlNode* n = el; n != nullptr && n->type == XML_ELEMENT_NODE; n = n->parent) {
+    if (auto v = attr(n, "space")) return *v == "preserve";
+  }
+  return inherited;
 }
 
 // Collects the runs of a span or p's content in document order.
@@ -165,7 +167,7 @@ void addCue(Reader& r, xmlNode* p, double start, double end, std::string text,
   model::Entry e;
   e.Index = static_cast<int64_t>(r.doc.Entries.size()) + 1;
   e.Start = std::llround(start);
-  e.Line = xmlGetLineNo(p);
+  e.Line = xmlLine(p);
   if (std::isinf(end)) {
     addIssue(r.doc, Problem::NoEndTime, lineOf(p));
     e.Invalid = true;
@@ -221,7 +223,7 @@ void walk(Reader& r, xmlNode* el, Interval when, const Props& style, bool preser
       model::Entry e;
       e.Index = static_cast<int64_t>(r.doc.Entries.size()) + 1;
       e.Invalid = true;
-      e.Line = xmlGetLineNo(c);
+      e.Line = xmlLine(c);
       e.Fields = model::Fields{attr(c, "id").value_or(""), s.extras()};
       r.doc.Entries.push_back(std::move(e));
       continue;
@@ -233,18 +235,6 @@ void walk(Reader& r, xmlNode* el, Interval when, const Props& style, bool preser
       readParagraph(r, c, inner, s, keep);
     }
   }
-}
-
-// libxml2 loads nothing from outside the text: an external DTD, entity or XInclude would
-// come through this loader, which refuses them all.
-xmlParserInputPtr refuseLoad(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
-
-void initXML() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    xmlInitParser();
-    xmlSetExternalEntityLoader(refuseLoad);
-  });
 }
 
 // A DOCTYPE that declares entities could expand them without end or read files: refused
@@ -277,9 +267,11 @@ void keepFirst(void* data, xmlErrorPtr e) {
 }
 
 Result<XmlDoc> parseXML(std::string_view text) {
-  initXML();
-  std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> ctx(
-      xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())), xmlFreeParserCtxt);
+  std::string missing;
+  const XmlLibrary* xml = xmlLibrary(missing);
+  if (xml == nullptr) return Fail(missing);
+  std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctx(
+      xml->createMemoryParserCtxt(text.data(), static_cast<int>(text.size())), xml->freeParserCtxt);
   if (!ctx) return Fail("malformed XML: out of memory");
   FirstError first;
   ctx->_private = &first;
@@ -287,19 +279,19 @@ Result<XmlDoc> parseXML(std::string_view text) {
   // The text is UTF-8 already (decoded by the reading steps), whatever its declaration says.
   constexpr int kOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
                            XML_PARSE_COMPACT | XML_PARSE_IGNORE_ENC;
-  xmlCtxtUseOptions(ctx.get(), kOptions);
+  xml->ctxtUseOptions(ctx.get(), kOptions);
   // xml:id values are not entered in the document's table of IDs: nothing looks them up,
   // and with a hundred thousand cues the table was most of the parse. A loadsubset that is
   // not zero would also have the external subset loaded: its callback goes first.
   ctx->sax->externalSubset = nullptr;
   ctx->sax->resolveEntity = nullptr;
   ctx->loadsubset |= XML_SKIP_IDS;
-  xmlParseDocument(ctx.get());
-  XmlDoc doc(ctx->myDoc, xmlFreeDoc);
+  xml->parseDocument(ctx.get());
+  XmlDoc doc(ctx->myDoc, xml->freeDoc);
   ctx->myDoc = nullptr;
   if (doc && ctx->wellFormed) return doc;
   if (!first.seen) {
-    const xmlError* e = xmlCtxtGetLastError(ctx.get());
+    const xmlError* e = xml->ctxtGetLastError(ctx.get());
     first.line = e ? e->line : 0;
     first.message = e && e->message ? e->message : "not well formed";
   }
@@ -317,7 +309,8 @@ std::optional<Error> parseTTML(model::Document& doc, std::string_view text) {
   }
   auto xml = parseXML(text);
   if (!xml) return xml.error();
-  xmlNode* root = xmlDocGetRootElement(xml->get());
+  xmlNode* root = xml->get()->children;
+  while (root != nullptr && root->type != XML_ELEMENT_NODE) root = root->next;
   if (root == nullptr || !inTTML(root) || localName(root) != "tt") {
     std::string name = root ? std::string(localName(root)) : "";
     return Error{"not a TTML document: the root element is " + text::Quote(name)};
@@ -327,7 +320,7 @@ std::optional<Error> parseTTML(model::Document& doc, std::string_view text) {
   warnExternal(doc, root);
   indexHead(root, r.styles, r.regions, r.geometry);
   Props style = computed(root, Props{}, r.styles);
-  bool preserve = xmlNodeGetSpacePreserve(root) == 1;
+  bool preserve = preserveSpace(root, false);
   for (xmlNode* c = root->children; c != nullptr; c = c->next) {
     if (c->type == XML_ELEMENT_NODE && inTTML(c) && localName(c) == "body") {
       bool bad = false;

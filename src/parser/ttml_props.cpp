@@ -6,6 +6,7 @@
 #include <string>
 
 #include "parser/issues.h"
+#include "parser/xml_library.h"
 #include "text/format.h"
 #include "text/unicode.h"
 
@@ -21,10 +22,17 @@ std::string_view view(const xmlChar* s) {
   return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
 }
 
+// The text under a node: its text and CDATA children, those of its elements in order.
+void appendText(std::string& out, const xmlNode* first) {
+  for (const xmlNode* n = first; n != nullptr; n = n->next) {
+    if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) out += view(n->content);
+    if (n->type == XML_ELEMENT_NODE) appendText(out, n->children);
+  }
+}
+
 std::string attrValue(const xmlAttr* a) {
-  xmlChar* v = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a));
-  std::string out(view(v));
-  xmlFree(v);
+  std::string out;
+  appendText(out, a->children);
   return out;
 }
 
@@ -198,10 +206,9 @@ std::string title(const xmlNode* root) {
       if (m->type != XML_ELEMENT_NODE || localName(m) != "metadata") continue;
       for (const xmlNode* t = m->children; t != nullptr; t = t->next) {
         if (t->type == XML_ELEMENT_NODE && localName(t) == "title") {
-          xmlChar* v = xmlNodeGetContent(t);
-          std::string out(text::TrimSpace(view(v)));
-          xmlFree(v);
-          return out;
+          std::string out;
+          appendText(out, t->children);
+          return std::string(text::TrimSpace(out));
         }
       }
     }
@@ -352,7 +359,7 @@ void warnExternal(model::Document& doc, const xmlNode* root) {
         std::string v = attrValue(a);
         if (v.empty() || v.starts_with('#')) continue;
         addIssue(doc, Problem::ExternalResource,
-                 text::Quote(v) + " at line " + text::Itoa(xmlGetLineNo(n)));
+                 text::Quote(v) + " at line " + text::Itoa(xmlLine(n)));
       }
     }
     // Depth first, in document order, without recursion.
