@@ -39,6 +39,6 @@ _lumora_cli()
         COMPREPLY=($(compgen -W "$(_lumora_cli_help "$program" options "" "$command")" -- "$cur"))
         return
     fi
-    _filedir '@(srt|vtt|ass|ssa|SRT|VTT|ASS|SSA)'
+    _filedir '@(srt|vtt|ass|ssa|ttml|xml|dfxp|scc|stl|SRT|VTT|ASS|SSA|TTML|XML|DFXP|SCC|STL)'
 } &&
     complete -F _lumora_cli lumora-cli
