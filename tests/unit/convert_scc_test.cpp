@@ -8,6 +8,7 @@
 #include <string>
 
 #include "convert_docs.h"
+#include "convert_pieces.h"
 #include "markup/runs.h"
 #include "media_tool.h"
 #include "parser/parser.h"
@@ -17,23 +18,10 @@
 namespace lumora::convert {
 namespace {
 
-Result<std::string> write(const model::Document& d, SCCOptions o = {}) {
-  std::string all;
-  Chunks chunks(
-      [&all](std::string& piece) -> Result<void> {
-        all += piece;
-        return {};
-      },
-      256);
-  if (auto ok = writeSCC(chunks, d, o); !ok) return std::unexpected(ok.error());
-  return all;
-}
+using testing::srt;
 
-model::Document srt(std::vector<model::Entry> entries) {
-  model::Document d;
-  d.Format = "srt";
-  d.Entries = std::move(entries);
-  return d;
+Result<std::string> write(const model::Document& d, SCCOptions o = {}) {
+  return testing::gathered([&](Chunks& c) { return writeSCC(c, d, o); });
 }
 
 // Frame f at 29.97 in ms, and the frame of a time.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "convert_docs.h"
+#include "convert_pieces.h"
 #include "markup/runs.h"
 #include "parser/stl.h"
 #include "stl_fixture.h"
@@ -16,24 +17,11 @@ namespace {
 
 namespace fx = testing::stl;
 
+using testing::srt;
+
 Result<std::string> write(const model::Document& d, STLOptions o = {}) {
   if (o.today.empty()) o.today = "270104";
-  std::string all;
-  Chunks chunks(
-      [&all](std::string& piece) -> Result<void> {
-        all += piece;
-        return {};
-      },
-      1024);
-  if (auto ok = writeSTL(chunks, d, o); !ok) return std::unexpected(ok.error());
-  return all;
-}
-
-model::Document srt(std::vector<model::Entry> entries) {
-  model::Document d;
-  d.Format = "srt";
-  d.Entries = std::move(entries);
-  return d;
+  return testing::gathered([&](Chunks& c) { return writeSTL(c, d, o); }, 1024);
 }
 
 TEST(STLWriter, GSIAndTTIBytes) {

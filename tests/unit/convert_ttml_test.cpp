@@ -8,30 +8,19 @@
 #include <string>
 
 #include "convert_docs.h"
+#include "convert_pieces.h"
 #include "markup/runs.h"
 #include "parser/ttml.h"
 
 namespace lumora::convert {
 namespace {
 
-std::string write(TTMLProfile p, const model::Document& d, TTMLOptions o = {}) {
-  std::string all;
-  Chunks chunks(
-      [&all](std::string& piece) -> Result<void> {
-        all += piece;
-        return {};
-      },
-      256);
-  auto ok = writeTTML(chunks, p, d, o);
-  EXPECT_TRUE(ok.has_value()) << (ok ? "" : ok.error().message);
-  return all;
-}
+using testing::srt;
 
-model::Document srt(std::vector<model::Entry> entries) {
-  model::Document d;
-  d.Format = "srt";
-  d.Entries = std::move(entries);
-  return d;
+std::string write(TTMLProfile p, const model::Document& d, TTMLOptions o = {}) {
+  auto out = testing::gathered([&](Chunks& c) { return writeTTML(c, p, d, o); });
+  EXPECT_TRUE(out.has_value()) << (out ? "" : out.error().message);
+  return out.value_or("");
 }
 
 model::Document readBack(const std::string& xml) {
