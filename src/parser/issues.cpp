@@ -37,7 +37,6 @@ constexpr std::array kRules = {
     Rule{Problem::UnknownCode, false, "unsupported", "warning", "Unknown code ignored: "},
     Rule{Problem::BadParity, false, "parity", "warning", "Parity error, byte ignored: "},
     Rule{Problem::UnreadableLine, false, "malformed", "error", "Unreadable line: "},
-    Rule{Problem::BadBlock, false, "malformed", "error", "Unreadable block: "},
     Rule{Problem::STLNotice, true, "stl", "warning", ""},
     Rule{Problem::InvalidTimeCode, false, "timestamp", "error", "Invalid time code: "},
 };

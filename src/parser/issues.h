@@ -26,7 +26,6 @@ enum class Problem {
   UnknownCode,
   BadParity,
   UnreadableLine,
-  BadBlock,
   STLNotice,
   InvalidTimeCode,
 };
