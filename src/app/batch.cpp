@@ -317,7 +317,7 @@ Result<Written> App::writeDocument(std::stop_token stop, const std::string& targ
   result.doc = std::make_shared<const model::Document>(std::move(back.doc));
   if (stop.stop_requested()) return Fail(std::string(kCanceled));
   auto path = output::Save(doc.Path, prefs.OutputFolder, prefs.Suffix, target, true, *bytes,
-                           confirmed, &result.warning);
+                           confirmed, &result.warning, doc.SourceHash);
   if (!path) return std::unexpected(path.error());
   result.path = std::move(*path);
   return result;
