@@ -43,7 +43,7 @@ class Args {
     auto whole = text::Whole(v);
     if (whole) return *whole;
     if (whole.error() == text::WholeError::kOutOfRange) return Fail(where(i) + " is out of range");
-    return wrong(i, "a whole number", v);
+    return Fail(where(i) + " must be a whole number, not " + text::NotWhole(v));
   }
   Result<std::vector<std::string>> Strings(size_t i) const {
     const Json& v = list_[i];

@@ -48,6 +48,7 @@ void App::finish(Progress p) {
   p.Finished = true;
   p.Current.clear();
   p.Error.clear();
+  p.Warning.clear();  // the last file's, told with that file already
   {
     std::lock_guard lock(mu_);
     busy_ = false;

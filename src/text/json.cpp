@@ -87,6 +87,11 @@ std::expected<int64_t, WholeError> Whole(const Json& v) {
   return std::unexpected(WholeError::kOutOfRange);
 }
 
+std::string NotWhole(const Json& v) {
+  if (v.is_number()) return v.dump();
+  return std::string(TypeName(v));
+}
+
 std::string_view TypeName(const Json& v) {
   switch (v.type()) {
     case Json::value_t::string: return "string";
@@ -153,7 +158,7 @@ Result<void> Reader::Get(std::string_view key, int64_t& out) const {
   if (whole.error() == WholeError::kOutOfRange) {
     return Fail(what_ + ": " + std::string(key) + " is out of range");
   }
-  return typeError(key, *v, "a whole number");
+  return Fail(what_ + ": " + std::string(key) + " must be a whole number, not " + NotWhole(*v));
 }
 
 Result<void> Reader::Get(std::string_view key, int& out) const {

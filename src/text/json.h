@@ -67,5 +67,8 @@ class Reader {
 
 // The JSON type name used in messages: "string", "number", "bool", "array", "object", "null".
 std::string_view TypeName(const Json& v);
+// What a value given for a whole number was, for messages: a number as written (1.5, 1000.0),
+// anything else its TypeName.
+std::string NotWhole(const Json& v);
 
 }  // namespace lumora::text

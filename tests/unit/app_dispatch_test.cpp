@@ -41,7 +41,7 @@ TEST_F(AppTest, BadCallsAreRefusedWithAClearMessage) {
       {"page as text", "GetFile", R"(["a", "1"])", K::kBadParams,
        "GetFile: argument 2 (page) must be a whole number, not string"},
       {"page with a fraction", "GetFile", R"(["a", 1.5])", K::kBadParams,
-       "GetFile: argument 2 (page) must be a whole number, not number"},
+       "GetFile: argument 2 (page) must be a whole number, not 1.5"},
       {"page beyond 64 bits", "GetFile", R"(["a", 18446744073709551615])", K::kBadParams,
        "GetFile: argument 2 (page) is out of range"},
       {"page beyond any 64-bit number", "GetFile", R"(["a", 1180591620717411303424])", K::kBadParams,
@@ -293,7 +293,8 @@ TEST_F(AppTest, StartupLoadsSettingsAndWarnsAboutBadFiles) {
       ASSERT_EQ(fresh.messageDialogs.size(), 1u);
       EXPECT_EQ(fresh.messageDialogs[0].type, "warning");
       EXPECT_EQ(fresh.messageDialogs[0].title, "Settings could not be loaded");
-      EXPECT_EQ(fresh.messageDialogs[0].message, c.wantWarning);
+      EXPECT_EQ(fresh.messageDialogs[0].message, file.string() + ": " + c.wantWarning)
+          << "the message names the file";
       EXPECT_TRUE(fresh.messageDialogs[0].buttons.empty());
     }
     EXPECT_EQ(fs::exists(file), c.file.has_value()) << "start-up writes nothing";

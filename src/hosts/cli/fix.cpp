@@ -307,7 +307,8 @@ bool previewAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
 }
 
 // One line per file that went all the way; true when any of them still has issues. With
-// --jsonl, {"path", "output" (null when not saved), "issues"} per file, then the failures.
+// --jsonl, {"path", "output" (null when not saved), "issues"} per file, and "warning" when its
+// save had one, then the failures.
 bool printResults(Session& s, const Plan& p, const std::vector<std::string>& alive) {
   bool issues = false;
   std::vector<text::Json> results;
@@ -321,6 +322,7 @@ bool printResults(Session& s, const Plan& p, const std::vector<std::string>& ali
       j["path"] = f.Path;
       j["output"] = f.Output.empty() ? text::Json(nullptr) : text::Json(f.Output);
       j["issues"] = n;
+      if (std::string w = s.WarningOf(f.Path); !w.empty()) j["warning"] = w;
       results.push_back(std::move(j));
       continue;
     }

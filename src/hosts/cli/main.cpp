@@ -14,6 +14,7 @@
 #include "hosts/cli/profiles.h"
 #include "hosts/cli/rpc.h"
 #include "lumora/version.h"
+#include "text/format.h"
 
 namespace {
 
@@ -85,7 +86,9 @@ int main(int argc, char** argv) {
   for (const auto& c : kCommands) {
     if (c.name == name) return c.run(args.subspan(1));
   }
-  std::fprintf(stderr, "lumora-cli: unknown command \"%s\"\n", argv[1]);
+  // The name is outside text: its control characters could move the terminal's cursor.
+  std::fprintf(stderr, "lumora-cli: unknown command \"%s\"\n",
+               lumora::text::Escape(name).c_str());
   std::fputs("Try 'lumora-cli --help' for the list of commands.\n", stderr);
   return lumora::cli::kTrouble;
 }
