@@ -241,7 +241,8 @@ class App {
   Result<std::stop_source> begin();
   void finish(Progress p);
   void emit(const Progress& p);
-  void launch(std::stop_source stop, std::function<void(std::stop_token)> body);
+  // Fails, leaving no job running, when no thread can be started for it.
+  Result<void> launch(std::stop_source stop, std::function<void(std::stop_token)> body);
 
   // A file of an import, read and scanned; installed in the queue by install.
   struct Loaded {

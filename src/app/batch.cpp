@@ -70,10 +70,9 @@ Result<void> App::StartBatch(std::vector<std::string> paths, repair::Operation o
   }
   auto stop = begin();
   if (!stop) return std::unexpected(stop.error());
-  launch(*stop, [this, batch = std::move(batch)](std::stop_token token) {
+  return launch(*stop, [this, batch = std::move(batch)](std::stop_token token) {
     batchJob(token, batch);
   });
-  return {};
 }
 
 // How many files per thread a batch works ahead of the one it settles: many while every

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <new>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -64,15 +65,30 @@ void App::emit(const Progress& p) {
   if (ctx_.shell != nullptr) ctx_.shell->JobProgress(p);
 }
 
-void App::launch(std::stop_source stop, std::function<void(std::stop_token)> body) {
+Result<void> App::launch(std::stop_source stop, std::function<void(std::stop_token)> body) {
   std::stop_token root = ctx_.root;
-  std::lock_guard lock(jobMu_);
+  std::unique_lock lock(jobMu_);
   // Replacing the last job's thread joins it; that job has already called finish.
-  worker_ = std::jthread([stop, root, body = std::move(body)]() mutable {
-    // Stopping the host's root stops the job too.
-    std::stop_callback link(root, [stop]() mutable { stop.request_stop(); });
-    body(stop.get_token());
-  });
+  if (worker_.joinable()) worker_.join();
+  try {
+    worker_ = std::jthread([stop, root, body = std::move(body)]() mutable {
+      // Stopping the host's root stops the job too.
+      std::stop_callback link(root, [stop]() mutable { stop.request_stop(); });
+      body(stop.get_token());
+    });
+  } catch (const std::system_error& e) {
+    // No thread to be had (a process limit, say): this job fails to start, nothing else.
+    lock.unlock();
+    {
+      std::lock_guard state(mu_);
+      busy_ = false;
+      cancel_.reset();
+    }
+    idle_.notify_all();
+    return Fail("cannot start the job: " + std::string(kNoThread) + " (" +
+                e.code().message() + ")");
+  }
+  return {};
 }
 
 void App::Cancel() {
@@ -101,17 +117,16 @@ text::Json App::Wait() {
 Result<void> App::ImportPaths(std::vector<std::string> paths) {
   auto stop = begin();
   if (!stop) return std::unexpected(stop.error());
-  launch(*stop, [this, paths = std::move(paths)](std::stop_token token) {
+  return launch(*stop, [this, paths = std::move(paths)](std::stop_token token) {
     importJob(token, paths, !ctx_.deferImportScans, kImportAhead,
               [this](Loaded loaded, Progress& p) { install(std::move(loaded), p); });
   });
-  return {};
 }
 
 Result<void> App::ReadPaths(std::vector<std::string> paths, ReadOne read) {
   auto stop = begin();
   if (!stop) return std::unexpected(stop.error());
-  launch(*stop, [this, paths = std::move(paths), read = std::move(read)](std::stop_token token) {
+  return launch(*stop, [this, paths = std::move(paths), read = std::move(read)](std::stop_token token) {
     std::set<std::string> seen;  // a file listed twice is handed over once, as it is queued once
     importJob(token, paths, true, kReadAhead, [&](Loaded loaded, Progress& p) {
       if (!loaded.error.empty()) {
@@ -121,7 +136,6 @@ Result<void> App::ReadPaths(std::vector<std::string> paths, ReadOne read) {
       }
     });
   });
-  return {};
 }
 
 Result<void> App::AddFiles() {

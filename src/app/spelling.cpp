@@ -1,4 +1,6 @@
 // Spelling: which dictionary a file is checked with, and the user's accepted words.
+#include <system_error>
+
 #include "app/app.h"
 #include "app/internal.h"
 #include "app/pairing.h"
@@ -28,7 +30,12 @@ void App::preloadSpelling(const std::string& language) {
   if (language.empty()) return;
   std::lock_guard lock(preloadMu_);
   // Joins a load still running first; a language loaded before returns at once.
-  preload_ = std::jthread([language] { (void)spell::Installed().Load(language); });
+  if (preload_.joinable()) preload_.join();
+  try {
+    preload_ = std::jthread([language] { (void)spell::Installed().Load(language); });
+  } catch (const std::system_error&) {
+    // Only a head start: the first scan that needs the dictionary loads it.
+  }
 }
 
 std::string App::personalListPath() {

@@ -76,10 +76,9 @@ Result<std::shared_ptr<const media::Analysis>> App::analysis(
 Result<void> App::AnalyzeMedia(const std::string& path) {
   auto stop = begin();
   if (!stop) return std::unexpected(stop.error());
-  launch(*stop, [this, path = output::AbsPath(path)](std::stop_token token) {
+  return launch(*stop, [this, path = output::AbsPath(path)](std::stop_token token) {
     analysisJob(token, path);
   });
-  return {};
 }
 
 void App::analysisJob(std::stop_token stop, const std::string& path) {

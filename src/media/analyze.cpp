@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cmath>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "media/decode.h"
@@ -206,14 +207,21 @@ Result<Analysis> Analyze(const std::string& path, const Options& o, Timing* timi
   Timing* p1 = timing ? &t1 : nullptr;
   Result<void> r1;
   std::optional<std::jthread> helper;
+  auto second = [&] {
+    r1 = runPart(path, o, ps[1], inner.get_token(), p1, {});
+    if (!r1) inner.request_stop();
+    ps[1].Finished = true;
+    ps[1].Done.fetch_add(1);
+    ps[1].Done.notify_all();
+  };
+  bool aside = false;  // the second half runs beside the first
   if (parts == 2) {
-    helper.emplace([&] {
-      r1 = runPart(path, o, ps[1], inner.get_token(), p1, {});
-      if (!r1) inner.request_stop();
-      ps[1].Finished = true;
-      ps[1].Done.fetch_add(1);
-      ps[1].Done.notify_all();
-    });
+    try {
+      helper.emplace(second);
+      aside = true;
+    } catch (const std::system_error&) {
+      // No thread to be had: the second half follows the first on this thread.
+    }
   }
   double last = -1;
   std::function<void()> report = [&] {
@@ -223,6 +231,7 @@ Result<Analysis> Analyze(const std::string& path, const Options& o, Timing* timi
   };
   auto r0 = runPart(path, o, ps[0], inner.get_token(), p0, report, std::move(*probe));
   if (!r0) inner.request_stop();
+  if (parts == 2 && !aside && r0) second();
   if (helper) {
     follow(ps[1], report);
     helper.reset();

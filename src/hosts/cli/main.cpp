@@ -26,7 +26,11 @@ int rpc(std::span<char* const> args) {
                  "Serves the window's calls as JSON-RPC 2.0: one request per line on standard\n"
                  "input, one reply or \"progress\" notification per line on standard output.\n"
                  "host.answer [ANSWER] queues the answer to the next dialog; host.wait waits\n"
-                 "for the running job and returns its final progress record.\n";
+                 "for the running job and returns its final progress record. A request line\n"
+                 "may hold at most "
+              << (lumora::cli::kMaxRequestLine >> 20)
+              << " MiB; a longer one gets an invalid-request error (-32600) and\n"
+                 "the next line is read.\n";
     return 0;
   }
   LineWriter errors(stderr);
