@@ -113,7 +113,8 @@ class Framer {
 Result<void> runPart(const std::string& path, const Options& o, Part& part, std::stop_token stop,
                      Timing* timing, const std::function<void()>& tick,
                      std::unique_ptr<Source> opened = nullptr) {
-  auto src = opened ? Result<std::unique_ptr<Source>>(std::move(opened)) : Source::Open(path, o.StreamIndex);
+  auto src = opened ? Result<std::unique_ptr<Source>>(std::move(opened))
+                    : Source::Open(path, o.StreamIndex, stop);
   if (!src) return std::unexpected(src.error());
   int64_t from = std::max<int64_t>(0, part.First - kWarmupFrames);
   // A seek past the end (a truncated file) leaves the part empty; the length check says why.
@@ -192,7 +193,7 @@ Result<Analysis> joinParts(const std::string& path, const detail::Probe& info, s
 }  // namespace
 
 Result<Analysis> Analyze(const std::string& path, const Options& o, Timing* timing) {
-  auto probe = Source::Open(path, o.StreamIndex);
+  auto probe = Source::Open(path, o.StreamIndex, o.Stop);
   if (!probe) return std::unexpected(probe.error());
   const detail::Probe info = (*probe)->Info();
   int64_t total = std::max<int64_t>(1, info.EstimatedMs / kFrameMs);

@@ -107,6 +107,51 @@ class InputTest(Base):
         self.assertTrue(os.path.exists(self.path("a.srt.bak")))
         self.assertNotEqual(read(self.path("a.srt")), read(self.path("clean.srt")))
 
+    def test_a_signal_ends_a_sync_waiting_on_a_media_pipe(self):
+        cases = [("check", [], "lumora-cli: cancelled\n"),
+                 ("fix", ["--out", "o"], "lumora-cli: cancelled after saving 0 of 1 file\n")]
+        for command, more, said in cases:
+            with self.subTest(command):
+                writer = Writer(self.path("film-%s.mkv" % command))  # holds it, never writes
+                proc = self.start(command, *more, "--sync-to", writer.path, "clean.srt")
+                try:
+                    self.assertTrue(writer.attach(), "lumora-cli never opened the pipe")
+                    proc.send_signal(signal.SIGINT)
+                    out, err = proc.communicate(timeout=DEADLINE)
+                finally:
+                    proc.kill()
+                    proc.wait()
+                    writer.close()
+                self.assertEqual((proc.returncode, err), (2, said))
+                self.assertFalse(os.path.exists(self.path("o")))
+
+    def test_configuration_files_must_be_regular(self):
+        folder = os.path.join(self.config, "Lumora")
+        os.makedirs(folder)
+        cases = [
+            ("settings.json", ["check", "clean.srt"], 0,
+             "lumora-cli: warning: Settings could not be loaded: open {p}: a named pipe; "
+             "configuration files must be regular files\n  Using safe defaults.\n"),
+            ("profiles.json", ["check", "clean.srt"], 0,
+             "lumora-cli: warning: Delivery profiles: user profiles {p}: open {p}: a named pipe; "
+             "configuration files must be regular files\n  It is left as it is; user profiles "
+             "cannot be saved until it is mended.\n"),
+            ("words.txt", ["check", "clean.srt"], 0,
+             "lumora-cli: warning: Spelling: personal word list {p}: open {p}: a named pipe; "
+             "configuration files must be regular files\n  It is left as it is; no words can be "
+             "added to it until it is mended.\n"),
+        ]
+        for name, args, status, want in cases:
+            with self.subTest(name):
+                pipe = os.path.join(folder, name)
+                os.mkfifo(pipe)
+                try:
+                    r = self.cli(*args)  # bounded by the deadline: nothing waits on the pipe
+                finally:
+                    os.remove(pipe)
+                self.assertEqual(r.returncode, status, r.stderr)
+                self.assertEqual(r.stderr, want.format(p=pipe))
+
     def test_a_pipe_is_read_once_its_writer_is_done(self):
         writer = Writer(self.path("p.srt"))
         proc = self.start("check", writer.path)

@@ -230,7 +230,7 @@ class BadInputTest(SyncTest):
         f = os.path.join(self.folder, "")
         self.errors = {  # subtitle: the start of its error
             "Few.srt": f"sync to {f}Few.mkv: alignment needs at least 20 timed cues, found 10",
-            "Garbage.srt": f"open {f}Garbage.mkv: ",
+            "Garbage.srt": f"{f}Garbage.mkv: cannot be read as media: ",
             "Lonely.srt": f"no media file for Lonely.srt in {self.folder}",
             "NoAudio.srt": f"{f}NoAudio.mkv: no audio stream",
             "Short.srt": f"sync to {f}Short.mkv: the reference is much shorter than the subtitles",
