@@ -20,6 +20,7 @@ namespace lumora::app {
 
 inline constexpr std::string_view kAnotherJob = "another job is running";
 inline constexpr std::string_view kNoThread = "no thread could be started";
+inline constexpr std::string_view kNoSubtitles = "no subtitle file found (.srt, .vtt, .ass or .ssa)";
 inline constexpr std::string_view kWaitForJob = "wait for current job";
 inline constexpr std::string_view kSelectFile = "select a file";
 inline constexpr std::string_view kCanceled = "context canceled";

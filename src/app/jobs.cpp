@@ -174,8 +174,21 @@ bool App::listPaths(std::stop_token stop, const std::vector<std::string>& paths,
       emit(p);
       continue;
     }
-    if (S_ISDIR(st.st_mode)) walk(path, stop, list, problem);
-    else list.push_back({path, false});
+    if (!S_ISDIR(st.st_mode)) {
+      list.push_back({path, false});
+      continue;
+    }
+    // A folder that gives nothing at all, neither a file nor a problem, is told as one: the
+    // window and rpc would otherwise show no sign of the import.
+    const size_t before = list.size();
+    bool told = false;
+    walk(path, stop, list, [&](const std::string& at, const std::string& error) {
+      told = true;
+      problem(at, error);
+    });
+    if (list.size() == before && !told && !stop.stop_requested()) {
+      problem(output::AbsPath(path), std::string(kNoSubtitles));
+    }
   }
   return true;
 }

@@ -74,6 +74,28 @@ TEST_F(InputTest, AFolderWalkTakesRegularFilesAndReportsTheRest) {
                       }));
 }
 
+// A folder that gives nothing, neither a file nor a problem, is told as the command line
+// tells it; one whose only entries were reported is not told again.
+TEST_F(InputTest, AFolderWithNoSubtitleFileIsReported) {
+  std::string empty = (dir / "Empty").string();
+  fs::create_directories(empty + "/deeper");
+  File("Notes/notes.txt", "x");
+  std::string notes = (dir / "Notes").string();
+  std::string piped = (dir / "Piped").string();
+  fs::create_directories(piped);
+  PipeWriter pipe(piped + "/b.srt");
+  Json last = Import({empty, notes, piped});
+  EXPECT_EQ(last, Final("import", 0, 0, false));
+  using Pair = std::pair<std::string, std::string>;
+  const std::string none = "no subtitle file found (.srt, .vtt, .ass or .ssa)";
+  EXPECT_EQ(Errors(), (std::vector<Pair>{
+                          {empty, none},
+                          {notes, none},
+                          {piped + "/b.srt", "skipped: a named pipe, not a regular file"},
+                      }));
+  EXPECT_TRUE(Queued().empty());
+}
+
 TEST_F(InputTest, NamedDevicesFailTheirFileAndTheImportGoesOn) {
   std::string a = File("a.srt", Srt(1));
   std::string zero = (dir / "zero.srt").string();
