@@ -26,27 +26,34 @@ class Args {
       : method_(method), list_(list), names_(names) {}
 
   Result<std::string> Str(size_t i) const {
-    const Json& v = list_[i];
+    const Json& v = arg(i);
     if (v.is_null()) return std::string();
     if (!v.is_string()) return wrong(i, "a string", v);
     return v.get<std::string>();
   }
   Result<bool> Bool(size_t i) const {
-    const Json& v = list_[i];
+    const Json& v = arg(i);
     if (v.is_null()) return false;
     if (!v.is_boolean()) return wrong(i, "true or false", v);
     return v.get<bool>();
   }
   Result<int64_t> Int(size_t i) const {
-    const Json& v = list_[i];
+    const Json& v = arg(i);
     if (v.is_null()) return int64_t{0};
     auto whole = text::Whole(v);
     if (whole) return *whole;
     if (whole.error() == text::WholeError::kOutOfRange) return Fail(where(i) + " is out of range");
     return Fail(where(i) + " must be a whole number, not " + text::NotWhole(v));
   }
+  // A container's stream index: null (or left out) is -1, the default stream.
+  Result<int64_t> Stream(size_t i) const {
+    if (arg(i).is_null()) return int64_t{-1};
+    auto n = Int(i);
+    if (n && (*n < 0 || *n > INT32_MAX)) return Fail(where(i) + " is out of range");
+    return n;
+  }
   Result<std::vector<std::string>> Strings(size_t i) const {
-    const Json& v = list_[i];
+    const Json& v = arg(i);
     std::vector<std::string> out;
     if (v.is_null()) return out;
     if (!v.is_array()) return wrong(i, "a list of strings", v);
@@ -57,7 +64,7 @@ class Args {
     return out;
   }
   Result<std::vector<int64_t>> Ints(size_t i) const {
-    const Json& v = list_[i];
+    const Json& v = arg(i);
     std::vector<int64_t> out;
     if (v.is_null()) return out;
     if (!v.is_array()) return wrong(i, "a list of whole numbers", v);
@@ -68,14 +75,14 @@ class Args {
         continue;
       }
       if (whole.error() == text::WholeError::kOutOfRange) return Fail(where(i) + " is out of range");
-      return wrong(i, "a list of whole numbers", item);
+      return Fail(where(i) + " must be a list of whole numbers, not " + text::NotWhole(item));
     }
     return out;
   }
   // A record read by fn (model or repair FromJSON); its message is kept and placed.
   template <class T>
   Result<T> Record(size_t i, Result<T> (*fn)(const Json&)) const {
-    Result<T> got = fn(list_[i]);
+    Result<T> got = fn(arg(i));
     if (!got) return Fail(where(i) + ": " + got.error().message);
     return got;
   }
@@ -83,7 +90,7 @@ class Args {
   // The same for a record that has no meaning when left out (null): the whole settings.
   template <class T>
   Result<T> Object(size_t i, Result<T> (*fn)(const Json&)) const {
-    if (!list_[i].is_object()) return wrong(i, "an object", list_[i]);
+    if (!arg(i).is_object()) return wrong(i, "an object", arg(i));
     return Record(i, fn);
   }
 
@@ -91,6 +98,11 @@ class Args {
   std::string where(size_t i) const {
     return std::string(method_) + ": argument " + std::to_string(i + 1) + " (" +
            std::string(names_[i]) + ")";
+  }
+  // The i-th argument; null for an optional one left out.
+  const Json& arg(size_t i) const {
+    static const Json kLeftOut;
+    return i < list_.size() ? list_[i] : kLeftOut;
   }
   std::unexpected<Error> wrong(size_t i, std::string_view want, const Json& got) const {
     return Fail(where(i) + " must be " + std::string(want) + ", not " +
@@ -155,6 +167,8 @@ struct Method {
   Answer (*call)(App&, const Args&);
   // Writes the answer as JSON text itself, for a large answer whose text is partly kept.
   TextAnswer (*text)(App&, const Args&) = nullptr;
+  // How many of the last params a call may leave out (they read as null).
+  size_t optional = 0;
 };
 
 TextAnswer queueText(App& a, const Args&) { return QueueText(a.Queue()); }
@@ -327,10 +341,12 @@ const std::vector<Method>& table() {
              },
              x.Str(0), x.Int(1), x.Int(2), x.Int(3), x.Str(4));
        }},
-      {"AnalyzeMedia", {"path"},
+      {"AnalyzeMedia", {"path", "stream"},
        [](App& a, const Args& x) {
-         return with([&](string path) { return done(a.AnalyzeMedia(path)); }, x.Str(0));
-       }},
+         return with([&](string path, int64_t stream) { return done(a.AnalyzeMedia(path, int(stream))); },
+                     x.Str(0), x.Stream(1));
+       },
+       nullptr, 1},
       {"MediaInfo", {"path"},
        [](App& a, const Args& x) {
          return with([&](string path) { return json(a.MediaInfo(path)); }, x.Str(0));
@@ -370,7 +386,9 @@ const std::vector<Method>& table() {
 }
 
 std::string countMessage(const Method& m, size_t got) {
-  std::string msg = std::string(m.name) + " takes " + std::to_string(m.params.size()) +
+  std::string msg = std::string(m.name) + " takes " +
+                    (m.optional > 0 ? std::to_string(m.params.size() - m.optional) + " to " : "") +
+                    std::to_string(m.params.size()) +
                     (m.params.size() == 1 ? " argument" : " arguments");
   if (!m.params.empty()) {
     msg += " (";
@@ -398,7 +416,7 @@ std::expected<const Method*, CallError> lookUp(std::string_view method, const Js
                                      std::string(method) + ": params must be a list of arguments"});
   }
   size_t count = params.is_null() ? 0 : params.size();
-  if (count != found->params.size()) {
+  if (count > found->params.size() || count + found->optional < found->params.size()) {
     return std::unexpected(CallError{CallError::Kind::kBadParams, countMessage(*found, count)});
   }
   return found;

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -199,6 +201,19 @@ Result<void> Source::State::openCodec() {
   return {};
 }
 
+// The audio stream's own duration in ms: the stream's (MP4, Ogg) or its DURATION tag (what
+// Matroska muxers write, "HH:MM:SS.nnnnnnnnn"); -1 when the file gives neither.
+int64_t audioMs(const AVStream* st) {
+  if (st->duration != AV_NOPTS_VALUE && st->duration > 0) {
+    return av_rescale_q(st->duration, st->time_base, {1, 1000});
+  }
+  const AVDictionaryEntry* tag = av_dict_get(st->metadata, "DURATION", nullptr, 0);
+  unsigned h = 0, m = 0;
+  double sec = 0;
+  if (tag == nullptr || std::sscanf(tag->value, "%u:%u:%lf", &h, &m, &sec) != 3) return -1;
+  return int64_t(h) * 3'600'000 + int64_t(m) * 60'000 + std::llround(sec * 1000);
+}
+
 // Why avformat_open_input failed: the system's reason for a file that could not be opened,
 // else that it is no media FFmpeg reads (its own detail kept).
 Error openFailed(const std::string& path, int r, const std::stop_token& stop) {
@@ -261,6 +276,10 @@ Result<std::unique_ptr<Source>> Source::Open(const std::string& path, int stream
   bool exact = raw->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
   if (raw->duration > 0) s->probe.EstimatedMs = raw->duration / 1000;
   if (exact) s->probe.DeclaredMs = s->probe.EstimatedMs;
+  // The container's duration is its longest stream's: a video that runs on after its audio
+  // would read as truncated audio. The audio stream's own duration, where the file gives
+  // it, is what the decoded audio must reach.
+  if (int64_t own = audioMs(s->stream); own > 0 && exact) s->probe.DeclaredMs = own;
   s->probe.Seekable = exact && (raw->pb && (raw->pb->seekable & AVIO_SEEKABLE_NORMAL));
   return std::unique_ptr<Source>(new Source(std::move(s)));
 }

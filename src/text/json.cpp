@@ -199,7 +199,10 @@ Result<void> Reader::Get(std::string_view key, std::vector<int64_t>& out) const 
   std::vector<int64_t> got;
   for (const auto& item : *v) {
     auto whole = Whole(item);
-    if (!whole) return typeError(key, item, "a list of whole numbers");
+    if (!whole) {
+      return Fail(what_ + ": " + std::string(key) + " must be a list of whole numbers, not " +
+                  NotWhole(item));
+    }
     got.push_back(*whole);
   }
   out = std::move(got);

@@ -187,6 +187,25 @@ TEST_F(MediaReader, RefusesWhatItCannotRead) {
   }
 }
 
+// A video that runs on after its audio is not truncated audio: the audio is read to its own
+// end, in one part or two. Its speech is the film's own.
+TEST_F(MediaReader, VideoLongerThanItsAudioIsRead) {
+  std::string film = (fs::path(scratch()) / "long-video.mkv").string();
+  std::string make = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x36:rate=5:duration=" +
+                     std::to_string(kSeconds + 8) + " -i '" + file("speech-mkv.mkv") +
+                     "' -map 0:v -map 1:a -c:v libx264 -preset ultrafast -c:a copy '" + film + "'";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  auto whole = Analyze(file("speech-mkv.mkv"), {.Parts = 1});
+  ASSERT_TRUE(whole) << whole.error().message;
+  for (int parts : {1, 2}) {
+    SCOPED_TRACE(parts);
+    auto a = Analyze(film, {.Parts = parts, .SplitFromMs = 1000});
+    ASSERT_TRUE(a) << a.error().message;
+    EXPECT_TRUE(a->HasVideo);
+    EXPECT_NEAR(double(a->DurationMs), double(whole->DurationMs), 50.0);
+  }
+}
+
 TEST_F(MediaReader, SilenceHasNoSpeech) {
   auto a = Analyze(file("silence.mka"));
   ASSERT_TRUE(a) << a.error().message;

@@ -20,6 +20,7 @@ constexpr OptionSpec kOptions[] = {
     kProfileOption,
     kSyncToOption,
     kSyncModeOption,
+    kAudioStreamOption,
     {"spell", "LANG",
      "also check spelling with the dictionary of the file name's language tag (Film.fr.srt), "
      "or else of LANG (en_US, pt-BR, fr, ...; an unknown one lists those installed)"},

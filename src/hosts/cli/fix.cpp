@@ -41,6 +41,7 @@ std::span<const OptionSpec> options() {
     kSyncToOption,
     kSyncModeOption,
     kForceSyncOption,
+    kAudioStreamOption,
     {"out", "DIR", "folder for the new files (default: your settings' output folder)"},
     {"suffix", "TEXT", "added to each new file's name (default: your settings, \"_fixed\")"},
     {"replace-originals", "", "replace the source files instead (a .bak backup is always made "
@@ -224,7 +225,7 @@ bool runBatch(Session& s, const Plan& p, const Step& step, const std::vector<std
 Prepared prepare(Session& s, const Plan& p, const std::string& path, const Step& step,
                  std::vector<std::string>& alive, bool& clean) {
   if (step.op.Kind != "sync") return Prepared::kReady;
-  Prepared ready = PrepareSync(s, path, step.op, p.dryRun ? step.label + ": " : "");
+  Prepared ready = PrepareSync(s, path, step, p.dryRun ? step.label + ": " : "");
   if (ready == Prepared::kFailed) {
     std::erase(alive, path);
     clean = false;
