@@ -1,5 +1,6 @@
 // Written by lumora-page-names (tools/page_names.cpp) from the service's tables of
-// repair switches and text tools; do not edit. After changing a table, run
+// repair switches, text tools, kinds, formats, encodings and settings limits; do not
+// edit. After changing a table, run
 //   BUILD/src/repair/lumora-page-names > frontend/src/names.ts
 
 /** The automatic-repair switches in the Repair dialog's order, with their initial state. */
@@ -29,3 +30,40 @@ export const DELIVERY_SWITCHES = [
 
 /** The text tools in the Text dialog's order. */
 export const TEXT_TOOLS = ["trim", "spaces", "blank", "upper", "lower", "sentence", "quotes", "html", "ass", "join", "wrap"] as const;
+
+/** The subtitle formats in the order of the menus and the file dialogs: the extensions
+ * they are read from, their label, family and time-code style, whether they carry styling
+ * and positions, whether they can be written and in which encodings. */
+export const FORMATS = [
+  { name: "srt", extensions: ["srt"], label: "SubRip", family: "blocks", time: "comma", styles: false, positions: true, written: true, encodings: ["UTF-8", "UTF-16LE", "Windows-1252"] },
+  { name: "ass", extensions: ["ass"], label: "Advanced SubStation Alpha", family: "script", time: "centiseconds", styles: true, positions: true, written: true, encodings: ["UTF-8", "UTF-16LE", "Windows-1252"] },
+  { name: "ssa", extensions: ["ssa"], label: "SubStation Alpha", family: "script", time: "centiseconds", styles: true, positions: true, written: true, encodings: ["UTF-8", "UTF-16LE", "Windows-1252"] },
+  { name: "vtt", extensions: ["vtt"], label: "WebVTT", family: "blocks", time: "dot", styles: true, positions: true, written: true, encodings: ["UTF-8", "UTF-16LE", "Windows-1252"] },
+] as const;
+
+/** The formats a file can be written as, in the menus' order. */
+export const WRITTEN_FORMATS = ["srt", "ass", "ssa", "vtt"] as const;
+
+/** The output encodings, in the order of the settings and the Save dialog. */
+export const OUTPUT_ENCODINGS = ["UTF-8", "UTF-16LE", "Windows-1252"] as const;
+
+/** The operation kinds: the keys of the operation record each reads, whether the
+ * service carries it out with media or a second file, whether its preview counts
+ * matches and whether applying it sets the file's target format. */
+export const KINDS = [
+  { name: "repair", params: ["repair", "profile"], needsService: false, countsMatches: false, setsTarget: false },
+  { name: "offset", params: ["offset"], needsService: false, countsMatches: false, setsTarget: false },
+  { name: "resync", params: ["a", "b", "c", "d"], needsService: false, countsMatches: false, setsTarget: false },
+  { name: "fps", params: ["from", "to"], needsService: false, countsMatches: false, setsTarget: false },
+  { name: "replace", params: ["find", "replace", "regex", "caseSensitive", "wholeWord"], needsService: false, countsMatches: true, setsTarget: false },
+  { name: "text", params: ["tool", "maxChars", "maxLines"], needsService: false, countsMatches: false, setsTarget: false },
+  { name: "convert", params: ["format"], needsService: false, countsMatches: false, setsTarget: true },
+  { name: "sync", params: ["media", "mode", "force"], needsService: true, countsMatches: false, setsTarget: false },
+] as const;
+
+/** The bounds of the settings' line and reading-speed limits, both inclusive. */
+export const SETTINGS_LIMITS = {
+  maxChars: { min: 10, max: 500 },
+  maxLines: { min: 1, max: 20 },
+  cps: { min: 1, max: 1000 },
+} as const;

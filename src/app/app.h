@@ -326,12 +326,16 @@ class App {
   // With decode null an analysis that is not kept fails; otherwise it is made, stopping on it.
   Result<Synced> syncDocument(const model::Document& doc, const repair::Operation& op,
                               const std::stop_token* decode);
+  // The step of a kind the service carries out (repair::NeedsService), looked up by its
+  // name in the table of service steps (served.cpp): today "sync" (syncDocument).
+  Result<Synced> serviceStep(const model::Document& doc, const repair::Operation& op,
+                             const std::stop_token* decode);
   Result<std::shared_ptr<const media::Analysis>> analysis(
       const std::string& path, const std::stop_token* decode,
       const std::function<void(double)>& progress = {}, int stream = -1);
   void analysisJob(std::stop_token stop, const std::string& path, int stream);
   Result<app::Preview> previewSync(const std::string& path, const repair::Operation& op);
-  Result<void> applySync(const std::string& path, const repair::Operation& op);
+  Result<void> applyServiceStep(const std::string& path, const repair::Operation& op);
   MediaCache analyses_;
   Pairings pairings_;  // guarded by mu_
   PairingView viewOf(const Pairing& p);  // examines the file: without mu

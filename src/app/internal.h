@@ -11,6 +11,7 @@
 #include "app/records.h"
 #include "profile/profile.h"
 #include "profile/user.h"
+#include "repair/kinds.h"
 #include "repair/operation.h"
 #include "session/session.h"
 #include "settings/settings.h"
@@ -20,7 +21,6 @@ namespace lumora::app {
 
 inline constexpr std::string_view kAnotherJob = "another job is running";
 inline constexpr std::string_view kNoThread = "no thread could be started";
-inline constexpr std::string_view kNoSubtitles = "no subtitle file found (.srt, .vtt, .ass or .ssa)";
 inline constexpr std::string_view kWaitForJob = "wait for current job";
 inline constexpr std::string_view kSelectFile = "select a file";
 inline constexpr std::string_view kCanceled = "context canceled";
@@ -42,7 +42,7 @@ inline session::Limits limitsOf(const settings::Settings& s, const spell::Accept
 
 // op with the settings' delivery profile when it is a repair that names none.
 inline repair::Operation withProfile(repair::Operation op, const settings::Settings& s) {
-  if (op.Kind == "repair" && op.Profile.empty()) op.Profile = s.Profile;
+  if (repair::Takes(op, "profile") && op.Profile.empty()) op.Profile = s.Profile;
   return op;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "format/format.h"
 #include "output/files.h"
 #include "parser/read.h"
 #include "text/unicode.h"
@@ -113,8 +114,7 @@ bool supported(std::string_view path) {
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return false;
-  std::string ext = text::ToLowerASCII(name.substr(dot));
-  return ext == ".srt" || ext == ".ass" || ext == ".ssa" || ext == ".vtt";
+  return format::Claimed(text::ToLowerASCII(name.substr(dot + 1)));
 }
 
 void walk(const std::string& folder, std::stop_token stop, std::vector<Listed>& found,

@@ -21,7 +21,8 @@
 
 namespace lumora::convert {
 
-// target: "srt" | "vtt" | "ass" | "ssa"; encoding: "UTF-8" | "UTF-16LE" | "Windows-1252";
+// target: a format that can be written (format::Written(): "srt", "vtt", ...); encoding:
+// one of the target row's Encodings ("UTF-8", "UTF-16LE", "Windows-1252");
 // lineEnding "CRLF" gives CR LF line ends, anything else LF; bom adds EF BB BF to UTF-8
 // (UTF-16LE always starts with FF FE, Windows-1252 never has a mark).
 Result<std::string> Encode(std::string_view target, std::string_view encoding,

@@ -15,13 +15,13 @@ char* two(char* p, int64_t v) {
 
 // The time code is built in a local buffer and appended once: two per cue, so one
 // capacity check instead of a dozen.
-void appendTime(std::string& out, int64_t ms, std::string_view format) {
+void appendTime(std::string& out, int64_t ms, format::TimeStyle style) {
   if (ms < 0) ms = 0;
   int64_t hours = ms / 3'600'000;
   int64_t minutes = ms / 60'000 % 60;
   int64_t seconds = ms / 1000 % 60;
   int64_t millis = ms % 1000;
-  bool script = format == "ass" || format == "ssa";
+  bool script = style == format::TimeStyle::Centiseconds;
   char buf[40];
   char* p = buf;
   if (!script && hours < 10) *p++ = '0';
@@ -34,7 +34,7 @@ void appendTime(std::string& out, int64_t ms, std::string_view format) {
     *p++ = '.';
     p = two(p, millis / 10);
   } else {
-    *p++ = format == "vtt" ? '.' : ',';
+    *p++ = style == format::TimeStyle::Dot ? '.' : ',';
     *p++ = static_cast<char>('0' + millis / 100);
     p = two(p, millis % 100);
   }

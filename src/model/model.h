@@ -62,7 +62,7 @@ struct Block {
 struct Document {
   std::string SourceHash;  // lower-case hex SHA-256 of the bytes read; never serialised
   std::string Path;
-  std::string Format;          // "srt" | "vtt" | "ass" | "ssa"
+  std::string Format;          // a format name of format::All(): "srt", ...
   std::string Encoding;        // "UTF-8", "UTF-16LE", "UTF-16BE", "Windows-1252 (assumed)", ...
   std::string OutputEncoding;  // chosen by a repair; empty when none
   std::string LineEnding;      // "CRLF" | "LF"
@@ -107,8 +107,8 @@ Result<Document> DocumentFromJSON(const Json& j);
 // of 2 digits = centiseconds or 3 = milliseconds). Fails with "invalid timestamp %q".
 Result<int64_t> Time(std::string_view text);
 
-// Writes ms as a time code for format: "ass"/"ssa" "H:MM:SS.cc" (truncated centiseconds),
-// "vtt" "HH:MM:SS.mmm", anything else "HH:MM:SS,mmm". Negative values are written as 0.
+// Writes ms as a time code in the style of format's row (format::TimeOf): "H:MM:SS.cc"
+// (truncated centiseconds) for ass/ssa, "HH:MM:SS.mmm" for vtt, anything else "HH:MM:SS,mmm". Negative values are written as 0.
 std::string FormatTime(int64_t ms, std::string_view format);
 
 // The key under which two cues count as the same cue: "%d/%d/%q/[%q %q ...]" of start, end,

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "format/format.h"
 #include "model/cue_key.h"
 #include "model/model.h"
 #include "text/format.h"
@@ -60,11 +61,12 @@ std::string FormatTime(int64_t ms, std::string_view format) {
   if (ms < 0) ms = 0;
   long long h = ms / 3600000, m = (ms / 60000) % 60, s = (ms / 1000) % 60, f = ms % 1000;
   char buf[48];
-  if (format == "ass" || format == "ssa") {
+  const format::TimeStyle style = format::TimeOf(format);
+  if (style == format::TimeStyle::Centiseconds) {
     std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld.%02lld", h, m, s, f / 10);
   } else {
     std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld%c%03lld", h, m, s,
-                  format == "vtt" ? '.' : ',', f);
+                  style == format::TimeStyle::Dot ? '.' : ',', f);
   }
   return buf;
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>  // renameat2
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/format.h"
 #include "output/files.h"
 #include "output/output.h"
 #include "output/place.h"
@@ -44,10 +46,6 @@ constexpr std::string_view kOtherNames =
 
 void reach(testing::Step step) {
   if (testing::hook()) testing::hook()(step);
-}
-
-bool knownFormat(std::string_view f) {
-  return f == "srt" || f == "vtt" || f == "ass" || f == "ssa";
 }
 
 // The extension with its dot: from the last "." after the last "/" or "\", else "".
@@ -259,9 +257,12 @@ Result<std::string> replaceSource(const std::string& source, std::string_view fo
                                   const Producer& bytes, bool confirm, std::string* warning,
                                   std::string_view sourceHash) {
   if (!confirm) return Fail("replacing the original requires explicit confirmation");
-  if (!knownFormat(format)) return Fail("unsupported output format");
+  const format::Format* row = format::FindWritten(format);
+  if (row == nullptr) return Fail("unsupported output format");
   std::string_view ext = extension(source);  // with its dot, or empty
-  if (ext.empty() || !text::EqualFoldASCII(ext.substr(1), format)) {
+  if (ext.empty() || !std::ranges::any_of(row->Extensions, [&](std::string_view e) {
+        return text::EqualFoldASCII(ext.substr(1), e);
+      })) {
     return Fail("replace original requires the same file format");
   }
   reach(testing::Step::SourceRead);

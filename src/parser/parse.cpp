@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <future>
 #include <memory>
 
+#include "format/format.h"
 #include "parser/detect.h"
 #include "parser/parser.h"
 #include "parser/readers.h"
@@ -22,7 +22,6 @@
 namespace lumora::parser {
 namespace {
 
-constexpr std::array<std::string_view, 4> kFormats = {"srt", "vtt", "ass", "ssa"};
 constexpr size_t kHashAside = 4 << 20;  // bytes from which hashing runs beside the reading
 
 // The whole content of a file, read straight into one buffer.
@@ -74,14 +73,14 @@ std::future<std::string> hashAside(std::string_view bytes) {
 // digest is false).
 Parsed parse(const std::string& path, std::string_view bytes, std::string_view hashed,
              bool digest = true) {
-  std::string format = Extension(path);
-  if (std::find(kFormats.begin(), kFormats.end(), format) == kFormats.end()) {
-    return Parsed{{}, Error{"unsupported format: " + format}};
-  }
+  std::string extension = Extension(path);
+  const format::Format* format = format::Detect(extension, bytes.substr(0, format::kSniffBytes));
+  ReadFn read = format != nullptr ? ReaderOf(*format) : nullptr;
+  if (read == nullptr) return Parsed{{}, Error{"unsupported format: " + extension}};
   Parsed out;
   model::Document& doc = out.doc;
   doc.Path = path;
-  doc.Format = format;
+  doc.Format = format->Name;
   doc.Encoding = "UTF-8";
   doc.LineEnding = "LF";
   std::future<std::string> hash = digest ? hashAside(hashed) : std::future<std::string>();
@@ -89,11 +88,7 @@ Parsed parse(const std::string& path, std::string_view bytes, std::string_view h
   std::string decoded, normalised;
   std::string_view text = decodeBytes(doc, bytes, decoded);
   text = normaliseLineEndings(doc, text, normalised);
-  if (format == "ass" || format == "ssa") {
-    parseASS(doc, text);
-  } else {
-    parseBlocks(doc, text);
-  }
+  read(doc, text);
   if (hash.valid()) doc.SourceHash = hash.get();
   if (doc.Entries.empty()) {
     out.error = Error{"no readable subtitle entries; " +

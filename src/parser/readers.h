@@ -1,14 +1,29 @@
 // The format readers Parse runs, for text that has been decoded and whose lines end in "\n".
-// Each appends the entries, unreadable blocks and reading issues it finds to doc.
+// Each appends the entries, unreadable blocks and reading issues it finds to doc (whose
+// Format is already the format's name). A format's row names its reader (format::Format::
+// Reader); the table of readers in readers.cpp maps that name to the function, so a new
+// reader is one function and one line there.
 #pragma once
 
+#include <span>
 #include <string_view>
 
+#include "format/format.h"
 #include "model/model.h"
 
 namespace lumora::parser {
 
-void parseBlocks(model::Document& doc, std::string_view text);  // srt, vtt
-void parseASS(model::Document& doc, std::string_view text);     // ass, ssa
+void parseBlocks(model::Document& doc, std::string_view text);  // "blocks": srt, vtt
+void parseASS(model::Document& doc, std::string_view text);     // "script": ass, ssa
+
+using ReadFn = void (*)(model::Document& doc, std::string_view text);
+struct FormatReader {
+  std::string_view Name;  // what format rows name in Reader
+  ReadFn Read;
+};
+// Every reader, by name.
+std::span<const FormatReader> Readers();
+// The reader of format f, or nullptr when none is registered under its name.
+ReadFn ReaderOf(const format::Format& f);
 
 }  // namespace lumora::parser

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "format/format.h"
 #include "hosts/cli/args.h"
 #include "hosts/cli/commands.h"
 #include "output/files.h"

@@ -10,12 +10,14 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "format/format.h"
 #include "hosts/cli/commands.h"
 #include "hosts/cli/profiles.h"
 #include "hosts/cli/steps.h"
 #include "hosts/cli/syncing.h"
 #include "model/model.h"
 #include "output/files.h"
+#include "repair/kinds.h"
 #include "text/format.h"
 
 namespace lumora::cli {
@@ -25,7 +27,10 @@ using text::Escape;
 
 // The options; the help of --repair and --text lists the names of the repair module's tables.
 std::span<const OptionSpec> options() {
-  static const std::string repairHelp = RepairHelp(), textHelp = TextHelp();
+  static const std::string repairHelp = RepairHelp(), textHelp = TextHelp(),
+                           toHelp = "write the files as " + format::SpelledWritten(" or "),
+                           encodingHelp = format::SpelledEncodings(" or ") +
+                                          " (default: the one chosen by a repair, else your settings)";
   static const OptionSpec specs[] = {
     {"repair", "NAMES", repairHelp},
     {"offset", "MS", "shift every time by MS milliseconds (negative: earlier)"},
@@ -37,7 +42,7 @@ std::span<const OptionSpec> options() {
     {"case-sensitive", "", "the preceding --replace matches letter case exactly"},
     {"whole-word", "", "the preceding --replace matches whole words only"},
     {"text", "TOOL", textHelp},
-    {"to", "FORMAT", "write the files as srt, vtt, ass or ssa"},
+    {"to", "FORMAT", toHelp},
     kSyncToOption,
     kSyncModeOption,
     kForceSyncOption,
@@ -47,8 +52,7 @@ std::span<const OptionSpec> options() {
     {"replace-originals", "", "replace the source files instead (a .bak backup is always made "
                               "first); needs --yes"},
     {"yes", "", "confirm --replace-originals"},
-    {"encoding", "NAME", "UTF-8, UTF-16LE or Windows-1252 (default: the one chosen by a "
-                         "repair, else your settings)"},
+    {"encoding", "NAME", encodingHelp},
     {"max-chars", "N", "line width for --text wrap and the issue scan"},
     {"max-lines", "N", "line count for --text wrap"},
     {"cps", "X", "reading-speed threshold for the issue scan"},
@@ -224,7 +228,7 @@ bool runBatch(Session& s, const Plan& p, const Step& step, const std::vector<std
 // from alive. A dry run's complaints name the step.
 Prepared prepare(Session& s, const Plan& p, const std::string& path, const Step& step,
                  std::vector<std::string>& alive, bool& clean) {
-  if (step.op.Kind != "sync") return Prepared::kReady;
+  if (!repair::NeedsService(step.op)) return Prepared::kReady;
   Prepared ready = PrepareSync(s, path, step, p.dryRun ? step.label + ": " : "");
   if (ready == Prepared::kFailed) {
     std::erase(alive, path);
@@ -259,7 +263,7 @@ bool runAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
   for (size_t k = 0; k < steps.size() && !alive.empty(); ++k) {
     bool save = k + 1 == steps.size();
     const std::vector<std::string> tried = alive;
-    bool go = steps[k].op.Kind == "sync"
+    bool go = repair::NeedsService(steps[k].op)
                   ? runSync(s, p, steps[k], save, alive, clean)
                   : runBatch(s, p, steps[k], tried, save, tried, alive, clean);
     if (!go) return false;
@@ -269,7 +273,7 @@ bool runAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
 
 void printPreview(const std::string& path, const Step& step, const app::Preview& preview) {
   std::cout << Escape(path) << ": " << Escape(step.label) << ": ";
-  if (step.op.Kind == "replace") std::cout << preview.Matches << " matches, ";
+  if (repair::CountsMatches(step.op)) std::cout << preview.Matches << " matches, ";
   std::cout << preview.Changed
             << (preview.Changed == 1 ? " entry would change\n" : " entries would change\n");
   if (preview.Sync) std::cout << "  " << DescribeSync(*preview.Sync, "  ");
