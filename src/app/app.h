@@ -3,10 +3,10 @@
 // background job (an import or a batch) with its cancellation.
 //
 //   lumora::app::App app;                                  // default settings, empty queue
-//   app.startup(lumora::app::Context{&shell, rootToken});  // loads settings; before any call
+//   app.Startup(lumora::app::Context{&shell, rootToken});  // loads settings; before any call
 //   lumora::app::Call(app, "ImportPaths", paths);          // page calls go through dispatch.h
 //   text::Json last = app.Wait();                          // the last job's final event
-//   bool prevent = app.beforeClose();
+//   bool prevent = app.BeforeClose();
 //
 // Thread-safety: every method may be called from any thread, calls may overlap. One mutex
 // (mu) guards the queue, the settings, busy and the job's stop source. The discipline, the
@@ -77,8 +77,8 @@ class App {
   App& operator=(const App&) = delete;
 
   // Shell hooks.
-  void startup(Context ctx);
-  bool beforeClose();  // true keeps the window open
+  void Startup(Context ctx);
+  bool BeforeClose();  // true keeps the window open
   // Blocks until no job runs; the final Progress of the last job, or none.
   std::optional<Progress> AwaitJob();
   // AwaitJob's answer as JSON (null for none): what the page's bridge and `rpc` send.
@@ -121,6 +121,12 @@ class App {
   // The entry (from 1) on screen at time ms: the first shown then, else the next to start,
   // else the last; 0 for a file without entries.
   Result<int64_t> EntryAt(const std::string& path, int64_t ms);
+  // The next entry (from 1) after entry `from` whose text has a match of op's search (its
+  // Find, Regex, CaseSensitive and WholeWord, as "replace" reads them), or the one before it
+  // when backward; 0 when there is none. `from` may be 0 (before the first) or past the last.
+  // Fails as the search's pattern does ("find text cannot be empty", "invalid regular
+  // expression: ..."). The search runs outside the lock, on the document as it is now.
+  Result<int64_t> FindEntry(const std::string& path, const repair::Operation& op, int64_t from, bool backward);
   // The cues that overlap [start, end) in ms, whatever page they are on (the media pane's
   // regions and caption): at most kCueRangeLimit of them, the first by start, each with
   // whether the report has issues of it. Answered from the file's cues sorted by start,

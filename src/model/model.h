@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "format/format.h"
 #include "model/fields.h"
 #include "model/label.h"
 #include "text/error.h"
@@ -93,6 +94,8 @@ struct Report {
 
 Json ToJSON(const Issue& i);
 Json ToJSON(const Entry& e);
+// Appends the text of Dump(ToJSON(d)).
+void AppendJSON(std::string& out, const Document& d);
 Json ToJSON(const Document& d);
 Json ToJSON(const Report& r);
 Json ToJSON(const std::vector<Entry>& entries);
@@ -110,6 +113,9 @@ Result<int64_t> Time(std::string_view text);
 // Writes ms as a time code in the style of format's row (format::TimeOf): "H:MM:SS.cc"
 // (truncated centiseconds) for ass/ssa, "HH:MM:SS.mmm" for vtt, anything else "HH:MM:SS,mmm". Negative values are written as 0.
 std::string FormatTime(int64_t ms, std::string_view format);
+// Appends the same time code for a time-code style, without a formatted print: the writer's
+// hot path (two per cue).
+void AppendTime(std::string& out, int64_t ms, format::TimeStyle style);
 
 // The key under which two cues count as the same cue: "%d/%d/%q/[%q %q ...]" of start, end,
 // text and the fields (for ass/ssa without the Start, End and Text positions). CueKey
@@ -122,3 +128,28 @@ Document Frame(const Document& d);
 bool ValidSuffix(std::string_view s);
 
 }  // namespace lumora::model
+
+// The field tables of the records above (text/record.h), for their writers and the page's
+// types; defined in model/json.cpp.
+namespace lumora::text {
+template <class R>
+struct Described;
+template <class R>
+struct Record;
+template <>
+struct Described<model::Issue> {
+  static const Record<model::Issue>& Get();
+};
+template <>
+struct Described<model::Entry> {
+  static const Record<model::Entry>& Get();
+};
+template <>
+struct Described<model::Document> {
+  static const Record<model::Document>& Get();
+};
+template <>
+struct Described<model::Report> {
+  static const Record<model::Report>& Get();
+};
+}  // namespace lumora::text

@@ -56,6 +56,19 @@ Result<std::string> ReadFile(const std::string& path, struct stat* info = nullpt
 // Only a regular file (or a link to one) is read: anything else is refused before a byte is
 // read, without waiting: "open PATH: a named pipe; configuration files must be regular files".
 Result<std::optional<std::string>> ReadFileIfThere(const std::string& path);
+// A user's configuration file read by parse (bytes -> Result<T>): T{} when nothing is at path
+// yet; a read or parse failure as "<what> <path>: <message>".
+template <class T, class Parse>
+Result<T> LoadUserFile(const std::string& path, std::string_view what, Parse parse) {
+  Result<T> got = T{};
+  if (auto bytes = ReadFileIfThere(path); !bytes) {
+    got = std::unexpected(bytes.error());
+  } else if (*bytes) {
+    got = parse(**bytes);
+  }
+  if (!got) return Fail(std::string(what) + " " + path + ": " + got.error().message);
+  return got;
+}
 
 // The file path names: through symbolic links when they lead to one, else path itself.
 std::string ThroughLinks(const std::string& path);

@@ -19,7 +19,8 @@ TEST(Methods, ListThePageInterfaceInOrder) {
                            "EntryAt", "CuesInRange", "PendingEdits", "GetBlocks", "DropBlock",
                            "BlockToCue", "AnalyzeMedia", "MediaInfo",
                            "MediaPeaks", "GetPairing", "SetPairing", "PickMedia",
-                           "SpellingLanguages", "IgnoreWord", "AddWord", "PageSpelling"}));
+                           "SpellingLanguages", "IgnoreWord", "AddWord", "PageSpelling",
+                           "FindEntry"}));
 }
 
 TEST_F(AppTest, BadCallsAreRefusedWithAClearMessage) {
@@ -289,7 +290,7 @@ TEST_F(AppTest, StartupLoadsSettingsAndWarnsAboutBadFiles) {
     if (c.file) WriteAll(file, *c.file);
     FakeShell fresh;
     App started;
-    started.startup(Context{&fresh, {}});
+    started.Startup(Context{&fresh, {}});
     EXPECT_EQ(started.GetSettings().MaxChars, c.wantMaxChars);
     if (c.wantWarning.empty()) {
       EXPECT_TRUE(fresh.messageDialogs.empty());

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "convert/convert.h"
-#include "convert/timecode.h"
 #include "model/model.h"
 
 namespace lumora::convert {
@@ -90,7 +89,7 @@ TEST(EncodeTest, RefusalsComeInOrder) {
       {"unknown target", "txt", "UTF-8", malformed, "unsupported output format"},
       {"upper-case target", "SRT", "UTF-8", ok, "unsupported output format"},
       {"malformed block", "srt", "UTF-8", malformed,
-       "unreadable blocks remain; exporting would lose data. Correct the source file first"},
+       "unreadable blocks remain; exporting would lose data. Turn each into a cue or drop it (Inspection panel), or correct the source file, first"},
       {"invalid cue", "srt", "UTF-8", withCue(invalid),
        "entry 3 has invalid timing; correct it before export"},
       {"zero length", "srt", "UTF-8", withCue(cue(5000, 5000, "x")),
@@ -231,21 +230,6 @@ TEST(EncodeTest, ScriptToBlocksConvertsMarkup) {
                             "Dialogue: Marked=0,0:00:04.00,0:00:05.00,Default,,0,0,0,,"
                             "Two, with commas\n"))
       << ssa;
-}
-
-TEST(TimeCodeTest, SameTextAsFormatTime) {
-  const std::vector<int64_t> values = {-5,         0,           9,           10,
-                                       999,        1505,        1999,        59'999,
-                                       3'599'999,  3'723'045,   35'999'999,  36'000'000,
-                                       360'000'000, 3'599'999'999'999};
-  for (std::string_view format : {"srt", "vtt", "ass", "ssa"}) {
-    for (int64_t ms : values) {
-      SCOPED_TRACE(std::string(format) + " " + std::to_string(ms));
-      std::string got = "x";
-      appendTime(got, ms, format);
-      EXPECT_EQ(got, "x" + model::FormatTime(ms, format));
-    }
-  }
 }
 
 TEST(TextTest, ConvertsMarkupBetweenFamilies) {
