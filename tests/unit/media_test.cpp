@@ -13,7 +13,6 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
-#include <regex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -55,18 +54,8 @@ class MediaReader : public ::testing::Test {
   std::string scratch_;
 
   static std::vector<Cue> truth(const std::string& name) {
-    std::ifstream in(file(name));
-    std::regex line(R"((\d+):(\d+):(\d+),(\d+) --> (\d+):(\d+):(\d+),(\d+))");
     std::vector<Cue> cues;
-    for (std::string s; std::getline(in, s);) {
-      std::smatch m;
-      if (!std::regex_search(s, m, line)) continue;
-      auto ms = [&](int i) {
-        return ((std::stoll(m[i]) * 60 + std::stoll(m[i + 1])) * 60 + std::stoll(m[i + 2])) * 1000 +
-               std::stoll(m[i + 3]);
-      };
-      cues.push_back({ms(1), ms(5)});
-    }
+    for (auto [start, end] : testing::SrtTimes(file(name))) cues.push_back({start, end});
     return cues;
   }
 };
