@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "app_fixture.h"
+#include "format/format.h"
 #include "operation_builders.h"
 #include "output_disk.h"
 #include "pipe_writer.h"
@@ -87,7 +88,7 @@ TEST_F(InputTest, AFolderWithNoSubtitleFileIsReported) {
   Json last = Import({empty, notes, piped});
   EXPECT_EQ(last, Final("import", 0, 0, false));
   using Pair = std::pair<std::string, std::string>;
-  const std::string none = "no subtitle file found (.srt, .vtt, .ass or .ssa)";
+  const std::string none = "no subtitle file found (" + format::Spelled(".", " or ") + ")";
   EXPECT_EQ(Errors(), (std::vector<Pair>{
                           {empty, none},
                           {notes, none},
