@@ -22,6 +22,7 @@ constexpr OptionSpec kOptions[] = {
     kProfileOption,
     kSyncToOption,
     kSyncModeOption,
+    kAudioStreamOption,
     kTrackOption,
     kShotsOption,
     {"spell", "LANG",

@@ -48,6 +48,7 @@ std::span<const OptionSpec> options() {
     kShotsOption,
     kSyncModeOption,
     kForceSyncOption,
+    kAudioStreamOption,
     {"out", "DIR", "folder for the new files (default: your settings' output folder)"},
     {"suffix", "TEXT", "added to each new file's name (default: your settings, \"_fixed\")"},
     {"replace-originals", "", "replace the source files instead (a .bak backup is always made "
@@ -259,7 +260,7 @@ Prepared prepare(Session& s, const Plan& p, const std::string& path, const Step&
                  std::vector<std::string>& alive, bool& clean) {
   if (!repair::NeedsService(step.op) && !NeedsShots(step)) return Prepared::kReady;
   const std::string label = p.dryRun ? step.label + ": " : "";
-  Prepared ready = repair::NeedsService(step.op) ? PrepareSync(s, path, step.op, label)
+  Prepared ready = repair::NeedsService(step.op) ? PrepareSync(s, path, step, label)
                                                  : PrepareShots(s, path, step.op.Shots, label);
   if (ready == Prepared::kFailed) {
     std::erase(alive, path);
@@ -346,7 +347,8 @@ bool previewAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
 }
 
 // One line per file that went all the way; true when any of them still has issues. With
-// --jsonl, {"path", "output" (null when not saved), "issues"} per file, then the failures.
+// --jsonl, {"path", "output" (null when not saved), "issues"} per file, and "warning" when its
+// save had one, then the failures.
 bool printResults(Session& s, const Plan& p, const std::vector<std::string>& alive) {
   bool issues = false;
   std::vector<text::Json> results;
@@ -361,6 +363,7 @@ bool printResults(Session& s, const Plan& p, const std::vector<std::string>& ali
       AddTrackKeys(j, f.Path);
       j["output"] = f.Output.empty() ? text::Json(nullptr) : text::Json(f.Output);
       j["issues"] = n;
+      if (std::string w = s.WarningOf(f.Path); !w.empty()) j["warning"] = w;
       results.push_back(std::move(j));
       continue;
     }
