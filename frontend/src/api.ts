@@ -112,7 +112,8 @@ export interface Operation {
   force?: boolean;
 }
 
-export type CueAction = 'merge' | 'split';
+/** The service's cue edits; "join" is merge across any gap, of the selection or one cue and the next. */
+export type CueAction = 'merge' | 'join' | 'split';
 export type ReportFormat = 'json' | 'csv';
 
 /** The bridge the host injects. */

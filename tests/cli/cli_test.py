@@ -200,6 +200,25 @@ class RpcTest(RpcBase):
                 self.assertTrue(msg["error"]["message"])
         self.assertEqual(self.rpc.result("Queue"), [])
 
+    def test_cue_edits_join_across_a_gap_where_merge_refuses(self):
+        doc = {"format": "srt", "entries": [
+            {"index": 1, "start": 0, "end": 1000, "text": "<i>a</i>"},
+            {"index": 2, "start": 1500, "end": 2500, "text": "b"},
+            {"index": 3, "start": 3000, "end": 4000, "text": "c"}]}
+        cases = [
+            ("join with the next", [0], "join",
+             [{"index": 1, "start": 0, "end": 2500, "text": "<i>a</i>\nb"}, doc["entries"][2]]),
+            ("join of the last cue", [2], "join", "no next entry to join with"),
+            ("merge keeps its refusal", [0, 1], "merge",
+             "merge requires consecutive timing without gaps or overlaps; edit timing "
+             "explicitly first"),
+        ]
+        for name, positions, action, want in cases:
+            with self.subTest(name):
+                msg = self.rpc.call("EditCues", doc, positions, action)
+                got = msg["result"] if isinstance(want, list) else msg["error"]["message"]
+                self.assertEqual(got, want)
+
     def test_notifications_and_batches(self):
         self.rpc.send_raw('{"jsonrpc":"2.0","method":"Cancel","params":[]}')
         self.rpc.send_raw('[{"jsonrpc":"2.0","id":1,"method":"Queue"},'
