@@ -125,16 +125,17 @@ constexpr Keys<3> kSyncKeys = {"media", "mode", "force"};
 
 using enum Service;
 
-// name, parameters, step, all-or-nothing, needs, changes, sets the target, counts matches
+// name, parameters, step, all-or-nothing, needs, changes, sets the target, counts matches,
+// takes an entry range
 constexpr std::array<Kind, 8> kKinds = {{
-    {"repair", kRepairKeys, repairStep, true, None, true, false, false},
-    {"offset", kOffsetKeys, offsetStep, false, None, true, false, false},
-    {"resync", kResyncKeys, resyncStep, false, None, true, false, false},
-    {"fps", kFPSKeys, fpsStep, false, None, true, false, false},
-    {"replace", kReplaceKeys, replaceStep, true, None, true, false, true},
-    {"text", kTextKeys, textStep, true, None, true, false, false},
-    {"convert", kConvertKeys, convertStep, true, None, false, true, false},
-    {"sync", kSyncKeys, nullptr, false, Media, true, false, false},
+    {"repair", kRepairKeys, repairStep, true, None, true, false, false, false},
+    {"offset", kOffsetKeys, offsetStep, false, None, true, false, false, true},
+    {"resync", kResyncKeys, resyncStep, false, None, true, false, false, true},
+    {"fps", kFPSKeys, fpsStep, false, None, true, false, false, true},
+    {"replace", kReplaceKeys, replaceStep, true, None, true, false, true, false},
+    {"text", kTextKeys, textStep, true, None, true, false, false, false},
+    {"convert", kConvertKeys, convertStep, true, None, false, true, false, false},
+    {"sync", kSyncKeys, nullptr, false, Media, true, false, false, false},
 }};
 
 // The kind Apply can run for op: one with a step of its own.
@@ -192,6 +193,11 @@ bool NeedsService(const Operation& op) {
 bool SetsTarget(const Operation& op) {
   const Kind* k = FindKind(op.Kind);
   return k != nullptr && k->SetsTarget;
+}
+
+bool TakesEntryRange(const Operation& op) {
+  const Kind* k = FindKind(op.Kind);
+  return k != nullptr && k->Ranged;
 }
 
 bool CountsMatches(const Operation& op) {
