@@ -144,6 +144,9 @@ export class Page implements DialogHost {
   get selection(): Set<number> {
     return this.rows.selection;
   }
+  get selectedEntries(): number[] {
+    return [...this.rows.selection].map((row) => this.rows.page * PAGE_SIZE + row + 1);
+  }
   get queueMenu(): QueueMenu {
     return this.queuePanel.menu;
   }
