@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { retimed, TIMING_KEYS, timingAction } from './cuekeys';
+import { playedSpan, retimed, TIMING_KEYS, timingAction } from './cuekeys';
 import { TIME_ENTRY_ERROR } from './time';
 
 const press = (code: string, mods: Partial<Record<'shiftKey' | 'ctrlKey' | 'altKey' | 'metaKey', boolean>> = {}) =>
@@ -21,6 +21,9 @@ describe('timing keys', () => {
     expect(retimed(row, 'setStart', 1234.6)).toEqual({ start: '00:00:01.235', end: '00:00:02,000' });
     expect(retimed(row, 'endLater100', 0)).toEqual({ start: '00:00:01,000', end: '00:00:02.100' });
     expect(retimed(row, 'playCue', 0)).toBeNull();
+    expect(playedSpan('playBefore', 300, 900)).toEqual({ start: 0, end: 300 });
+    expect(playedSpan('playAfter', 300, 900)).toEqual({ start: 900, end: 1400 });
+    expect(playedSpan('setStart', 300, 900)).toBeNull();
     expect(() => retimed({ ...row, start: 'soon' }, 'startLaterFrame', 0)).toThrow(TIME_ENTRY_ERROR);
   });
 });

@@ -1,5 +1,6 @@
 // The media pane's timing keys: set the selected cue's start or end at the playhead, set its
-// end and go on to the next cue, play it, nudge either edge by a frame or by 100 ms. Keys are
+// end and go on to the next cue, play it or the half second before or after it, nudge either
+// edge by a frame or by 100 ms. Keys are
 // matched by their place on the keyboard (KeyboardEvent.code), so they are the same keys on
 // every layout. The new times are typed into the row like any table edit, so Apply Edits
 // commits them and Undo takes them back as it does every edit. Pure functions.
@@ -11,6 +12,8 @@ export type TimingAction =
   | 'setEnd'
   | 'setEndNext'
   | 'playCue'
+  | 'playBefore'
+  | 'playAfter'
   | 'startEarlierFrame'
   | 'startLaterFrame'
   | 'endEarlierFrame'
@@ -34,6 +37,8 @@ export interface TimingKey {
 export const FRAME_MS = 40;
 /** The other nudge. */
 export const NUDGE_MS = 100;
+/** What is played before or after a cue. */
+export const LEAD_MS = 500;
 
 /** Every timing key, in the order the shortcuts list shows them. */
 export const TIMING_KEYS: readonly TimingKey[] = [
@@ -41,6 +46,8 @@ export const TIMING_KEYS: readonly TimingKey[] = [
   { action: 'setEnd', code: 'BracketRight', shift: false, keys: ']', label: 'Set end at the playhead' },
   { action: 'setEndNext', code: 'Backslash', shift: false, keys: '\\', label: 'Set end at the playhead, go to the next cue' },
   { action: 'playCue', code: 'Space', shift: true, keys: 'Shift+Space', label: 'Play the selected cue' },
+  { action: 'playBefore', code: 'BracketLeft', shift: true, keys: 'Shift+[', label: 'Play the half second before it' },
+  { action: 'playAfter', code: 'BracketRight', shift: true, keys: 'Shift+]', label: 'Play the half second after it' },
   { action: 'startEarlierFrame', code: 'Comma', shift: false, keys: ',', label: 'Start one frame earlier' },
   { action: 'startLaterFrame', code: 'Period', shift: false, keys: '.', label: 'Start one frame later' },
   { action: 'startEarlier100', code: 'Comma', shift: true, keys: 'Shift+,', label: 'Start 100 ms earlier' },
@@ -71,6 +78,15 @@ const MOVES: Partial<Record<TimingAction, { edge: 'start' | 'end'; delta: number
   endEarlier100: { edge: 'end', delta: -NUDGE_MS },
   endLater100: { edge: 'end', delta: NUDGE_MS },
 };
+
+/** The span an action plays around a cue [start, end): the cue itself, or the half second
+ * before its start (from 0 at the earliest) or after its end; null for the other actions. */
+export function playedSpan(action: TimingAction, start: number, end: number): { start: number; end: number } | null {
+  if (action === 'playCue') return { start, end };
+  if (action === 'playBefore') return { start: Math.max(0, start - LEAD_MS), end: start };
+  if (action === 'playAfter') return { start: end, end: end + LEAD_MS };
+  return null;
+}
 
 /**
  * The row's times after an action, in the table's form, the other edge as typed; null for

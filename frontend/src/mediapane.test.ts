@@ -309,22 +309,30 @@ describe('the timing keys', () => {
     expect(typed.defaultPrevented).toBe(false);
   });
 
-  it('plays the selected cue from its start (Shift+Space)', async () => {
-    await openPage(playable());
-    await settled();
-    await chooseRow(2);
-    const video = $<HTMLVideoElement>('.media-video');
-    const play = vi.spyOn(video, 'play').mockResolvedValue(undefined);
-    await press('Space', true);
-    expect(play).toHaveBeenCalled();
-    expect(video.currentTime).toBe(6);
+  it('plays the selected cue, or the half second before or after it, from the right time', async () => {
+    const cases: [string, string, number][] = [
+      ['the cue (Shift+Space)', 'Space', 6],
+      ['before it (Shift+[)', 'BracketLeft', 5.5],
+      ['after it (Shift+])', 'BracketRight', 8],
+    ];
+    for (const [name, code, from] of cases) {
+      await openPage(playable());
+      await settled();
+      await chooseRow(2);
+      const video = $<HTMLVideoElement>('.media-video');
+      const play = vi.spyOn(video, 'play').mockResolvedValue(undefined);
+      await press(code, true);
+      expect(play, name).toHaveBeenCalled();
+      expect(video.currentTime, name).toBe(from);
+      expect(rowTimes()[2], name).toEqual(['00:00:06.000', '00:00:08.000']);
+    }
   });
 
   it('lists every key in the pane', async () => {
     await openPage(playable());
     await settled();
     const list = [...document.querySelectorAll('.media-keys dt')].map((d) => d.textContent);
-    expect(list).toEqual(['Space', 'Alt+← / Alt+→', '[', ']', '\\', 'Shift+Space', ',', '.', 'Shift+,', 'Shift+.', ';', "'", 'Shift+;', "Shift+'"]);
+    expect(list).toEqual(['Space', 'Alt+← / Alt+→', '[', ']', '\\', 'Shift+Space', 'Shift+[', 'Shift+]', ',', '.', 'Shift+,', 'Shift+.', ';', "'", 'Shift+;', "Shift+'"]);
     expect(btn('⟦').disabled).toBe(false);
   });
 

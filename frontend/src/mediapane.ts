@@ -7,7 +7,7 @@
 import { api, errorText } from './api';
 import type { Issue, MediaInfo, Pairing, Peaks, Progress } from './api';
 import { CueFeed } from './cuefeed';
-import { retimed, TIMING_KEYS, timingAction, type TimingAction } from './cuekeys';
+import { playedSpan, retimed, TIMING_KEYS, timingAction, type TimingAction } from './cuekeys';
 import { button, h, isField, replaceChildren, show } from './dom';
 import type { RowText } from './edits';
 import {
@@ -520,6 +520,15 @@ export class MediaPane {
     await this.wave.playSpan(cue.start, cue.end).catch((err) => this.message(`${MEDIA_TEXT.cannotPlay} (${errorText(err)})`, true));
   }
 
+  /** Plays the half second before or after the selected cue, or the cue under the playhead. */
+  private async playAround(action: TimingAction): Promise<void> {
+    const cue = this.cues.find((c) => c.row === this.selectedRow) ?? cueAt(this.spoken, this.time);
+    const span = cue && playedSpan(action, cue.start, cue.end);
+    if (!this.wave || !span) return;
+    await this.view(revealRange(this.range, span.start, span.end, this.duration()));
+    await this.wave.playSpan(span.start, span.end).catch((err) => this.message(`${MEDIA_TEXT.cannotPlay} (${errorText(err)})`, true));
+  }
+
   /** Goes to the previous or next cue of the page: selects it and puts the playhead on it. */
   step(dir: 1 | -1): void {
     const current = this.cues.find((c) => c.row === this.selectedRow);
@@ -535,6 +544,7 @@ export class MediaPane {
    */
   async timing(action: TimingAction): Promise<void> {
     if (action === 'playCue') return this.playCue();
+    if (action === 'playBefore' || action === 'playAfter') return this.playAround(action);
     const row = this.selectedRow;
     const typed = this.host.rows()[row];
     if (!this.wave || !typed) {
