@@ -92,18 +92,18 @@ test('the playhead steps by frames and by shot changes', async () => {
   await page.locator('.media-wave').click({ position: { x: 2, y: 5 } });
   await page.locator('body').press('Escape');
   await page.evaluate(() => document.activeElement instanceof HTMLElement && document.activeElement.blur());
-  await page.keyboard.press('>');
+  await page.keyboard.press('Alt+ArrowDown');
   await waitText(page, '.media-clock', '00:00:01.200');
-  await page.keyboard.press('.');
+  await page.keyboard.press('Alt+Shift+ArrowRight');
   await waitText(page, '.media-clock', '00:00:01.240');
-  await page.keyboard.press(',');
-  await page.keyboard.press(',');
+  await page.keyboard.press('Alt+Shift+ArrowLeft');
+  await page.keyboard.press('Alt+Shift+ArrowLeft');
   await waitText(page, '.media-clock', '00:00:01.160');
-  await page.keyboard.press('>');
+  await page.keyboard.press('Alt+ArrowDown');
   await waitText(page, '.media-clock', '00:00:01.200');
-  await page.keyboard.press('>');
+  await page.keyboard.press('Alt+ArrowDown');
   await waitText(page, '.media-clock', '00:00:02.200');
-  await page.keyboard.press('<');
+  await page.keyboard.press('Alt+ArrowUp');
   await waitText(page, '.media-clock', '00:00:01.200');
   // The media follows the playhead, even when a step comes while the last one still seeks.
   await page.waitForFunction(() => Math.abs(document.querySelector('video.media-video').currentTime * 1000 - 1200) < 20);
