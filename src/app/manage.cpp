@@ -60,7 +60,7 @@ Result<bool> App::Reload(const std::string& path) {
   if (!seen) return std::unexpected(seen.error());
   if (!*seen) return false;
   settings::Settings limits = GetSettings();
-  parser::Parsed parsed = parser::Open(path);
+  parser::Parsed parsed = openSubtitle(path);
   if (!parsed.ok()) return std::unexpected(*parsed.error);
   const spell::Accepted words = userWords_.Current();
   const session::Limits with = limitsOf(limits, words);  // before the scan, as in settle

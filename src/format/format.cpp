@@ -12,6 +12,7 @@ constexpr std::array<std::string_view, 1> kSRT = {"srt"};
 constexpr std::array<std::string_view, 1> kVTT = {"vtt"};
 constexpr std::array<std::string_view, 1> kASS = {"ass"};
 constexpr std::array<std::string_view, 1> kSSA = {"ssa"};
+constexpr std::array<std::string_view, 1> kSUP = {"sup"};
 
 constexpr std::string_view kScriptLoss =
     "ASS/SSA style definitions, positioning, karaoke and drawing features may be lost. "
@@ -20,12 +21,15 @@ constexpr std::string_view kScriptTimes =
     "ASS/SSA times have centisecond precision; milliseconds are rounded down.";
 constexpr std::string_view kVTTLoss =
     "WebVTT cue identifiers, positioning, regions and CSS will be lost.";
+constexpr std::string_view kPictureLoss =
+    "The pictures are read as text by OCR and written as text; check the words marked for "
+    "review.";
 
 using enum FormatFamily;
 using T = TimeStyle;
 
 // The order of the command line's lists; Menu orders the page's and the dialogs'.
-constexpr std::array<Format, 4> kFormats = {{
+constexpr std::array<Format, 5> kFormats = {{
     {"srt", kSRT, Blocks, T::Comma, false, true, nullptr, "blocks", "blocks", "SubRip", 1,
      kEncodings, "", ""},
     {"vtt", kVTT, Blocks, T::Dot, true, true, nullptr, "blocks", "blocks", "WebVTT", 4,
@@ -34,6 +38,9 @@ constexpr std::array<Format, 4> kFormats = {{
      "Advanced SubStation Alpha", 2, kEncodings, kScriptLoss, kScriptTimes},
     {"ssa", kSSA, Script, T::Centiseconds, true, true, nullptr, "script", "script",
      "SubStation Alpha", 3, kEncodings, kScriptLoss, kScriptTimes},
+    // Pictures: read by OCR (ocr::Open), never written.
+    {"sup", kSUP, Image, T::Comma, false, true, nullptr, "image", "", "Blu-ray PGS", 5,
+     kEncodings, kPictureLoss, ""},
 }};
 
 bool inFamily(std::string_view name, FormatFamily family) {

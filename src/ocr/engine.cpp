@@ -5,59 +5,8 @@
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdlib>
-#include <filesystem>
 
 namespace lumora::ocr {
-namespace {
-
-// Where the language data is: TESSDATA_PREFIX when set, else Debian's folder.
-std::string dataFolder() {
-  if (const char* p = std::getenv("TESSDATA_PREFIX"); p != nullptr && *p != '\0') return p;
-  return "/usr/share/tesseract-ocr/5/tessdata";
-}
-
-std::string joinedLanguages() {
-  std::string out;
-  for (const std::string& l : InstalledLanguages()) out += (out.empty() ? "" : ", ") + l;
-  return out.empty() ? "none" : out;
-}
-
-}  // namespace
-
-std::vector<std::string> InstalledLanguages() {
-  std::vector<std::string> out;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(dataFolder(), ec)) {
-    if (e.path().extension() != ".traineddata") continue;
-    std::string name = e.path().stem().string();
-    if (name != "osd") out.push_back(name);
-  }
-  std::ranges::sort(out);
-  return out;
-}
-
-// Tesseract's name, ISO 639-1, 639-2/B and 639-2/T.
-constexpr std::array<std::array<std::string_view, 4>, 9> kNames = {{
-    {"eng", "en", "eng", "eng"}, {"fra", "fr", "fre", "fra"}, {"deu", "de", "ger", "deu"},
-    {"spa", "es", "spa", "spa"}, {"por", "pt", "por", "por"}, {"ita", "it", "ita", "ita"},
-    {"nld", "nl", "dut", "nld"}, {"pol", "pl", "pol", "pol"}, {"rus", "ru", "rus", "rus"},
-}};
-
-std::string ShortName(std::string_view name) {
-  for (const auto& row : kNames)
-    if (row[0] == name) return std::string(row[1]);
-  return "";
-}
-
-std::string LanguageName(std::string_view code) {
-  std::string lower;
-  for (char c : code) lower += char(std::tolower(static_cast<unsigned char>(c)));
-  for (const auto& row : kNames)
-    if (std::ranges::find(row, lower) != row.end()) return std::string(row[0]);
-  return "";
-}
 
 Engine::Engine(std::unique_ptr<tesseract::TessBaseAPI> api) : api_(std::move(api)) {}
 Engine::~Engine() {
@@ -67,13 +16,13 @@ Engine::~Engine() {
 Result<std::unique_ptr<Engine>> Engine::Open(const std::string& language) {
   std::vector<std::string> have = InstalledLanguages();
   if (std::ranges::find(have, language) == have.end())
-    return Fail("no OCR data for " + language + " (installed: " + joinedLanguages() + ")");
+    return Fail("no OCR data for " + language + " (installed: " + JoinedLanguages() + ")");
   auto api = std::make_unique<tesseract::TessBaseAPI>();
   // The engine's own messages would go to standard error; errors come back as values here.
   std::vector<std::string> keys = {"debug_file"}, values = {"/dev/null"};
-  if (api->Init(dataFolder().c_str(), language.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0,
+  if (api->Init(DataFolder().c_str(), language.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0,
                 &keys, &values, false) != 0)
-    return Fail("no OCR data for " + language + " (installed: " + joinedLanguages() + ")");
+    return Fail("no OCR data for " + language + " (installed: " + JoinedLanguages() + ")");
   api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
   api->SetVariable("user_defined_dpi", "300");
   return std::unique_ptr<Engine>(new Engine(std::move(api)));

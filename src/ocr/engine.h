@@ -24,8 +24,12 @@ struct Word {
   float Confidence = 0;  // 0..100
 };
 
+// Where the language data is: TESSDATA_PREFIX when set, else Debian's folder.
+std::string DataFolder();
 // The languages with installed data, sorted ("osd", which reads no text, left out).
 std::vector<std::string> InstalledLanguages();
+// InstalledLanguages() joined with ", ", or "none".
+std::string JoinedLanguages();
 // Tesseract's name for an ISO 639-1 or 639-2 (B or T) code; "" for one it has no name for.
 std::string LanguageName(std::string_view code);
 // The two-letter code of one of Tesseract's names ("fra": "fr"), for the spelling

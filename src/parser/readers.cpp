@@ -6,9 +6,10 @@
 namespace lumora::parser {
 namespace {
 
-constexpr std::array<FormatReader, 2> kReaders = {{
+constexpr std::array<FormatReader, 3> kReaders = {{
     {"blocks", parseBlocks},
     {"script", parseASS},
+    {"image", parseImage},
 }};
 
 }  // namespace

@@ -15,6 +15,9 @@ namespace lumora::parser {
 
 void parseBlocks(model::Document& doc, std::string_view text);  // "blocks": srt, vtt
 void parseASS(model::Document& doc, std::string_view text);     // "script": ass, ssa
+// "image": sup. Pictures are read by OCR (ocr::Open) before they reach a text reader; this
+// one finds no cue, so text parsing of a picture file fails as a file without cues does.
+void parseImage(model::Document& doc, std::string_view text);
 
 using ReadFn = void (*)(model::Document& doc, std::string_view text);
 struct FormatReader {
