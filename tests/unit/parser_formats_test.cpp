@@ -22,14 +22,16 @@ TEST(ReaderTable, EveryFormatHasItsReaderAndEveryReaderAFormat) {
   }
 }
 
-// Each format is read with the reader its row names, and the document carries the row's
-// name: the same bytes give a cue in one family and nothing in the other.
+// Each text format is read with the reader its row names, and the document carries the
+// row's name: the same bytes give a cue in one family and nothing in the other. (Pictures
+// are read by OCR: tests/unit/ocr_*.)
 TEST(ReaderTable, TheRowsReaderReadsTheFile) {
   const std::string blocks = "1\n00:00:01,000 --> 00:00:02,000\nHi\n";
   const std::string script =
       "[Script Info]\n[Events]\nFormat: Start, End, Text\nDialogue: 0:00:01.00,0:00:02.00,Hi\n";
   for (const format::Format& f : format::All()) {
     SCOPED_TRACE(f.Name);
+    if (f.Family == format::FormatFamily::Image) continue;
     const bool isScript = f.Family == format::FormatFamily::Script;
     Parsed right = Parse("/a." + std::string(f.Extensions.front()), isScript ? script : blocks);
     ASSERT_TRUE(right.ok()) << right.error->message;
