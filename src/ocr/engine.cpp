@@ -1,12 +1,27 @@
 #include "ocr/engine.h"
 
-#include <omp.h>
+#include <dlfcn.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
 
 namespace lumora::ocr {
+namespace {
+
+// One thread per engine: the engine's own OpenMP teams (sized by the engine, whatever
+// omp_set_num_threads says) on every worker put many times more threads than processors
+// to work, a 50-fold slowdown with 4 workers; with no active parallel level they run
+// inline. Looked up where the engine's library brought the OpenMP runtime in; an engine
+// built without OpenMP has nothing to limit.
+void oneThreadPerEngine() {
+  using SetLevels = void (*)(int);
+  static const auto set =
+      reinterpret_cast<SetLevels>(::dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+  if (set != nullptr) set(0);
+}
+
+}  // namespace
 
 Engine::Engine(std::unique_ptr<tesseract::TessBaseAPI> api) : api_(std::move(api)) {}
 Engine::~Engine() {
@@ -31,10 +46,7 @@ Result<std::unique_ptr<Engine>> Engine::Open(const std::string& language) {
 std::vector<Word> Engine::ReadLine(const Grey& line) {
   std::vector<Word> words;
   if (line.Width == 0 || line.Height == 0) return words;
-  // One thread per engine: the engine's own OpenMP teams (sized by the engine, whatever
-  // omp_set_num_threads says) on every worker put many times more threads than processors
-  // to work, a 50-fold slowdown with 4 workers; no active parallel level runs them inline.
-  omp_set_max_active_levels(0);
+  oneThreadPerEngine();
   api_->SetImage(line.Pixels.data(), line.Width, line.Height, 1, line.Width);
   if (api_->Recognize(nullptr) != 0) return words;
   std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
