@@ -3,10 +3,10 @@
 // background job (an import or a batch) with its cancellation.
 //
 //   lumora::app::App app;                                  // default settings, empty queue
-//   app.startup(lumora::app::Context{&shell, rootToken});  // loads settings; before any call
+//   app.Startup(lumora::app::Context{&shell, rootToken});  // loads settings; before any call
 //   lumora::app::Call(app, "ImportPaths", paths);          // page calls go through dispatch.h
 //   text::Json last = app.Wait();                          // the last job's final event
-//   bool prevent = app.beforeClose();
+//   bool prevent = app.BeforeClose();
 //
 // Thread-safety: every method may be called from any thread, calls may overlap. One mutex
 // (mu) guards the queue, the settings, busy and the job's stop source. The discipline, the
@@ -78,8 +78,8 @@ class App {
   App& operator=(const App&) = delete;
 
   // Shell hooks.
-  void startup(Context ctx);
-  bool beforeClose();  // true keeps the window open
+  void Startup(Context ctx);
+  bool BeforeClose();  // true keeps the window open
   // Blocks until no job runs; the final Progress of the last job, or none.
   std::optional<Progress> AwaitJob();
   // AwaitJob's answer as JSON (null for none): what the page's bridge and `rpc` send.

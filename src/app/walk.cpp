@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "format/format.h"
+#include "parser/parser.h"
 #include "output/files.h"
 #include "parser/read.h"
 #include "text/unicode.h"
@@ -109,13 +110,9 @@ void walkIn(const std::string& folder, const std::string& root, std::stop_token 
 
 }  // namespace
 
-bool supported(std::string_view path) {
-  size_t slash = path.find_last_of("/\\");
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return false;
-  return format::Claimed(text::ToLowerASCII(name.substr(dot + 1)));
-}
+// The folder walk keeps what the reader would read: the same extension rule, asked of the
+// format table.
+bool supported(std::string_view path) { return format::Claimed(parser::Extension(path)); }
 
 void walk(const std::string& folder, std::stop_token stop, std::vector<Listed>& found,
           const std::function<void(const std::string&, const std::string&)>& problem) {

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "convert/convert.h"
-#include "convert/timecode.h"
 #include "convert/writer.h"
 #include "text/format.h"
 
@@ -49,9 +48,9 @@ void writeFrame(std::string& out, const model::Document& doc) {
 }
 
 void writeTiming(std::string& out, format::TimeStyle time, const model::Entry& e) {
-  appendTime(out, e.Start, time);
+  model::AppendTime(out, e.Start, time);
   out += " --> ";
-  appendTime(out, e.End, time);
+  model::AppendTime(out, e.End, time);
 }
 
 // The block of cue p (from 1) up to its timing line, without the line feed.

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "convert/convert.h"
-#include "convert/timecode.h"
 #include "convert/writer.h"
 #include "text/format.h"
 #include "text/unicode.h"
@@ -120,8 +119,8 @@ void writeSlot(std::string& out, Slot slot, std::string_view target, const model
   constexpr format::TimeStyle time = format::TimeStyle::Centiseconds;
   switch (slot) {
     case Slot::Raw: break;
-    case Slot::Start: appendTime(out, e.Start, time); break;
-    case Slot::End: appendTime(out, e.End, time); break;
+    case Slot::Start: model::AppendTime(out, e.Start, time); break;
+    case Slot::End: model::AppendTime(out, e.End, time); break;
     case Slot::Text: appendText(out, e.Text, doc.Format, target); break;
   }
 }
