@@ -84,6 +84,10 @@ struct Reader {
   void take(const AVSubtitle& sub, int64_t ms) {
     int64_t start = ms + sub.start_display_time;
     close(start);
+    // One picture at a time: a picture's own end (a DVD stop, a DVB page timeout) after
+    // the next one's start ends at that start.
+    if (!out.Pictures.empty() && out.Pictures.back().EndMs > start)
+      out.Pictures.back().EndMs = std::max(start, out.Pictures.back().StartMs);
     if (sub.num_rects == 0) return;  // a clear: it only ends the picture before
     Subpicture p = compose(sub);
     if (p.Width == 0) return;

@@ -5,9 +5,10 @@
 //   auto s = media::ReadSubpictures("/subs/film.sup");
 //   for (const media::Subpicture& p : s->Pictures) ocr(p.Rgba, p.Width, p.Height);
 //
-// A picture's end is its own (a DVD picture's stop time) or else the start of the next
-// display set (a PGS clear or the next picture); the last picture without either ends
-// kLastMs after its start. A packet that does not decode is noted in Problems and skipped.
+// A picture's end is its own (a DVD picture's stop time, a DVB page's timeout) or else the
+// start of the next display set (a PGS clear or the next picture), and never after the
+// next picture's start; the last picture without an end of its own ends kLastMs after its
+// start. A packet that does not decode is noted in Problems and skipped.
 // Pure function of the file; thread-safe.
 #pragma once
 

@@ -55,7 +55,8 @@ Known Dictionary(const std::string& language) {
 std::string PickLanguage(const Options& options, std::string_view track) {
   for (std::string_view code : {std::string_view(options.Language), track,
                                 std::string_view(options.Fallback)}) {
-    if (code.empty()) continue;
+    // No language: none given, undetermined, no linguistic content, several.
+    if (code.empty() || code == "und" || code == "zxx" || code == "mul") continue;
     std::string name = LanguageName(code);
     return name.empty() ? std::string(code) : name;  // an unknown name fails in Engine::Open
   }
