@@ -40,6 +40,7 @@ export const FORMATS = [
   { name: "ssa", extensions: ["ssa"], label: "SubStation Alpha", family: "script", time: "centiseconds", styles: true, positions: true, written: true, encodings: ["UTF-8", "UTF-16LE", "Windows-1252"] },
   { name: "vtt", extensions: ["vtt"], label: "WebVTT", family: "blocks", time: "dot", styles: true, positions: true, written: true, encodings: ["UTF-8", "UTF-16LE", "Windows-1252"] },
   { name: "sup", extensions: ["sup"], label: "Blu-ray PGS", family: "image", time: "comma", styles: false, positions: true, written: false, encodings: ["UTF-8", "UTF-16LE", "Windows-1252"] },
+  { name: "idx", extensions: ["idx"], label: "DVD VobSub", family: "image", time: "comma", styles: false, positions: true, written: false, encodings: ["UTF-8", "UTF-16LE", "Windows-1252"] },
 ] as const;
 
 /** The formats a file can be written as, in the menus' order. */

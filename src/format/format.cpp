@@ -13,6 +13,7 @@ constexpr std::array<std::string_view, 1> kVTT = {"vtt"};
 constexpr std::array<std::string_view, 1> kASS = {"ass"};
 constexpr std::array<std::string_view, 1> kSSA = {"ssa"};
 constexpr std::array<std::string_view, 1> kSUP = {"sup"};
+constexpr std::array<std::string_view, 1> kIDX = {"idx"};
 
 constexpr std::string_view kScriptLoss =
     "ASS/SSA style definitions, positioning, karaoke and drawing features may be lost. "
@@ -29,7 +30,7 @@ using enum FormatFamily;
 using T = TimeStyle;
 
 // The order of the command line's lists; Menu orders the page's and the dialogs'.
-constexpr std::array<Format, 5> kFormats = {{
+constexpr std::array<Format, 6> kFormats = {{
     {"srt", kSRT, Blocks, T::Comma, false, true, nullptr, "blocks", "blocks", "SubRip", 1,
      kEncodings, "", ""},
     {"vtt", kVTT, Blocks, T::Dot, true, true, nullptr, "blocks", "blocks", "WebVTT", 4,
@@ -40,6 +41,9 @@ constexpr std::array<Format, 5> kFormats = {{
      "SubStation Alpha", 3, kEncodings, kScriptLoss, kScriptTimes},
     // Pictures: read by OCR (ocr::Open), never written.
     {"sup", kSUP, Image, T::Comma, false, true, nullptr, "image", "", "Blu-ray PGS", 5,
+     kEncodings, kPictureLoss, ""},
+    // The .idx names the palette and language; its pictures are in the .sub beside it.
+    {"idx", kIDX, Image, T::Comma, false, true, nullptr, "image", "", "DVD VobSub", 6,
      kEncodings, kPictureLoss, ""},
 }};
 

@@ -53,9 +53,11 @@ Known Dictionary(const std::string& language);
 // Errors: the engine's ("no OCR data for LANG (installed: ...)"), "reading cancelled".
 Result<Reading> Read(const media::Subpictures& pictures, const Options& options);
 
-// A picture file read as a document of format "sup": one entry per picture, the review's
+// A picture file (.sup; .idx with its .sub) read as a document of format "sup" or "idx":
+// one entry per picture, the review's
 // findings as issues of its entries ("ocr_uncertain", "ocr_unknown_word", "ocr_empty",
-// "ocr_forced") and the decoder's problems as file issues ("ocr_broken").
+// "ocr_forced") and the decoder's problems as file issues ("ocr_broken"). An .idx whose
+// .sub is missing fails: "PATH: its pictures SUB are missing".
 parser::Parsed Open(const std::string& path, const Options& options);
 
 }  // namespace lumora::ocr

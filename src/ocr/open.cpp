@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <optional>
+
 #include "ocr/ocr.h"
 
 namespace lumora::ocr {
@@ -23,14 +26,27 @@ void review(model::Document& doc, int64_t n, const Cue& c) {
              "warning");
 }
 
+// The .sub of a VobSub .idx when it is not there.
+std::optional<std::string> missingPictures(const std::string& path) {
+  if (parser::Extension(path) != "idx") return std::nullopt;
+  std::string sub = path.substr(0, path.size() - 3) + (path.ends_with("IDX") ? "SUB" : "sub");
+  std::error_code ec;
+  if (std::filesystem::exists(sub, ec)) return std::nullopt;
+  return sub;
+}
+
 }  // namespace
 
 parser::Parsed Open(const std::string& path, const Options& options) {
   parser::Parsed out;
   out.doc.Path = path;
-  out.doc.Format = "sup";
+  out.doc.Format = parser::Extension(path) == "idx" ? "idx" : "sup";
   out.doc.Encoding = "UTF-8";
   out.doc.LineEnding = "LF";
+  if (auto missing = missingPictures(path)) {
+    out.error = Error{path + ": its pictures " + *missing + " are missing"};
+    return out;
+  }
   auto pictures = media::ReadSubpictures(path);
   if (!pictures) {
     out.error = pictures.error();

@@ -362,7 +362,7 @@ TEST_F(AppTest, AddDialogsImportWhatWasChosen) {
   ASSERT_EQ(shell.openDialogs[0].filters.size(), 1u);
   EXPECT_EQ(shell.openDialogs[0].filters[0].name, "Subtitle files");
   EXPECT_EQ(shell.openDialogs[0].filters[0].patterns,
-            (std::vector<std::string>{"*.srt", "*.ass", "*.ssa", "*.vtt", "*.sup"}));
+            (std::vector<std::string>{"*.srt", "*.ass", "*.ssa", "*.vtt", "*.sup", "*.idx"}));
 
   shell.QueueOpenFiles(std::vector<std::string>{a});
   ASSERT_TRUE(app->AddFiles().has_value());

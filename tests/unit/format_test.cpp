@@ -125,10 +125,10 @@ TEST(FormatTable, ListsInTheirOrders) {
   std::vector<std::string_view> menu, written;
   for (const Format* f : Menu()) menu.push_back(f->Name);
   for (const Format* f : Written()) written.push_back(f->Name);
-  EXPECT_EQ(menu, (std::vector<std::string_view>{"srt", "ass", "ssa", "vtt", "sup"}));
+  EXPECT_EQ(menu, (std::vector<std::string_view>{"srt", "ass", "ssa", "vtt", "sup", "idx"}));
   EXPECT_EQ(written, (std::vector<std::string_view>{"srt", "vtt", "ass", "ssa"}));
-  EXPECT_EQ(Spelled(".", " and "), ".srt, .vtt, .ass, .ssa and .sup");
-  EXPECT_EQ(Spelled(".", " or "), ".srt, .vtt, .ass, .ssa or .sup");
+  EXPECT_EQ(Spelled(".", " and "), ".srt, .vtt, .ass, .ssa, .sup and .idx");
+  EXPECT_EQ(Spelled(".", " or "), ".srt, .vtt, .ass, .ssa, .sup or .idx");
   EXPECT_EQ(SpelledWritten(" or "), "srt, vtt, ass or ssa");
   EXPECT_EQ(SpelledEncodings(" or "), "UTF-8, UTF-16LE or Windows-1252");
   for (const Format& f : All()) {

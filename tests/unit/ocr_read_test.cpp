@@ -47,3 +47,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadCase,
 
 }  // namespace
 }  // namespace lumora::ocr
+
+namespace lumora::ocr {
+namespace {
+
+bool haveConverters() {
+  return std::system("command -v ffmpeg >/dev/null && command -v mkvextract >/dev/null") == 0;
+}
+
+// The same pictures as DVD VobSub (.idx + .sub, the track's language in the .idx) and as
+// DVB in MPEG-TS, through ffmpeg's encoders: the text and its language come through, and
+// an .idx without its .sub is refused by name.
+TEST(ReadConverted, VobSubAndDvbReadAsThePgsTheyCameFrom) {
+  if (!testing::HavePictureTools() || !haveConverters()) GTEST_SKIP() << "tools missing";
+  testing::Generated g = testing::GeneratePictures("converted", {"accents", "accents"}, 2, 3);
+  ASSERT_FALSE(g.Sup.empty());
+  std::string base = g.Sup.substr(0, g.Sup.size() - 4);
+  std::string cmd = "ffmpeg -v error -y -copyts -i " + g.Sup +
+                    " -c:s dvdsub -metadata:s:s:0 language=fre " + base + ".mkv && " +
+                    "mkvextract " + base + ".mkv tracks 0:" + base + ".idx >/dev/null && " +
+                    "ffmpeg -v error -y -copyts -i " + g.Sup + " -c:s dvbsub -f mpegts " +
+                    base + ".ts";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  for (const std::string& ext : {".idx", ".ts"}) {
+    SCOPED_TRACE(ext);
+    Options o;
+    if (ext == ".ts") o.Language = "fra";  // the TS carries no language here
+    parser::Parsed p = Open(base + ext, o);
+    ASSERT_TRUE(p.ok()) << p.error->message;
+    ASSERT_EQ(p.doc.Entries.size(), g.Cues.size());
+    for (size_t i = 0; i < g.Cues.size(); i++) {
+      EXPECT_EQ(p.doc.Entries[i].Text, g.Cues[i]["text"].get<std::string>());
+      // ffmpeg's TS muxing moves the DVB pages' times, so only the VobSub's are the PGS's.
+      if (ext == ".idx") EXPECT_EQ(p.doc.Entries[i].Start, g.Cues[i]["start"].get<int64_t>());
+    }
+  }
+  std::filesystem::remove(base + ".sub");
+  parser::Parsed lone = Open(base + ".idx", {});
+  ASSERT_FALSE(lone.ok());
+  EXPECT_EQ(lone.error->message, base + ".idx: its pictures " + base + ".sub are missing");
+}
+
+}  // namespace
+}  // namespace lumora::ocr

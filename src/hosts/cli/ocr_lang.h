@@ -11,7 +11,7 @@ namespace lumora::cli {
 
 inline constexpr OptionSpec kOcrLangOption = {
     "ocr-lang", "LANG",
-    "read picture subtitles (.sup) in LANG (eng, fra, deu, ... or en, fr, de, ...) instead of "
+    "read picture subtitles (.sup, .idx) in LANG (eng, fra, deu, ... or en, fr, de, ...) instead of "
     "their own language (default: theirs, else English)"};
 
 // The engine's name of --ocr-lang's language, "" without the option. Fails for a language
