@@ -122,6 +122,12 @@ class App {
   // The entry (from 1) on screen at time ms: the first shown then, else the next to start,
   // else the last; 0 for a file without entries.
   Result<int64_t> EntryAt(const std::string& path, int64_t ms);
+  // The next entry (from 1) after entry `from` whose text has a match of op's search (its
+  // Find, Regex, CaseSensitive and WholeWord, as "replace" reads them), or the one before it
+  // when backward; 0 when there is none. `from` may be 0 (before the first) or past the last.
+  // Fails as the search's pattern does ("find text cannot be empty", "invalid regular
+  // expression: ..."). The search runs outside the lock, on the document as it is now.
+  Result<int64_t> FindEntry(const std::string& path, const repair::Operation& op, int64_t from, bool backward);
   // The cues that overlap [start, end) in ms, whatever page they are on (the media pane's
   // regions and caption): at most kCueRangeLimit of them, the first by start, each with
   // whether the report has issues of it. Answered from the file's cues sorted by start,
