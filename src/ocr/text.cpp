@@ -103,13 +103,15 @@ std::string zeroForO(std::string_view w) {
 }
 
 constexpr std::array<WordRule, 7> kRules = {{
-    {"bracket-for-I", "eng", false, one<bracketForI>},
-    {"pipe-for-I", "", false, one<pipeForI>},
-    {"l-for-I", "eng", false, one<lForIAlone>},
-    {"l-for-I-first", "", true, one<lForIFirst>},
-    {"zero-for-O", "", false, one<zeroForO>},
-    {"rn-for-m", "", true, rnForM},
-    {"m-for-rn", "", true, mForRn},
+    {"bracket-for-I", "eng", false, false, one<bracketForI>},
+    {"pipe-for-I", "", false, false, one<pipeForI>},
+    {"l-for-I", "eng", false, false, one<lForIAlone>},
+    // Mid-sentence a capital is rarer than the dictionary's case forms make it look
+    // ("ls" is "is" there, which the dictionary would take as "Is").
+    {"l-for-I-first", "", true, true, one<lForIFirst>},
+    {"zero-for-O", "", false, false, one<zeroForO>},
+    {"rn-for-m", "", true, false, rnForM},
+    {"m-for-rn", "", true, false, mForRn},
 }};
 
 // The word between its leading and trailing punctuation.
@@ -128,10 +130,12 @@ Parts split(std::string_view token) {
   return {token.substr(0, a), token.substr(a, b - a), token.substr(b)};
 }
 
-std::string repairWord(std::string_view core, std::string_view language, const Known& known) {
+std::string repairWord(std::string_view core, std::string_view language, bool sentenceStart,
+                       const Known& known) {
   std::string word(core);
   for (const WordRule& r : kRules) {
     if (!r.Language.empty() && r.Language != language) continue;
+    if (r.SentenceStart && !sentenceStart) continue;
     std::vector<std::string> next = r.Rewrite(word);
     if (next.empty()) continue;
     if (!r.Judged) {
@@ -199,9 +203,11 @@ std::string RepairLine(std::string_view line, std::string_view language, const K
     if (end == std::string::npos) end = quoted.size();
     std::string_view token = std::string_view(quoted).substr(i, end - i);
     Parts p = split(token);
+    bool start = out.empty() || out == "-" || std::string_view(".!?").find(out.back()) !=
+                                                 std::string_view::npos;
     if (!out.empty()) out += ' ';
     out += p.lead;
-    out += repairWord(p.core, language, known);
+    out += repairWord(p.core, language, start, known);
     out += p.tail;
     i = end + 1;
   }

@@ -26,6 +26,7 @@ struct WordRule {
   std::string_view Name;
   std::string_view Language;  // the only language it applies to; "" for all
   bool Judged;
+  bool SentenceStart;  // applies only to the first word of a sentence
   std::vector<std::string> (*Rewrite)(std::string_view word);
 };
 // The table of word rules, in the order they are tried.

@@ -16,7 +16,7 @@ bool known(std::string_view w) {
   static const std::set<std::string_view> words = {
       "I",    "It",   "it",     "is",   "mine", "modern", "burn",  "turn", "corner", "time",
       "The",  "the",  "Okay",   "going", "Go",  "home",   "Where", "are",  "you",    "Ill",
-      "arm",  "warm", "barn",   "me"};
+      "arm",  "warm", "barn",   "me",   "Is"};
   return words.contains(w);
 }
 
@@ -31,6 +31,8 @@ TEST(RepairLine, AppliesTheConfusionRules) {
       {"l'm here, l'll go.", "eng", "I'm here, I'll go."},
       {"] don't know.", "eng", "I don't know."},
       {"lt is mine.", "eng", "It is mine."},
+      {"- lt is. lt is.", "eng", "- It is. It is."},
+      {"The ls", "eng", "The ls"},  // mid-sentence: not "Is"
       {"l'aube", "fra", "l'aube"},
       // rn and m: whichever the dictionary knows
       {"It is rnine.", "eng", "It is mine."},
