@@ -38,9 +38,15 @@ Cue readPicture(Engine& engine, const media::Subpicture& p, int frameHeight,
   return cue;
 }
 
+// Each engine costs its load (a fraction of a second) and tens of megabytes: by default
+// no more than kDefaultWorkers, and one per kPicturesPerWorker pictures.
+constexpr int kDefaultWorkers = 4;
+constexpr size_t kPicturesPerWorker = 8;
+
 int workersFor(const Options& o, size_t pictures) {
-  int n = o.Workers > 0 ? o.Workers : int(std::max(1u, std::thread::hardware_concurrency()));
-  return std::max(1, std::min(n, int(pictures)));
+  int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+  int n = o.Workers > 0 ? o.Workers : std::min(cores, kDefaultWorkers);
+  return std::max(1, std::min(n, int((pictures + kPicturesPerWorker - 1) / kPicturesPerWorker)));
 }
 
 }  // namespace
@@ -67,12 +73,10 @@ Result<Reading> Read(const media::Subpictures& pictures, const Options& options)
   Reading out{PickLanguage(options, pictures.Language), {}};
   out.Cues.resize(pictures.Pictures.size());
   int n = workersFor(options, pictures.Pictures.size());
-  std::vector<std::unique_ptr<Engine>> engines;
-  for (int i = 0; i < n; i++) {
-    auto e = Engine::Open(out.Language);
-    if (!e) return std::unexpected(e.error());
-    engines.push_back(std::move(*e));
-  }
+  // The first engine here, so that a language without data fails at once; each helper
+  // loads its own on its own thread.
+  auto first = Engine::Open(out.Language);
+  if (!first) return std::unexpected(first.error());
   Known known = options.IsKnown ? options.IsKnown : Dictionary(out.Language);
   std::atomic<size_t> next{0};
   auto work = [&](Engine& engine) {
@@ -82,8 +86,11 @@ Result<Reading> Read(const media::Subpictures& pictures, const Options& options)
   };
   {
     std::vector<std::jthread> helpers;
-    for (int i = 1; i < n; i++) helpers.emplace_back([&, i] { work(*engines[size_t(i)]); });
-    if (!engines.empty()) work(*engines[0]);
+    for (int i = 1; i < n; i++)
+      helpers.emplace_back([&] {
+        if (auto engine = Engine::Open(out.Language)) work(**engine);
+      });
+    work(**first);
   }
   if (options.Stop.stop_requested()) return Fail("reading cancelled");
   return out;
