@@ -48,6 +48,7 @@ Result<bool> App::Remove(const std::string& path) {
   std::lock_guard lock(mu_);
   if (auto file = changeable(path); !file) return std::unexpected(file.error());
   files_.erase(path);
+  tracks_.erase(path);
   std::erase(order_, path);
   stamps_.erase(path);
   cueIndex_.erase(path);
@@ -60,7 +61,14 @@ Result<bool> App::Reload(const std::string& path) {
   if (!seen) return std::unexpected(seen.error());
   if (!*seen) return false;
   settings::Settings limits = GetSettings();
-  parser::Parsed parsed = openSubtitle(path);
+  parser::Parsed parsed;
+  if (auto track = TrackOfKey(path)) {  // a video's track is read from the video again
+    auto doc = ReadTrack(*track, path);
+    if (!doc) return std::unexpected(doc.error());
+    parsed.doc = std::move(*doc);
+  } else {
+    parsed = openSubtitle(path);
+  }
   if (!parsed.ok()) return std::unexpected(*parsed.error);
   const spell::Accepted words = userWords_.Current();
   const session::Limits with = limitsOf(limits, words);  // before the scan, as in settle

@@ -10,11 +10,11 @@ namespace lumora::app {
 
 namespace {
 
-Summary summarise(const std::string& path, const session::File& file) {
+Summary summarise(const std::string& path, const session::File& file, const TrackSource* track) {
   const model::Document& doc = *file.Doc;
   Summary s;
   s.Path = path;
-  s.Name = path.substr(path.find_last_of('/') + 1);
+  s.Name = track != nullptr ? TrackName(*track) : path.substr(path.find_last_of('/') + 1);
   s.Format = doc.Format;
   s.Encoding = doc.Encoding;
   s.Count = static_cast<int64_t>(doc.Entries.size());
@@ -80,7 +80,10 @@ std::vector<Summary> App::Queue() {
   std::lock_guard lock(mu_);
   std::vector<Summary> rows;
   rows.reserve(order_.size());
-  for (const std::string& path : order_) rows.push_back(summarise(path, files_.at(path)));
+  for (const std::string& path : order_) {
+    auto track = tracks_.find(path);
+    rows.push_back(summarise(path, files_.at(path), track == tracks_.end() ? nullptr : track->second.get()));
+  }
   return rows;
 }
 

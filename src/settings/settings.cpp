@@ -66,7 +66,9 @@ Settings Zero() {
                   .Spelling = "",
                   .CompactRows = false,
                   .MediaHeight = 0,
-                  .MediaClosed = false};
+                  .MediaClosed = false,
+                  .IgnoreContainers = false,
+                  .TransportStreams = false};
 }
 
 Result<void> Validate(const Settings& s) {
@@ -101,6 +103,8 @@ text::Json ToJSON(const Settings& s) {
   if (s.CompactRows) j["compactRows"] = true;
   if (s.MediaHeight != 0) j["mediaHeight"] = s.MediaHeight;
   if (s.MediaClosed) j["mediaClosed"] = true;
+  if (s.IgnoreContainers) j["ignoreContainers"] = true;
+  if (s.TransportStreams) j["transportStreams"] = true;
   return j;
 }
 
@@ -114,7 +118,9 @@ Result<Settings> FromJSON(const text::Json& j, const Settings& base) {
                    r->Get("cps", s.CPS), r->Get("backup", s.Backup),
                    r->Get("overwrite", s.Overwrite), r->Get("profile", s.Profile),
                    r->Get("spelling", s.Spelling), r->Get("compactRows", s.CompactRows),
-                   r->Get("mediaHeight", s.MediaHeight), r->Get("mediaClosed", s.MediaClosed)}) {
+                   r->Get("mediaHeight", s.MediaHeight), r->Get("mediaClosed", s.MediaClosed),
+                   r->Get("ignoreContainers", s.IgnoreContainers),
+                   r->Get("transportStreams", s.TransportStreams)}) {
     if (!got) return std::unexpected(got.error());
   }
   return s;
