@@ -24,7 +24,8 @@ inline constexpr float kUncertain = 75;  // a word the engine scored below this 
 struct Options {
   std::string Language;  // overrides the track's own language ("--ocr-lang"); "" none
   std::string Fallback;  // the language when the track names none (a setting); "" English
-  int Workers = 0;       // engines side by side; 0: one per processor, at most 4 (each
+  int Workers = 0;       // engines side by side; 0: one per processor this process may
+                         // run on, at most 4 (each
                          // worker takes 8 pictures or more)
   Known IsKnown;         // the spelling dictionary's judgement; empty: Dictionary(language)
   std::stop_token Stop;  // checked between pictures

@@ -1,3 +1,5 @@
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -43,8 +45,15 @@ Cue readPicture(Engine& engine, const media::Subpicture& p, int frameHeight,
 constexpr int kDefaultWorkers = 4;
 constexpr size_t kPicturesPerWorker = 8;
 
+// The processors this process may run on (taskset, cgroups' cpusets), not the machine's.
+int processors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 int workersFor(const Options& o, size_t pictures) {
-  int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+  int cores = processors();
   int n = o.Workers > 0 ? o.Workers : std::min(cores, kDefaultWorkers);
   return std::max(1, std::min(n, int((pictures + kPicturesPerWorker - 1) / kPicturesPerWorker)));
 }
