@@ -19,9 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto pictures = lumora::media::ReadSubpictures(path);
   if (!pictures) return 0;
   for (const lumora::media::Subpicture& p : pictures->Pictures) {
-    if (p.Rgba.size() != size_t(p.Width) * size_t(p.Height)) std::abort();
+    if (p.Pixels.size() != size_t(p.Width) * size_t(p.Height)) std::abort();
+    if (p.Palette.empty() || p.Palette.size() > 256) std::abort();
     if (p.EndMs < p.StartMs) std::abort();
-    lumora::ocr::Grey g = lumora::ocr::Composite(p.Rgba, p.Width, p.Height);
+    lumora::ocr::Grey g = lumora::ocr::Composite(p.Pixels, p.Palette, p.Width, p.Height);
     for (const lumora::ocr::LineImage& line : lumora::ocr::SplitLines(g))
       if (line.Image.Pixels.size() != size_t(line.Image.Width) * size_t(line.Image.Height))
         std::abort();

@@ -60,7 +60,7 @@ size_t distance(const std::u32string& a, const std::u32string& b) {
 void dump(const std::string& dir, size_t i, const media::Subpicture& p, const std::string& truth) {
   char name[32];
   std::snprintf(name, sizeof name, "/%04zu", i);
-  ocr::Grey g = ocr::Composite(p.Rgba, p.Width, p.Height);
+  ocr::Grey g = ocr::Composite(p.Pixels, p.Palette, p.Width, p.Height);
   std::ofstream pgm(dir + name + ".pgm", std::ios::binary);
   pgm << "P5\n" << g.Width << " " << g.Height << "\n255\n";
   pgm.write(reinterpret_cast<const char*>(g.Pixels.data()), std::streamsize(g.Pixels.size()));

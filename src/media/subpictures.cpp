@@ -1,6 +1,7 @@
 #include "media/subpictures.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,21 @@ std::string clock(int64_t ms) {
   return buf;
 }
 
+// Where each of an object's colours is in the picture's palette (added there when new; 0
+// for a transparent one, and for those past 256 the last).
+std::array<uint8_t, 256> mergePalette(const uint32_t* colours, int count,
+                                      std::vector<uint32_t>& into) {
+  std::array<uint8_t, 256> at{};
+  for (int c = 0; c < std::min(count, 256); c++) {
+    uint32_t colour = colours[c];
+    if ((colour >> 24) == 0) continue;
+    auto found = std::ranges::find(into, colour);
+    if (found == into.end() && into.size() < 256) found = into.insert(into.end(), colour);
+    at[size_t(c)] = uint8_t(found == into.end() ? into.size() - 1 : found - into.begin());
+  }
+  return at;
+}
+
 // The display set's bitmap objects drawn into one picture of their bounding box.
 Subpicture compose(const AVSubtitle& sub) {
   Subpicture p;
@@ -54,16 +70,18 @@ Subpicture compose(const AVSubtitle& sub) {
   }
   if (x0 == INT_MAX) return p;
   p.X = x0, p.Y = y0, p.Width = x1 - x0, p.Height = y1 - y0;
-  p.Rgba.assign(size_t(p.Width) * p.Height, 0);
+  p.Pixels.assign(size_t(p.Width) * p.Height, 0);
+  p.Palette = {0};
   for (unsigned i = 0; i < sub.num_rects; i++) {
     const AVSubtitleRect* r = sub.rects[i];
     if (r->type != SUBTITLE_BITMAP || r->w <= 0 || r->h <= 0) continue;
     const auto* palette = reinterpret_cast<const uint32_t*>(r->data[1]);
+    std::array<uint8_t, 256> merged = mergePalette(palette, r->nb_colors, p.Palette);
     for (int y = 0; y < r->h; y++) {
       const uint8_t* row = r->data[0] + size_t(y) * r->linesize[0];
-      uint32_t* to = &p.Rgba[size_t(r->y - y0 + y) * p.Width + (r->x - x0)];
+      uint8_t* to = &p.Pixels[size_t(r->y - y0 + y) * p.Width + (r->x - x0)];
       for (int x = 0; x < r->w; x++) {
-        if (uint32_t c = palette[row[x]]; c >> 24) to[x] = c;
+        if (uint8_t m = merged[row[x]]; m != 0) to[x] = m;
       }
     }
   }

@@ -3,7 +3,7 @@
 // with its times, place on the video frame, forced flag and pixels (the palette applied).
 //
 //   auto s = media::ReadSubpictures("/subs/film.sup");
-//   for (const media::Subpicture& p : s->Pictures) ocr(p.Rgba, p.Width, p.Height);
+//   for (const media::Subpicture& p : s->Pictures) ocr(p.Pixels, p.Palette, p.Width, p.Height);
 //
 // A picture's end is its own (a DVD picture's stop time, a DVB page's timeout) or else the
 // start of the next display set (a PGS clear or the next picture), and never after the
@@ -27,7 +27,11 @@ struct Subpicture {
   int X = 0, Y = 0;               // the top left corner on the video frame
   int Width = 0, Height = 0;      // of the bounding box of the display set's objects
   bool Forced = false;            // shown even when subtitles are off
-  std::vector<uint32_t> Rgba;     // Width * Height pixels, 0xAARRGGBB, rows top first
+  // Width * Height palette indices, rows top first; Palette's colours are 0xAARRGGBB, its
+  // first transparent. The objects' palettes are merged into one (past 256 colours, the
+  // rest share the last); an index past the palette's end is transparent.
+  std::vector<uint8_t> Pixels;
+  std::vector<uint32_t> Palette;
 };
 
 struct Subpictures {

@@ -1,6 +1,7 @@
 #include "ocr/prepare.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace lumora::ocr {
@@ -46,14 +47,17 @@ Grey invertWithMargin(const Grey& g) {
 
 }  // namespace
 
-Grey Composite(std::span<const uint32_t> rgba, int width, int height) {
-  Grey g{width, height, std::vector<uint8_t>(size_t(width) * height)};
-  for (size_t i = 0; i < g.Pixels.size() && i < rgba.size(); i++) {
-    uint32_t c = rgba[i];
+Grey Composite(std::span<const uint8_t> pixels, std::span<const uint32_t> palette, int width,
+               int height) {
+  std::array<uint8_t, 256> shade{};
+  for (size_t k = 0; k < palette.size() && k < shade.size(); k++) {
+    uint32_t c = palette[k];
     int a = int(c >> 24), r = int(c >> 16 & 255), gr = int(c >> 8 & 255), b = int(c & 255);
     int luma = (299 * r + 587 * gr + 114 * b) / 1000;
-    g.Pixels[i] = uint8_t(luma * a / 255);
+    shade[k] = uint8_t(luma * a / 255);
   }
+  Grey g{width, height, std::vector<uint8_t>(size_t(width) * height)};
+  for (size_t i = 0; i < g.Pixels.size() && i < pixels.size(); i++) g.Pixels[i] = shade[pixels[i]];
   return g;
 }
 

@@ -37,8 +37,10 @@ inline constexpr double kItalicSlantMax = 0.225;
 inline constexpr double kItalicGain = 1.08;
 inline constexpr int kMinLineHeight = 24;   // a line shorter than this (DVD) is scaled up
 
-// Each 0xAARRGGBB pixel's luma times its alpha, over black.
-Grey Composite(std::span<const uint32_t> rgba, int width, int height);
+// Each pixel's colour (an index into palette's 0xAARRGGBB colours; one past its end is
+// transparent) as its luma times its alpha, over black.
+Grey Composite(std::span<const uint8_t> pixels, std::span<const uint32_t> palette, int width,
+               int height);
 // Whether any pixel is fill (a picture whose palette shows nothing has none).
 bool HasInk(const Grey& g);
 // The rows [top, bottom) of each text line: bands of rows with fill, a thin band (an accent

@@ -21,7 +21,7 @@ Cue readPicture(Engine& engine, const media::Subpicture& p, int frameHeight,
                 const std::string& language, const Known& known) {
   Cue cue;
   cue.StartMs = p.StartMs, cue.EndMs = p.EndMs, cue.Forced = p.Forced;
-  Grey g = Composite(p.Rgba, p.Width, p.Height);
+  Grey g = Composite(p.Pixels, p.Palette, p.Width, p.Height);
   if (!HasInk(g)) {
     cue.Empty = true;
     return cue;

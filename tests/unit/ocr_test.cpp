@@ -83,27 +83,33 @@ TEST(AtTop, ByTheMiddleOfThePicture) {
   EXPECT_FALSE(AtTop(60, 100, 0));  // no frame size: not placed
 }
 
-// A picture with filled rectangles (x, y, w, h) on transparent, as RGBA.
-std::vector<uint32_t> boxes(int w, int h, std::initializer_list<std::array<int, 4>> rects,
-                            uint32_t colour = 0xFFFFFFFF) {
-  std::vector<uint32_t> px(size_t(w) * h, 0);
+// A picture with filled rectangles (x, y, w, h) of colour 1 on transparent 0.
+std::vector<uint8_t> boxes(int w, int h, std::initializer_list<std::array<int, 4>> rects) {
+  std::vector<uint8_t> px(size_t(w) * h, 0);
   for (const auto& r : rects)
     for (int y = r[1]; y < r[1] + r[3]; y++)
-      for (int x = r[0]; x < r[0] + r[2]; x++) px[size_t(y) * w + x] = colour;
+      for (int x = r[0]; x < r[0] + r[2]; x++) px[size_t(y) * w + x] = 1;
   return px;
+}
+const std::vector<uint32_t> kWhite = {0, 0xFFFFFFFF};
+
+Grey picture(int w, int h, std::initializer_list<std::array<int, 4>> rects) {
+  return Composite(boxes(w, h, rects), kWhite, w, h);
 }
 
 TEST(Prepare, CompositesThePaletteOverBlack) {
-  Grey g = Composite(std::vector<uint32_t>{0xFFFFFFFF, 0x80FFFFFF, 0xFF000000, 0x00FFFFFF}, 4, 1);
-  EXPECT_EQ(g.Pixels, (std::vector<uint8_t>{255, 128, 0, 0}));
+  const std::vector<uint32_t> palette = {0xFFFFFFFF, 0x80FFFFFF, 0xFF000000, 0x00FFFFFF};
+  Grey g = Composite(std::vector<uint8_t>{0, 1, 2, 3, 4}, palette, 5, 1);
+  EXPECT_EQ(g.Pixels, (std::vector<uint8_t>{255, 128, 0, 0, 0}));  // 4: past the palette
   // A palette whose colours are all transparent shows nothing.
-  EXPECT_FALSE(HasInk(Composite(boxes(20, 10, {{2, 2, 10, 5}}, 0x00FFFFFF), 20, 10)));
-  EXPECT_TRUE(HasInk(Composite(boxes(20, 10, {{2, 2, 10, 5}}), 20, 10)));
+  const std::vector<uint32_t> invisible = {0, 0x00FFFFFF};
+  EXPECT_FALSE(HasInk(Composite(boxes(20, 10, {{2, 2, 10, 5}}), invisible, 20, 10)));
+  EXPECT_TRUE(HasInk(picture(20, 10, {{2, 2, 10, 5}})));
 }
 
 TEST(Prepare, SplitsLinesAndJoinsAccentsToThem) {
   // Two lines of height 30 with a gap, and a 4-row accent just above the second.
-  Grey g = Composite(boxes(100, 100, {{5, 5, 90, 30}, {10, 50, 5, 4}, {5, 58, 90, 30}}), 100, 100);
+  Grey g = picture(100, 100, {{5, 5, 90, 30}, {10, 50, 5, 4}, {5, 58, 90, 30}});
   auto bands = LineBands(g);
   ASSERT_EQ(bands.size(), 2u);
   EXPECT_EQ(bands[0], (std::pair{5, 35}));
@@ -116,7 +122,7 @@ TEST(Prepare, SplitsLinesAndJoinsAccentsToThem) {
 }
 
 TEST(Prepare, ScalesSmallLinesUp) {
-  Grey g = Composite(boxes(60, 20, {{5, 5, 50, 10}}), 60, 20);
+  Grey g = picture(60, 20, {{5, 5, 50, 10}});
   auto lines = SplitLines(g);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_GE(lines[0].Image.Height, kMinLineHeight);
