@@ -3,6 +3,8 @@
 
 namespace lumora::parser {
 
-void parseImage(model::Document&, std::string_view) {}
+std::optional<Error> parseImage(model::Document&, std::string_view) {
+  return Error{"picture subtitles are read by OCR, not as text"};
+}
 
 }  // namespace lumora::parser
