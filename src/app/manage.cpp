@@ -4,6 +4,8 @@
 #include "app/app.h"
 #include "app/internal.h"
 #include "parser/parser.h"
+#include "text/codepage.h"
+#include "text/format.h"
 
 namespace lumora::app {
 
@@ -55,12 +57,23 @@ Result<bool> App::Remove(const std::string& path) {
   return true;
 }
 
-Result<bool> App::Reload(const std::string& path) {
-  auto seen = confirmChange(path, "Reload from disk?");
+Result<bool> App::Reload(const std::string& path) { return reread(path, "Reload from disk?", {}); }
+
+Result<bool> App::Reopen(const std::string& path, const std::string& encoding) {
+  if (encoding != "UTF-8" && encoding != "UTF-16LE" && text::FindCodePage(encoding) == nullptr) {
+    return Fail("unsupported known encoding " + text::Quote(encoding));
+  }
+  return reread(path, "Reopen with encoding " + encoding + "?", encoding);
+}
+
+Result<bool> App::reread(const std::string& path, const std::string& title, const std::string& encoding) {
+  auto seen = confirmChange(path, title);
   if (!seen) return std::unexpected(seen.error());
   if (!*seen) return false;
   settings::Settings limits = GetSettings();
-  parser::Parsed parsed = parser::Open(path);
+  parser::Hints hints = ctx_.readHints;
+  if (!encoding.empty()) hints.encoding = encoding;
+  parser::Parsed parsed = parser::Open(path, {}, true, hints);
   if (!parsed.ok()) return std::unexpected(*parsed.error);
   const spell::Accepted words = userWords_.Current();
   const session::Limits with = limitsOf(limits, words);  // before the scan, as in settle

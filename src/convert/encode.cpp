@@ -9,6 +9,7 @@
 #include "convert/convert.h"
 #include "convert/writer.h"
 #include "text/codec.h"
+#include "text/codepage.h"
 #include "text/format.h"
 
 namespace lumora::convert {
@@ -74,7 +75,7 @@ void appendCRLF(std::string& out, std::string_view s) {
 }
 
 bool knownEncoding(std::string_view e) {
-  return e == "UTF-8" || e == "UTF-16LE" || e == "Windows-1252";
+  return e == "UTF-8" || e == "UTF-16LE" || text::FindCodePage(e) != nullptr;
 }
 
 // Turns pieces of the LF-ended UTF-8 text into the bytes of the file: line ends, encoding
@@ -106,10 +107,9 @@ class Bytes {
       first_ = false;
       return sink_(bytes);
     }
-    if (encoding_ != "Windows-1252") {
-      return Fail("unsupported output encoding " + text::Quote(encoding_));
-    }
-    auto bytes = text::EncodeWindows1252(body);
+    const text::CodePage* cp = text::FindCodePage(encoding_);
+    if (cp == nullptr) return Fail("unsupported output encoding " + text::Quote(encoding_));
+    auto bytes = text::EncodeCodePage(body, *cp);
     if (!bytes) return std::unexpected(bytes.error());
     return sink_(*bytes);
   }
@@ -134,6 +134,14 @@ Result<void> build(std::string_view target, const model::Document& doc, Chunks::
 }
 
 }  // namespace
+
+std::string SourceEncoding(const model::Document& doc) {
+  std::string_view name = doc.Encoding;
+  if (name.ends_with(" (assumed)")) name.remove_suffix(std::string_view(" (assumed)").size());
+  if (name.starts_with("UTF-16")) return "UTF-16LE";
+  if (const text::CodePage* cp = text::FindCodePage(name)) return std::string(cp->name);
+  return "UTF-8";
+}
 
 Result<void> Check(std::string_view target, std::string_view encoding,
                    const model::Document& doc) {

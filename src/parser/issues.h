@@ -12,6 +12,7 @@ namespace lumora::parser {
 enum class Problem {
   BOM,
   Encoding,
+  EncodingAssumed,  // detail: the code page, then ". Verify text before saving."
   LineEndings,
   UnrecognizedBlock,
   InvalidTimestamp,

@@ -14,6 +14,7 @@
 #include "parser/read.h"
 #include "text/aside.h"
 #include "text/codec.h"
+#include "text/codepage.h"
 #include "text/format.h"
 #include "text/memory.h"
 #include "text/sha256.h"
@@ -111,9 +112,10 @@ std::string Extension(std::string_view path) {
   return text::ToLower(path.substr(dot + 1));
 }
 
-Parsed Open(const std::string& path, std::stop_token stop, bool digest) {
+Parsed Open(const std::string& path, std::stop_token stop, bool digest, const Hints& hints) {
   Result<Bytes> bytes = readFile(path, std::move(stop));
   if (!bytes) return Parsed{{}, bytes.error()};
+  if (!hints.encoding.empty()) return ParseEncoded(path, bytes->view(), hints.encoding);
   return parse(path, bytes->view(), bytes->view(), digest);
 }
 
@@ -124,15 +126,16 @@ Parsed Parse(const std::string& path, std::string_view bytes) {
 Parsed ParseEncoded(const std::string& path, std::string_view bytes, std::string_view encoding) {
   std::string decoded;
   std::string_view input = bytes;
-  if (encoding == "Windows-1252") {
-    decoded = text::DecodeWindows1252(bytes);
+  const text::CodePage* cp = nullptr;
+  if (encoding != "UTF-8" && encoding != "UTF-16LE") {
+    cp = text::FindCodePage(encoding);
+    if (cp == nullptr) return Parsed{{}, Error{"unsupported known encoding " + text::Quote(encoding)}};
+    decoded = text::DecodeCodePage(bytes, *cp);
     input = decoded;
-  } else if (encoding != "UTF-8" && encoding != "UTF-16LE") {
-    return Parsed{{}, Error{"unsupported known encoding " + text::Quote(encoding)}};
   }
   Parsed out = parse(path, input, bytes);
   if (!out.ok()) return out;
-  out.doc.Encoding = std::string(encoding);
+  out.doc.Encoding = cp != nullptr ? std::string(cp->name) : std::string(encoding);
   out.doc.BOM = encoding == "UTF-16LE" || (encoding == "UTF-8" && bytes.starts_with("\xEF\xBB\xBF"));
   return out;
 }

@@ -8,13 +8,23 @@
 #include "model/model.h"
 #include "profile/profile.h"
 #include "profile/user.h"
+#include "text/codepage.h"
 #include "text/format.h"
 
 namespace lumora::settings {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kEncodings = {"UTF-8", "UTF-16LE", "Windows-1252"};
+constexpr std::array<std::string_view, 3> kEncodings = {"UTF-8", "UTF-16LE", "source"};
+
+// One of kEncodings or a code page of text::CodePages(), spelt as the list spells it.
+bool knownEncoding(const std::string& s) {
+  for (std::string_view a : kEncodings) {
+    if (s == a) return true;
+  }
+  const text::CodePage* cp = text::FindCodePage(s);
+  return cp != nullptr && cp->name == s;
+}
 constexpr std::array<std::string_view, 5> kFormats = {"source", "srt", "vtt", "ass", "ssa"};
 
 template <size_t N>
@@ -65,7 +75,7 @@ Settings Zero() {
 Result<void> Validate(const Settings& s) {
   if (!limitsOK(s)) return Fail("invalid line or reading-speed limits");
   if (!model::ValidSuffix(s.Suffix)) return Fail("invalid output suffix");
-  if (!oneOf(s.Encoding, kEncodings)) return Fail("invalid encoding");
+  if (!knownEncoding(s.Encoding)) return Fail("invalid encoding");
   if (!oneOf(s.Format, kFormats)) return Fail("invalid default format");
   if (!s.Backup) return Fail("backups are mandatory when replacing originals");
   // A user profile's name is checked for its form only: one whose file is broken or gone

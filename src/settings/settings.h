@@ -27,7 +27,8 @@ namespace lumora::settings {
 struct Settings {
   std::string OutputFolder;           // outputFolder: folder for new output files
   std::string Suffix = "_fixed";      // suffix: must pass model::ValidSuffix
-  std::string Encoding = "UTF-8";     // encoding: "UTF-8" | "UTF-16LE" | "Windows-1252"
+  std::string Encoding = "UTF-8";     // encoding: "UTF-8" | "UTF-16LE" | a text::CodePages()
+                                      // name ("Windows-1252", ...) | "source" (the file's own)
   std::string Format = "source";      // format: "source" | "srt" | "vtt" | "ass" | "ssa"
   int64_t MaxChars = 42;              // maxChars: 10..500
   int64_t MaxLines = 2;               // maxLines: 1..20

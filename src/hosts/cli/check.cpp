@@ -20,6 +20,8 @@ constexpr OptionSpec kOptions[] = {
     kProfileOption,
     kSyncToOption,
     kSyncModeOption,
+    kInputEncodingOption,
+    kFrameRateOption,
     {"spell", "LANG",
      "also check spelling with the dictionary of the file name's language tag (Film.fr.srt), "
      "or else of LANG (en_US, pt-BR, fr, ...; an unknown one lists those installed)"},
@@ -154,12 +156,14 @@ int Check(std::span<char* const> argv) {
     sync = Fail(std::string("--sync-to cannot be used with --") + (args->Has("json") ? "json" : "jsonl"));
   }
   if (sync && args->Has("json") && args->Has("jsonl")) sync = Fail("choose one of --json and --jsonl");
+  auto hints = ReadHints(*args);
+  if (!hints && sync) sync = std::unexpected(hints.error());
   if (!sync) {
     Complain(errors, sync.error().message);
     return kTrouble;
   }
   // A check never replaces a file: no digests of the sources.
-  Session s(true, {.deferScans = false, .digests = false});
+  Session s(true, {.deferScans = false, .digests = false, .hints = *hints});
   settings::Settings prefs = s.App().GetSettings();
   auto limits = ReadLimits(*args, prefs);
   ChooseProfile(*args, prefs);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "text/codepage.h"
 #include "hosts/cli/args.h"
 #include "hosts/cli/commands.h"
 #include "output/files.h"
@@ -156,6 +157,31 @@ Result<void> ReadLimits(const Args& args, settings::Settings& into) {
     }
   }
   return {};
+}
+
+}  // namespace lumora::cli
+
+namespace lumora::cli {
+
+Result<parser::Hints> ReadHints(const Args& args) {
+  parser::Hints hints;
+  if (args.Has("input-encoding")) {
+    std::string name = args.Last("input-encoding");
+    const text::CodePage* cp = text::FindCodePage(name);
+    if (cp == nullptr) {
+      std::string list;
+      for (const text::CodePage& c : text::CodePages()) list += (list.empty() ? "" : ", ") + std::string(c.name);
+      return Fail("unknown --input-encoding \"" + name + "\"; the code pages are " + list);
+    }
+    hints.encoding = std::string(cp->name);
+  }
+  if (args.Has("frame-rate")) {
+    std::string v = args.Last("frame-rate");
+    auto n = ParseNumber(v);
+    if (!n || *n <= 0 || *n > 1000) return Fail("--frame-rate needs a frame rate such as 25, not \"" + v + "\"");
+    hints.frameRate = *n;
+  }
+  return hints;
 }
 
 }  // namespace lumora::cli

@@ -46,8 +46,12 @@ std::span<const OptionSpec> options() {
     {"replace-originals", "", "replace the source files instead (a .bak backup is always made "
                               "first); needs --yes"},
     {"yes", "", "confirm --replace-originals"},
-    {"encoding", "NAME", "UTF-8, UTF-16LE or Windows-1252 (default: the one chosen by a "
+    {"encoding", "NAME", "UTF-8, UTF-16LE, Windows-1252 or another code page (Windows-1250, "
+                         "Windows-1251, Shift_JIS, ...: see --input-encoding), or source for "
+                         "the one each file was read in (default: the one chosen by a "
                          "repair, else your settings)"},
+    kInputEncodingOption,
+    kFrameRateOption,
     {"max-chars", "N", "line width for --text wrap and the issue scan"},
     {"max-lines", "N", "line count for --text wrap"},
     {"cps", "X", "reading-speed threshold for the issue scan"},
@@ -85,6 +89,7 @@ struct Plan {
   bool replaceOriginals = false;
   bool jsonLines = false;
   std::string encoding;
+  parser::Hints hints;
   std::string report, reportFormat;  // absolute path and "json" | "csv"
 };
 
@@ -122,6 +127,9 @@ Result<Plan> readPlan(const Args& a) {
   p.jsonLines = a.Has("jsonl");
   p.replaceOriginals = a.Has("replace-originals");
   p.encoding = a.Last("encoding");
+  auto hints = ReadHints(a);
+  if (!hints) return std::unexpected(hints.error());
+  p.hints = std::move(*hints);
   if (a.Has("report")) {
     p.report = absolute(a.Last("report"));
     auto dot = p.report.rfind('.');
@@ -380,7 +388,7 @@ int Fix(std::span<char* const> argv) {
   // A file is scanned once its steps are done, beside its save; a scan at import would be
   // thrown away by the first change. A dry run scans only what its steps change, so it
   // scans at import. Only a replacement of the sources needs their digests.
-  Session s(true, {.deferScans = !plan->dryRun, .digests = plan->replaceOriginals});
+  Session s(true, {.deferScans = !plan->dryRun, .digests = plan->replaceOriginals, .hints = plan->hints});
   EndNow(run(s, *args, *plan));
 }
 

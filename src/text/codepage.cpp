@@ -1,0 +1,144 @@
+#include "text/codepage.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+
+#include "text/codec.h"
+#include "text/unicode.h"
+
+namespace lumora::text {
+namespace {
+
+constexpr std::array kCodePages = {
+    CodePage{"Windows-1252", "CP1252", "Western European"},
+    CodePage{"Windows-1250", "CP1250", "Central European"},
+    CodePage{"Windows-1251", "CP1251", "Cyrillic"},
+    CodePage{"Windows-1253", "CP1253", "Greek"},
+    CodePage{"Windows-1254", "CP1254", "Turkish"},
+    CodePage{"Windows-1255", "CP1255", "Hebrew"},
+    CodePage{"Windows-1256", "CP1256", "Arabic"},
+    CodePage{"Windows-1257", "CP1257", "Baltic"},
+    CodePage{"Windows-1258", "CP1258", "Vietnamese"},
+    CodePage{"Windows-874", "CP874", "Thai"},
+    CodePage{"ISO-8859-1", "ISO-8859-1", "Western European"},
+    CodePage{"ISO-8859-2", "ISO-8859-2", "Central European"},
+    CodePage{"ISO-8859-5", "ISO-8859-5", "Cyrillic"},
+    CodePage{"ISO-8859-7", "ISO-8859-7", "Greek"},
+    CodePage{"ISO-8859-8", "ISO-8859-8", "Hebrew"},
+    CodePage{"ISO-8859-9", "ISO-8859-9", "Turkish"},
+    CodePage{"ISO-8859-15", "ISO-8859-15", "Western European"},
+    CodePage{"KOI8-R", "KOI8-R", "Russian"},
+    CodePage{"KOI8-U", "KOI8-U", "Ukrainian"},
+    CodePage{"IBM866", "IBM866", "Cyrillic (DOS)"},
+    CodePage{"GB18030", "GB18030", "Chinese Simplified"},
+    CodePage{"Big5", "BIG5", "Chinese Traditional"},
+    CodePage{"Shift_JIS", "SHIFT_JIS", "Japanese"},
+    CodePage{"EUC-JP", "EUC-JP", "Japanese"},
+    CodePage{"EUC-KR", "EUC-KR", "Korean"},
+    CodePage{"CP949", "CP949", "Korean (Unified Hangul)"},
+};
+
+bool isWindows1252(const CodePage& cp) { return cp.name == kCodePages[0].name; }
+
+// One iconv converter for the length of a call.
+class Converter {
+ public:
+  Converter(std::string_view to, std::string_view from)
+      : cd_(iconv_open(std::string(to).c_str(), std::string(from).c_str())) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts as much of in as it can into out (appended). Returns 0 at the end of in, or the
+  // errno that stopped it (EILSEQ, EINVAL) with in advanced to the sequence at fault.
+  int run(std::string_view& in, std::string& out) {
+    char* src = const_cast<char*>(in.data());
+    size_t left = in.size();
+    int error = 0;
+    while (left > 0) {
+      size_t had = out.size();
+      size_t room = left * 4 + 16;
+      out.resize(had + room);
+      char* dst = out.data() + had;
+      size_t free = room;
+      size_t r = iconv(cd_, &src, &left, &dst, &free);
+      out.resize(out.size() - free);
+      if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+        error = errno;
+        break;
+      }
+    }
+    in = std::string_view(src, left);
+    if (error == 0) flush(out);
+    return error;
+  }
+
+ private:
+  // Writes what a stateful converter holds back (CP1255 and CP1258 wait for a combining mark).
+  void flush(std::string& out) {
+    char buffer[32];
+    char* dst = buffer;
+    size_t free = sizeof buffer;
+    iconv(cd_, nullptr, nullptr, &dst, &free);
+    out.append(buffer, sizeof buffer - free);
+  }
+  iconv_t cd_;
+};
+
+}  // namespace
+
+std::span<const CodePage> CodePages() { return kCodePages; }
+
+const CodePage* FindCodePage(std::string_view name) {
+  const std::string wanted = ToLower(name);
+  for (const CodePage& cp : kCodePages) {
+    if (ToLower(cp.name) == wanted) return &cp;
+  }
+  return nullptr;
+}
+
+std::string DecodeCodePage(std::string_view bytes, const CodePage& cp) {
+  if (isWindows1252(cp)) return DecodeWindows1252(bytes);
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  Converter conv("UTF-8", cp.iconv);
+  if (!conv.ok()) return out;
+  while (!bytes.empty()) {
+    if (conv.run(bytes, out) == 0) break;
+    // An undefined byte, or a sequence cut off by the end: one U+FFFD, and on after it.
+    AppendRune(out, kReplacement);
+    bytes.remove_prefix(1);
+  }
+  return out;
+}
+
+bool DecodesCleanly(std::string_view bytes, const CodePage& cp) {
+  if (isWindows1252(cp)) {
+    for (unsigned char b : bytes) {
+      if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) return false;
+    }
+    return true;
+  }
+  Converter conv("UTF-8", cp.iconv);
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  return conv.ok() && conv.run(bytes, out) == 0;
+}
+
+Result<std::string> EncodeCodePage(std::string_view utf8, const CodePage& cp) {
+  if (isWindows1252(cp)) return EncodeWindows1252(utf8);
+  Converter conv(cp.iconv, "UTF-8");
+  std::string out;
+  out.reserve(utf8.size());
+  if (!conv.ok() || conv.run(utf8, out) != 0) {
+    return Fail("encoding: rune not supported by encoding.");
+  }
+  return out;
+}
+
+}  // namespace lumora::text
