@@ -87,7 +87,7 @@ struct Context {
   bool importDigests = true;
   // What imports tell the reader: a code page every file is read in (the command line's
   // --input-encoding), a frame rate for frame-based files that give none.
-  parser::Hints readHints;
+  parser::Hints readHints = {};
   // How many files an import or a batch works on at once; 0 for as many as the machine has
   // cores (at most four). The outcome is the same for every count: only the time differs.
   unsigned batchThreads = 0;

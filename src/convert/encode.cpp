@@ -19,7 +19,7 @@ namespace {
 constexpr int64_t kMaxTime = 999999LL * 3'600'000 + 59 * 60'000 + 59 * 1000 + 999;
 
 bool knownFormat(std::string_view f) {
-  return f == "srt" || f == "vtt" || f == "ass" || f == "ssa";
+  return f == "srt" || f == "vtt" || f == "ass" || f == "ssa" || isEveryday(f);
 }
 
 // A cue whose timing would be unusable in the written file: unreadable, negative, not
@@ -130,6 +130,7 @@ Result<void> build(std::string_view target, const model::Document& doc, Chunks::
   if (auto ok = check(target, doc); !ok) return ok;
   Chunks chunks(std::move(take), chunk);
   chunks.text().reserve(reserve);
+  if (isEveryday(target)) return writeEveryday(chunks, target, doc);
   return isScript(target) ? writeScript(chunks, target, doc) : writeBlocks(chunks, target, doc);
 }
 

@@ -26,7 +26,8 @@ constexpr std::array<Switch, 3> kSwitches{{
 }};
 
 bool isScript(std::string_view format) { return format == "ass" || format == "ssa"; }
-bool isBlocks(std::string_view format) { return format == "srt" || format == "vtt"; }
+// Every other format marks text up as SRT does (<i>, <b>, <font>).
+bool isBlocks(std::string_view format) { return !isScript(format); }
 
 // Removes every override block: a "{" up to the next "}". An unclosed "{" stays.
 std::string dropBlocks(std::string_view s) {

@@ -47,4 +47,8 @@ Result<void> writeBlocks(Chunks& out, std::string_view target, const model::Docu
 // line per cue, then the rest of the document's script.
 Result<void> writeScript(Chunks& out, std::string_view target, const model::Document& doc);
 
+// The everyday formats written (sbv, microdvd, mpl2, subviewer, lrc, sami) and their writer.
+bool isEveryday(std::string_view format);
+Result<void> writeEveryday(Chunks& out, std::string_view target, const model::Document& doc);
+
 }  // namespace lumora::convert

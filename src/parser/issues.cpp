@@ -30,6 +30,8 @@ constexpr std::array kRules = {
     Rule{Problem::MalformedDialogue, false, "malformed", "error", "Malformed Dialogue event"},
     Rule{Problem::InvalidDialogueTimestamp, false, "timestamp", "error",
          "Invalid Dialogue timestamp"},
+    Rule{Problem::SAMILanguages, true, "languages", "warning",
+         "Several languages in the file; read the class "},
 };
 
 // The table is indexed by Problem.

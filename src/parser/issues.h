@@ -20,6 +20,7 @@ enum class Problem {
   EventFormatNeedsText,
   MalformedDialogue,
   InvalidDialogueTimestamp,
+  SAMILanguages,     // detail: the class read, then "; not read: " and the others
 };
 
 // Appends the issue for p; detail, when given, is appended to the fixed message.

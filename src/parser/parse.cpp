@@ -8,7 +8,10 @@
 #include <future>
 #include <memory>
 
+#include "parser/codepage.h"
 #include "parser/detect.h"
+#include "parser/everyday.h"
+#include "parser/sniff.h"
 #include "parser/parser.h"
 #include "parser/readers.h"
 #include "parser/read.h"
@@ -23,7 +26,6 @@
 namespace lumora::parser {
 namespace {
 
-constexpr std::array<std::string_view, 4> kFormats = {"srt", "vtt", "ass", "ssa"};
 constexpr size_t kHashAside = 4 << 20;  // bytes from which hashing runs beside the reading
 
 // The whole content of a file, read straight into one buffer.
@@ -71,18 +73,44 @@ std::future<std::string> hashAside(std::string_view bytes) {
   return text::RunAside([bytes] { return text::SHA256Hex(bytes); }, bytes.size() >= kHashAside);
 }
 
+// The reader of each format, run on the decoded text with its line ends made "\n".
+Result<void> runReader(model::Document& doc, std::string_view text, const Hints& hints) {
+  const std::string& f = doc.Format;
+  if (f == "ass" || f == "ssa") {
+    parseASS(doc, text);
+  } else if (f == "srt" || f == "vtt") {
+    parseBlocks(doc, text);
+  } else if (f == "sbv") {
+    parseSBV(doc, text);
+  } else if (f == "subviewer") {
+    parseSubViewer(doc, text);
+  } else if (f == "mpl2") {
+    parseMPL2(doc, text);
+  } else if (f == "tmplayer") {
+    parseTMPlayer(doc, text);
+  } else if (f == "lrc") {
+    parseLRC(doc, text);
+  } else if (f == "sami") {
+    parseSAMI(doc, text, languageTag(doc.Path));
+  } else if (f == "microdvd") {
+    return parseMicroDVD(doc, text, hints.frameRate);
+  } else if (f == "transcript") {
+    return parseTranscript(doc, text, hints.cues);
+  }
+  return {};
+}
+
 // Parse with the digest taken of hashed, the bytes as the caller received them (none when
 // digest is false).
 Parsed parse(const std::string& path, std::string_view bytes, std::string_view hashed,
-             bool digest = true) {
-  std::string format = Extension(path);
-  if (std::find(kFormats.begin(), kFormats.end(), format) == kFormats.end()) {
-    return Parsed{{}, Error{"unsupported format: " + format}};
-  }
+             bool digest = true, const Hints& hints = {}) {
+  std::string ext = Extension(path);
+  Result<std::string> named = formatByName(ext, bytes);
+  if (!named) return Parsed{{}, named.error()};
   Parsed out;
   model::Document& doc = out.doc;
   doc.Path = path;
-  doc.Format = format;
+  doc.Format = *named;
   doc.Encoding = "UTF-8";
   doc.LineEnding = "LF";
   std::future<std::string> hash = digest ? hashAside(hashed) : std::future<std::string>();
@@ -90,16 +118,37 @@ Parsed parse(const std::string& path, std::string_view bytes, std::string_view h
   std::string decoded, normalised;
   std::string_view text = decodeBytes(doc, bytes, decoded);
   text = normaliseLineEndings(doc, text, normalised);
-  if (format == "ass" || format == "ssa") {
-    parseASS(doc, text);
-  } else {
-    parseBlocks(doc, text);
+  if (doc.Format.empty()) {
+    Result<std::string> sniffed = formatByContent(ext, text);
+    if (!sniffed) return Parsed{{}, sniffed.error()};
+    doc.Format = *sniffed;
   }
+  Result<void> read = runReader(doc, text, hints);
   if (hash.valid()) doc.SourceHash = hash.get();
-  if (doc.Entries.empty()) {
+  if (!read) {
+    out.error = read.error();
+  } else if (doc.Entries.empty()) {
     out.error = Error{"no readable subtitle entries; " +
                       text::Itoa(static_cast<int64_t>(countMalformed(doc))) + " malformed blocks"};
   }
+  return out;
+}
+
+Parsed parseEncoded(const std::string& path, std::string_view bytes, std::string_view encoding,
+                    const Hints& hints) {
+  std::string decoded;
+  std::string_view input = bytes;
+  const text::CodePage* cp = nullptr;
+  if (encoding != "UTF-8" && encoding != "UTF-16LE") {
+    cp = text::FindCodePage(encoding);
+    if (cp == nullptr) return Parsed{{}, Error{"unsupported known encoding " + text::Quote(encoding)}};
+    decoded = text::DecodeCodePage(bytes, *cp);
+    input = decoded;
+  }
+  Parsed out = parse(path, input, bytes, true, hints);
+  if (!out.ok()) return out;
+  out.doc.Encoding = cp != nullptr ? std::string(cp->name) : std::string(encoding);
+  out.doc.BOM = encoding == "UTF-16LE" || (encoding == "UTF-8" && bytes.starts_with("\xEF\xBB\xBF"));
   return out;
 }
 
@@ -115,8 +164,8 @@ std::string Extension(std::string_view path) {
 Parsed Open(const std::string& path, std::stop_token stop, bool digest, const Hints& hints) {
   Result<Bytes> bytes = readFile(path, std::move(stop));
   if (!bytes) return Parsed{{}, bytes.error()};
-  if (!hints.encoding.empty()) return ParseEncoded(path, bytes->view(), hints.encoding);
-  return parse(path, bytes->view(), bytes->view(), digest);
+  if (!hints.encoding.empty()) return parseEncoded(path, bytes->view(), hints.encoding, hints);
+  return parse(path, bytes->view(), bytes->view(), digest, hints);
 }
 
 Parsed Parse(const std::string& path, std::string_view bytes) {
@@ -124,20 +173,7 @@ Parsed Parse(const std::string& path, std::string_view bytes) {
 }
 
 Parsed ParseEncoded(const std::string& path, std::string_view bytes, std::string_view encoding) {
-  std::string decoded;
-  std::string_view input = bytes;
-  const text::CodePage* cp = nullptr;
-  if (encoding != "UTF-8" && encoding != "UTF-16LE") {
-    cp = text::FindCodePage(encoding);
-    if (cp == nullptr) return Parsed{{}, Error{"unsupported known encoding " + text::Quote(encoding)}};
-    decoded = text::DecodeCodePage(bytes, *cp);
-    input = decoded;
-  }
-  Parsed out = parse(path, input, bytes);
-  if (!out.ok()) return out;
-  out.doc.Encoding = cp != nullptr ? std::string(cp->name) : std::string(encoding);
-  out.doc.BOM = encoding == "UTF-16LE" || (encoding == "UTF-8" && bytes.starts_with("\xEF\xBB\xBF"));
-  return out;
+  return parseEncoded(path, bytes, encoding, {});
 }
 
 }  // namespace lumora::parser

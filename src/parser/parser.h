@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "model/model.h"
+#include "parser/everyday.h"
 #include "text/error.h"
 
 namespace lumora::parser {
@@ -35,6 +36,7 @@ struct Parsed {
 struct Hints {
   std::string encoding;
   double frameRate = 0;
+  CueLimits cues;  // how a transcript's timed words are cut into cues
 };
 
 // Reads the whole file (see read.h for what can be read) and parses it. A read failure is

@@ -1,0 +1,260 @@
+// The writers of the everyday formats: SBV, MicroDVD, MPL2, SubViewer 2, LRC and SAMI.
+// Each writes its own frame (the document's own header when it was read from that
+// format), then one line or block per cue, with the markup the format carries: MicroDVD
+// {y:i}-style codes and {c:$BBGGRR} colours, MPL2 "/" italics, SAMI's HTML; everything else
+// is written as plain text.
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "convert/convert.h"
+#include "convert/writer.h"
+#include "markup/markup.h"
+#include "text/format.h"
+#include "text/unicode.h"
+
+namespace lumora::convert {
+namespace {
+
+// "[mm:ss.xx]" (minutes unbounded), centiseconds truncated.
+void appendLRCTime(std::string& out, int64_t ms) {
+  if (ms < 0) ms = 0;
+  char buf[40];
+  int64_t minutes = ms / 60000, seconds = ms / 1000 % 60, centis = ms % 1000 / 10;
+  int n = std::snprintf(buf, sizeof buf, "[%02lld:%02lld.%02lld]", static_cast<long long>(minutes),
+                        static_cast<long long>(seconds), static_cast<long long>(centis));
+  out.append(buf, static_cast<size_t>(n));
+}
+
+// "H:MM:SS.mmm" (SBV) or "HH:MM:SS.cc" (SubViewer, centiseconds truncated).
+void appendClock(std::string& out, int64_t ms, bool centis) {
+  if (ms < 0) ms = 0;
+  char buf[48];
+  long long h = ms / 3600000, m = ms / 60000 % 60, s = ms / 1000 % 60, f = ms % 1000;
+  int n = centis ? std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld.%02lld", h, m, s, f / 10)
+                 : std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld.%03lld", h, m, s, f);
+  out.append(buf, static_cast<size_t>(n));
+}
+
+// The cue's text as the SRT family marks it up, whatever format it was read from.
+std::string tagged(const model::Document& doc, const model::Entry& e) {
+  return CueText(e.Text, doc.Format, "srt");
+}
+
+std::string plain(std::string_view text) { return markup::StripHTML(text); }
+
+// Calls f(line) for each line of text.
+template <class F>
+void eachLine(std::string_view text, F&& f) {
+  for (;;) {
+    size_t nl = text.find('\n');
+    f(text.substr(0, nl));
+    if (nl == std::string_view::npos) return;
+    text.remove_prefix(nl + 1);
+  }
+}
+
+// s wrapped whole in <tag>...</tag>, with no other such tag inside: the inside, else nothing.
+std::optional<std::string_view> wrapped(std::string_view s, std::string_view open, std::string_view close) {
+  if (!s.starts_with(open) || !s.ends_with(close) || s.size() < open.size() + close.size()) return std::nullopt;
+  std::string_view inside = s.substr(open.size(), s.size() - open.size() - close.size());
+  if (inside.find(open) != std::string_view::npos || inside.find(close) != std::string_view::npos) return std::nullopt;
+  return inside;
+}
+
+// One line's leading MicroDVD codes for the tags that wrap it whole, and what is left.
+std::string microdvdLine(std::string_view line, bool whole) {
+  std::string codes;
+  for (bool found = true; found;) {
+    found = false;
+    for (char t : {'i', 'b', 'u'}) {
+      std::string open = "<" + std::string(1, t) + ">", close = "</" + std::string(1, t) + ">";
+      if (auto in = wrapped(line, open, close)) {
+        codes += std::string("{") + (whole ? 'Y' : 'y') + ":" + t + "}";
+        line = *in;
+        found = true;
+      }
+    }
+    if (line.starts_with("<font color=\"#") && line.size() > 22 && line.substr(20, 2) == "\">" &&
+        line.ends_with("</font>")) {
+      std::string_view rgb = line.substr(14, 6);
+      codes += std::string("{") + (whole ? 'C' : 'c') + ":$" + std::string(rgb.substr(4, 2)) +
+               std::string(rgb.substr(2, 2)) + std::string(rgb.substr(0, 2)) + "}";
+      line = line.substr(22, line.size() - 22 - 7);
+      found = true;
+    }
+  }
+  return codes + (whole ? std::string(line) : plain(line));
+}
+
+std::string microdvdText(std::string_view text) {
+  std::string cue = microdvdLine(text, true);  // codes for the whole cue, text still tagged
+  size_t codesEnd = 0;
+  while (codesEnd < cue.size() && cue[codesEnd] == '{') codesEnd = cue.find('}', codesEnd) + 1;
+  std::string out = cue.substr(0, codesEnd);
+  bool first = true;
+  eachLine(std::string_view(cue).substr(codesEnd), [&](std::string_view l) {
+    if (!first) out += '|';
+    first = false;
+    out += microdvdLine(l, false);
+  });
+  return out;
+}
+
+double frameRateOf(const model::Document& doc) {
+  if (doc.Format == "microdvd" && !doc.Header.empty()) {
+    std::string_view h = doc.Header[0];
+    size_t at = h.rfind('}');
+    std::string rate(h.substr(at == std::string_view::npos ? 0 : at + 1));
+    for (char& c : rate) {
+      if (c == ',') c = '.';
+    }
+    double v = 0;
+    auto [end, ec] = std::from_chars(rate.data(), rate.data() + rate.size(), v);
+    if (ec == std::errc() && v > 0) return v;
+  }
+  return 23.976;
+}
+
+Result<void> writeMicroDVD(Chunks& out, const model::Document& doc) {
+  double fps = frameRateOf(doc);
+  std::string& s = out.text();
+  s += doc.Format == "microdvd" && !doc.Header.empty() ? doc.Header[0] : "{1}{1}" + text::FormatFloat(fps);
+  s += '\n';
+  for (const model::Entry& e : doc.Entries) {
+    auto frame = [&](int64_t ms) { return std::llround(static_cast<double>(ms) * fps / 1000.0); };
+    s += "{" + text::Itoa(frame(e.Start)) + "}{" + text::Itoa(frame(e.End)) + "}";
+    s += microdvdText(tagged(doc, e));
+    s += '\n';
+    if (auto ok = out.Cut(); !ok) return ok;
+  }
+  return out.Finish();
+}
+
+std::string mpl2Text(std::string_view text) {
+  std::string out;
+  bool italicCue = wrapped(text, "<i>", "</i>").has_value();
+  std::string_view body = italicCue ? *wrapped(text, "<i>", "</i>") : text;
+  bool first = true;
+  eachLine(body, [&](std::string_view l) {
+    if (!first) out += '|';
+    first = false;
+    auto in = wrapped(l, "<i>", "</i>");
+    if (italicCue || in) out += '/';
+    out += plain(in ? *in : l);
+  });
+  return out;
+}
+
+Result<void> writeMPL2(Chunks& out, const model::Document& doc) {
+  std::string& s = out.text();
+  for (const model::Entry& e : doc.Entries) {
+    s += "[" + text::Itoa((e.Start + 50) / 100) + "][" + text::Itoa((e.End + 50) / 100) + "]";
+    s += mpl2Text(tagged(doc, e));
+    s += '\n';
+    if (auto ok = out.Cut(); !ok) return ok;
+  }
+  return out.Finish();
+}
+
+Result<void> writeSBV(Chunks& out, const model::Document& doc) {
+  std::string& s = out.text();
+  for (const model::Entry& e : doc.Entries) {
+    appendClock(s, e.Start, false);
+    s += ',';
+    appendClock(s, e.End, false);
+    s += '\n';
+    s += tagged(doc, e);
+    s += "\n\n";
+    if (auto ok = out.Cut(); !ok) return ok;
+  }
+  return out.Finish();
+}
+
+constexpr std::string_view kSubViewerHeader =
+    "[INFORMATION]\n[TITLE]\n[AUTHOR]\n[SOURCE]\n[PRG]\n[FILEPATH]\n[DELAY]0\n[CD TRACK]0\n"
+    "[COMMENT]\n[END INFORMATION]\n[SUBTITLE]\n[COLF]&H000000,[STYLE]no,[SIZE]18,[FONT]Arial\n";
+
+Result<void> writeSubViewer(Chunks& out, const model::Document& doc) {
+  std::string& s = out.text();
+  if (doc.Format == "subviewer" && !doc.Header.empty() && doc.Header[0] == "[INFORMATION]") {
+    for (const std::string& line : doc.Header) s += line + "\n";
+  } else {
+    s += kSubViewerHeader;
+  }
+  s += '\n';
+  for (const model::Entry& e : doc.Entries) {
+    appendClock(s, e.Start, true);
+    s += ',';
+    appendClock(s, e.End, true);
+    s += '\n';
+    s += text::ReplaceAll(plain(tagged(doc, e)), "\n", "[br]");
+    s += "\n\n";
+    if (auto ok = out.Cut(); !ok) return ok;
+  }
+  return out.Finish();
+}
+
+Result<void> writeLRC(Chunks& out, const model::Document& doc) {
+  std::string& s = out.text();
+  if (doc.Format == "lrc") {
+    for (const std::string& line : doc.Header) s += line + "\n";
+  }
+  const auto& es = doc.Entries;
+  for (size_t i = 0; i < es.size(); ++i) {
+    appendLRCTime(s, es[i].Start);
+    s += text::ReplaceAll(plain(tagged(doc, es[i])), "\n", " ");
+    s += '\n';
+    // The end, where the next line does not start at once.
+    if (i + 1 == es.size() || es[i + 1].Start / 10 > es[i].End / 10) {
+      appendLRCTime(s, es[i].End);
+      s += '\n';
+    }
+    if (auto ok = out.Cut(); !ok) return ok;
+  }
+  return out.Finish();
+}
+
+// SAMI text: "&" escaped, tags kept, lines joined by <br>.
+std::string samiText(std::string_view text) {
+  std::string out = text::ReplaceAll(text, "&", "&amp;");
+  return text::ReplaceAll(out, "\n", "<br>");
+}
+
+Result<void> writeSAMI(Chunks& out, const model::Document& doc) {
+  std::string klass = doc.Format == "sami" && !doc.Header.empty() ? doc.Header[0] : "ENCC";
+  std::string& s = out.text();
+  s += "<SAMI>\n<HEAD>\n<TITLE></TITLE>\n<STYLE TYPE=\"text/css\">\n<!--\n"
+       "P { margin-left: 8pt; margin-right: 8pt; text-align: center; font-family: Arial, sans-serif; }\n";
+  s += "." + klass + (klass == "ENCC" ? " { Name: English; lang: en-US; SAMIType: CC; }\n"
+                                      : " { Name: " + klass + "; SAMIType: CC; }\n");
+  s += "-->\n</STYLE>\n</HEAD>\n<BODY>\n";
+  const auto& es = doc.Entries;
+  for (size_t i = 0; i < es.size(); ++i) {
+    s += "<SYNC Start=" + text::Itoa(es[i].Start) + "><P Class=" + klass + ">" + samiText(tagged(doc, es[i])) + "\n";
+    if (i + 1 == es.size() || es[i + 1].Start > es[i].End) {
+      s += "<SYNC Start=" + text::Itoa(es[i].End) + "><P Class=" + klass + ">&nbsp;\n";
+    }
+    if (auto ok = out.Cut(); !ok) return ok;
+  }
+  s += "</BODY>\n</SAMI>\n";
+  return out.Finish();
+}
+
+}  // namespace
+
+bool isEveryday(std::string_view f) {
+  return f == "sbv" || f == "microdvd" || f == "mpl2" || f == "subviewer" || f == "lrc" || f == "sami";
+}
+
+Result<void> writeEveryday(Chunks& out, std::string_view target, const model::Document& doc) {
+  if (target == "sbv") return writeSBV(out, doc);
+  if (target == "microdvd") return writeMicroDVD(out, doc);
+  if (target == "mpl2") return writeMPL2(out, doc);
+  if (target == "subviewer") return writeSubViewer(out, doc);
+  if (target == "lrc") return writeLRC(out, doc);
+  return writeSAMI(out, doc);
+}
+
+}  // namespace lumora::convert
