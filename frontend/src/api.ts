@@ -378,6 +378,8 @@ export const api = {
   deleteProfile: (name: string) => call<void>('DeleteProfile', name),
   remove: (path: string) => call<boolean>('Remove', path),
   reload: (path: string) => call<boolean>('Reload', path),
+  reopen: (path: string, encoding: string) => call<boolean>('Reopen', path, encoding),
+  codePages: async () => (await call<{ name: string; label: string }[] | null>('CodePages')) ?? [],
   getPage: (path: string, page: number) => call<PageView>('GetPage', path, page),
   getIssues: (path: string, offset: number, limit: number, code: string, severity: string) =>
     call<IssueRun>('GetIssues', path, offset, limit, code, severity),

@@ -15,6 +15,7 @@ import { baseName, isMediaPath } from './paths';
 import { finderOf, type Finder } from './find';
 import { MediaPane, PANE_HEIGHT } from './mediapane';
 import { QueueMenu } from './menu';
+import { ReopenDialog } from './reopen';
 import { QueueRows } from './queuerows';
 import type { Operation } from './api';
 import { EntryTable } from './table';
@@ -118,6 +119,7 @@ export class Page implements DialogHost {
   readonly table: EntryTable;
   readonly dialogs: Dialogs;
   readonly queueMenu: QueueMenu;
+  readonly reopenDialog: ReopenDialog;
   private readonly queueRows: QueueRows;
   readonly pane: MediaPane;
   readonly spelling: PageSpelling;
@@ -143,7 +145,9 @@ export class Page implements DialogHost {
     this.queueMenu = new QueueMenu({
       remove: (path) => void this.run(() => this.removeFile(path)),
       reload: (path) => void this.run(() => this.reloadFile(path)),
+      reopen: (path) => void this.run(() => this.reopenDialog.open(path, baseName(path))),
     });
+    this.reopenDialog = new ReopenDialog(api.codePages, (path, encoding) => this.reopenFile(path, encoding));
     this.wire();
   }
 
@@ -635,6 +639,18 @@ export class Page implements DialogHost {
     }
     await this.refresh();
     this.notice(`Reloaded from disk: ${baseName(path)}`);
+  }
+
+  /** Reads a file again in a chosen encoding; the service asks first when it has unsaved changes. */
+  async reopenFile(path: string, encoding: string): Promise<void> {
+    if (this.busy || !this.mayDropEdits(path)) return;
+    if (!(await api.reopen(path, encoding))) return;
+    if (path === this.selected) {
+      this.setPending(false);
+      this.page = 0;
+    }
+    await this.refresh();
+    this.notice(`Reopened as ${encoding}: ${baseName(path)}`);
   }
 
   /** The workspace as it is with no file selected. */
