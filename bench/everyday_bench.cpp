@@ -64,7 +64,7 @@ const char* extensionOf(const std::string& f) {
   return f.c_str();
 }
 
-void write(benchmark::State& state, const std::string& format) {
+void writeFormat(benchmark::State& state, const std::string& format) {
   const Document& d = corpus().doc;
   size_t bytes = 0;
   for (auto _ : state) {
@@ -76,7 +76,7 @@ void write(benchmark::State& state, const std::string& format) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-void read(benchmark::State& state, const std::string& format) {
+void readFormat(benchmark::State& state, const std::string& format) {
   auto out = lumora::convert::Encode(format, "UTF-8", "LF", false, corpus().doc);
   std::string path = std::string("bench.") + extensionOf(format);
   for (auto _ : state) {
@@ -131,8 +131,8 @@ void readCodePage(benchmark::State& state, const std::string& codePage, const st
 
 int main(int argc, char** argv) {
   for (const char* f : {"srt", "sbv", "microdvd", "mpl2", "subviewer", "lrc", "sami"}) {
-    benchmark::RegisterBenchmark((std::string("Write/") + f).c_str(), write, std::string(f))->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("Read/") + f).c_str(), read, std::string(f))->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("Write/") + f).c_str(), writeFormat, std::string(f))->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("Read/") + f).c_str(), readFormat, std::string(f))->Unit(benchmark::kMillisecond);
   }
   benchmark::RegisterBenchmark("Read/transcript", readTranscript)->Unit(benchmark::kMillisecond);
   struct CP {
