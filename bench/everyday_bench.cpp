@@ -36,7 +36,12 @@ Document document(int cues, const std::vector<std::string>& words) {
     if (rng() % 5 == 0) text = "<i>" + text + "</i>";
     int64_t end = t + 1200 + static_cast<int64_t>(rng() % 3000);
     // Times on whole frames at 25 fps and whole tenths where a format keeps no more.
-    d.Entries.push_back({.Index = i, .Start = t / 100 * 100, .End = end / 100 * 100, .Text = text});
+    lumora::model::Entry e;
+    e.Index = i;
+    e.Start = t / 100 * 100;
+    e.End = end / 100 * 100;
+    e.Text = text;
+    d.Entries.push_back(std::move(e));
     t = end + 200;
   }
   return d;

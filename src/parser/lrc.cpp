@@ -1,4 +1,5 @@
-// LRC lyrics: "[mm:ss.xx]text", a line with several time tags shown at each; a time tag
+// LRC lyrics: "[mm:ss.xx]text", a line with several time tags shown at each, lines of the
+// same time one cue of several lines; a time tag
 // with no text ends the line before it, otherwise a line lasts until the next one (the last
 // by the rule for missing end times). Tags such as [ar:Artist] and [offset:+250] are kept in
 // the header as they are (the offset is not applied).
@@ -69,8 +70,13 @@ void parseLRC(model::Document& doc, std::string_view text) {
     if (lines[i].text.empty()) continue;  // only the end of the line before
     model::Entry e = nextEntry(doc, lines[i].line);
     e.Start = lines[i].start;
-    e.End = i + 1 < lines.size() && lines[i + 1].start > e.Start ? lines[i + 1].start : 0;
     e.Text = std::move(lines[i].text);
+    // Lines of one time are the lines of one cue (as ffmpeg writes a cue of two lines).
+    while (i + 1 < lines.size() && lines[i + 1].start == e.Start) {
+      if (!lines[i + 1].text.empty()) e.Text += "\n" + lines[i + 1].text;
+      ++i;
+    }
+    e.End = i + 1 < lines.size() ? lines[i + 1].start : 0;
     doc.Entries.push_back(std::move(e));
   }
   closeEnds(doc, 0);
