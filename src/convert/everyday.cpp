@@ -17,32 +17,95 @@
 namespace lumora::convert {
 namespace {
 
+// Appends v in decimal.
+void appendInt(std::string& out, int64_t v) {
+  char buf[24];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+// Appends v as at least two digits.
+void appendTwo(std::string& out, int64_t v) {
+  if (v < 10) out += '0';
+  appendInt(out, v);
+}
+
 // "[mm:ss.xx]" (minutes unbounded), centiseconds truncated.
 void appendLRCTime(std::string& out, int64_t ms) {
   if (ms < 0) ms = 0;
-  char buf[40];
-  int64_t minutes = ms / 60000, seconds = ms / 1000 % 60, centis = ms % 1000 / 10;
-  int n = std::snprintf(buf, sizeof buf, "[%02lld:%02lld.%02lld]", static_cast<long long>(minutes),
-                        static_cast<long long>(seconds), static_cast<long long>(centis));
-  out.append(buf, static_cast<size_t>(n));
+  out += '[';
+  appendTwo(out, ms / 60000);
+  out += ':';
+  appendTwo(out, ms / 1000 % 60);
+  out += '.';
+  appendTwo(out, ms % 1000 / 10);
+  out += ']';
 }
 
 // "H:MM:SS.mmm" (SBV) or "HH:MM:SS.cc" (SubViewer, centiseconds truncated).
 void appendClock(std::string& out, int64_t ms, bool centis) {
   if (ms < 0) ms = 0;
-  char buf[48];
-  long long h = ms / 3600000, m = ms / 60000 % 60, s = ms / 1000 % 60, f = ms % 1000;
-  int n = centis ? std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld.%02lld", h, m, s, f / 10)
-                 : std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld.%03lld", h, m, s, f);
-  out.append(buf, static_cast<size_t>(n));
+  int64_t f = ms % 1000;
+  if (centis) {
+    appendTwo(out, ms / 3600000);
+  } else {
+    appendInt(out, ms / 3600000);
+  }
+  out += ':';
+  appendTwo(out, ms / 60000 % 60);
+  out += ':';
+  appendTwo(out, ms / 1000 % 60);
+  out += '.';
+  if (centis) {
+    appendTwo(out, f / 10);
+  } else {
+    out += static_cast<char>('0' + f / 100);
+    appendTwo(out, f % 100);
+  }
 }
 
-// The cue's text as the SRT family marks it up, whatever format it was read from.
-std::string tagged(const model::Document& doc, const model::Entry& e) {
-  return CueText(e.Text, doc.Format, "srt");
+// The cue's text as the SRT family marks it up, whatever format it was read from: the text
+// itself unless it comes from a script, else the converted text kept in storage.
+std::string_view tagged(const model::Document& doc, const model::Entry& e, std::string& storage) {
+  if (!isScript(doc.Format)) return e.Text;
+  storage = CueText(e.Text, doc.Format, "srt");
+  return storage;
 }
 
 std::string plain(std::string_view text) { return markup::StripHTML(text); }
+
+// The text without its tags when they are all bold, italic and underline switches, which
+// StripHTML would drop the same way; false when another tag needs StripHTML.
+bool dropSwitches(std::string_view text, std::string& out) {
+  static constexpr std::string_view kSwitches[] = {"<i>", "</i>", "<b>", "</b>", "<u>", "</u>"};
+  out.clear();
+  for (size_t pos = 0;;) {
+    size_t lt = text.find('<', pos);
+    out.append(text.substr(pos, lt == std::string_view::npos ? std::string_view::npos : lt - pos));
+    if (lt == std::string_view::npos) return true;
+    size_t n = 0;
+    for (std::string_view w : kSwitches) {
+      if (text.substr(lt, w.size()) == w) n = w.size();
+    }
+    if (n == 0) return false;
+    pos = lt + n;
+  }
+}
+
+// Appends text without its tags, each line feed written as sep.
+void appendPlain(std::string& out, std::string_view text, std::string_view sep) {
+  std::string stripped;
+  if (text.find('<') != std::string_view::npos) {
+    if (!dropSwitches(text, stripped)) stripped = plain(text);
+    text = stripped;
+  }
+  for (;;) {
+    size_t nl = text.find('\n');
+    out.append(text.substr(0, nl));
+    if (nl == std::string_view::npos) return;
+    out.append(sep);
+    text.remove_prefix(nl + 1);
+  }
+}
 
 // Calls f(line) for each line of text.
 template <class F>
@@ -65,13 +128,21 @@ std::optional<std::string_view> wrapped(std::string_view s, std::string_view ope
 
 // One line's leading MicroDVD codes for the tags that wrap it whole, and what is left.
 std::string microdvdLine(std::string_view line, bool whole) {
+  struct Switch {
+    std::string_view open, close;
+    char code;
+  };
+  static constexpr Switch kSwitches[] = {{"<i>", "</i>", 'i'}, {"<b>", "</b>", 'b'}, {"<u>", "</u>", 'u'}};
   std::string codes;
   for (bool found = true; found;) {
     found = false;
-    for (char t : {'i', 'b', 'u'}) {
-      std::string open = "<" + std::string(1, t) + ">", close = "</" + std::string(1, t) + ">";
-      if (auto in = wrapped(line, open, close)) {
-        codes += std::string("{") + (whole ? 'Y' : 'y') + ":" + t + "}";
+    for (const Switch& w : kSwitches) {
+      if (auto in = wrapped(line, w.open, w.close)) {
+        codes += '{';
+        codes += whole ? 'Y' : 'y';
+        codes += ':';
+        codes += w.code;
+        codes += '}';
         line = *in;
         found = true;
       }
@@ -85,7 +156,9 @@ std::string microdvdLine(std::string_view line, bool whole) {
       found = true;
     }
   }
-  return codes + (whole ? std::string(line) : plain(line));
+  if (whole) return codes.append(line);
+  appendPlain(codes, line, "");
+  return codes;
 }
 
 std::string microdvdText(std::string_view text) {
@@ -124,8 +197,18 @@ Result<void> writeMicroDVD(Chunks& out, const model::Document& doc) {
   s += '\n';
   for (const model::Entry& e : doc.Entries) {
     auto frame = [&](int64_t ms) { return std::llround(static_cast<double>(ms) * fps / 1000.0); };
-    s += "{" + text::Itoa(frame(e.Start)) + "}{" + text::Itoa(frame(e.End)) + "}";
-    s += microdvdText(tagged(doc, e));
+    s += '{';
+    appendInt(s, frame(e.Start));
+    s += "}{";
+    appendInt(s, frame(e.End));
+    s += '}';
+    std::string storage;
+    std::string_view cue = tagged(doc, e, storage);
+    if (cue.find('<') == std::string_view::npos) {
+      appendPlain(s, cue, "|");
+    } else {
+      s += microdvdText(cue);
+    }
     s += '\n';
     if (auto ok = out.Cut(); !ok) return ok;
   }
@@ -150,8 +233,18 @@ std::string mpl2Text(std::string_view text) {
 Result<void> writeMPL2(Chunks& out, const model::Document& doc) {
   std::string& s = out.text();
   for (const model::Entry& e : doc.Entries) {
-    s += "[" + text::Itoa((e.Start + 50) / 100) + "][" + text::Itoa((e.End + 50) / 100) + "]";
-    s += mpl2Text(tagged(doc, e));
+    s += '[';
+    appendInt(s, (e.Start + 50) / 100);
+    s += "][";
+    appendInt(s, (e.End + 50) / 100);
+    s += ']';
+    std::string storage;
+    std::string_view cue = tagged(doc, e, storage);
+    if (cue.find('<') == std::string_view::npos) {
+      appendPlain(s, cue, "|");
+    } else {
+      s += mpl2Text(cue);
+    }
     s += '\n';
     if (auto ok = out.Cut(); !ok) return ok;
   }
@@ -165,7 +258,8 @@ Result<void> writeSBV(Chunks& out, const model::Document& doc) {
     s += ',';
     appendClock(s, e.End, false);
     s += '\n';
-    s += tagged(doc, e);
+    std::string storage;
+    s += tagged(doc, e, storage);
     s += "\n\n";
     if (auto ok = out.Cut(); !ok) return ok;
   }
@@ -189,7 +283,8 @@ Result<void> writeSubViewer(Chunks& out, const model::Document& doc) {
     s += ',';
     appendClock(s, e.End, true);
     s += '\n';
-    s += text::ReplaceAll(plain(tagged(doc, e)), "\n", "[br]");
+    std::string storage;
+    appendPlain(s, tagged(doc, e, storage), "[br]");
     s += "\n\n";
     if (auto ok = out.Cut(); !ok) return ok;
   }
@@ -204,7 +299,8 @@ Result<void> writeLRC(Chunks& out, const model::Document& doc) {
   const auto& es = doc.Entries;
   for (size_t i = 0; i < es.size(); ++i) {
     appendLRCTime(s, es[i].Start);
-    s += text::ReplaceAll(plain(tagged(doc, es[i])), "\n", " ");
+    std::string storage;
+    appendPlain(s, tagged(doc, es[i], storage), " ");
     s += '\n';
     // The end, where the next line does not start at once.
     if (i + 1 == es.size() || es[i + 1].Start / 10 > es[i].End / 10) {
@@ -217,9 +313,16 @@ Result<void> writeLRC(Chunks& out, const model::Document& doc) {
 }
 
 // SAMI text: "&" escaped, tags kept, lines joined by <br>.
-std::string samiText(std::string_view text) {
-  std::string out = text::ReplaceAll(text, "&", "&amp;");
-  return text::ReplaceAll(out, "\n", "<br>");
+void appendSAMI(std::string& out, std::string_view text) {
+  for (char c : text) {
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '\n') {
+      out += "<br>";
+    } else {
+      out += c;
+    }
+  }
 }
 
 Result<void> writeSAMI(Chunks& out, const model::Document& doc) {
@@ -230,11 +333,20 @@ Result<void> writeSAMI(Chunks& out, const model::Document& doc) {
   s += "." + klass + (klass == "ENCC" ? " { Name: English; lang: en-US; SAMIType: CC; }\n"
                                       : " { Name: " + klass + "; SAMIType: CC; }\n");
   s += "-->\n</STYLE>\n</HEAD>\n<BODY>\n";
+  const std::string paragraph = "><P Class=" + klass + ">";
   const auto& es = doc.Entries;
   for (size_t i = 0; i < es.size(); ++i) {
-    s += "<SYNC Start=" + text::Itoa(es[i].Start) + "><P Class=" + klass + ">" + samiText(tagged(doc, es[i])) + "\n";
+    std::string storage;
+    s += "<SYNC Start=";
+    appendInt(s, es[i].Start);
+    s += paragraph;
+    appendSAMI(s, tagged(doc, es[i], storage));
+    s += '\n';
     if (i + 1 == es.size() || es[i + 1].Start > es[i].End) {
-      s += "<SYNC Start=" + text::Itoa(es[i].End) + "><P Class=" + klass + ">&nbsp;\n";
+      s += "<SYNC Start=";
+      appendInt(s, es[i].End);
+      s += paragraph;
+      s += "&nbsp;\n";
     }
     if (auto ok = out.Cut(); !ok) return ok;
   }
