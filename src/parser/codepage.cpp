@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "text/unicode.h"
 
@@ -148,23 +151,66 @@ const text::CodePage* named(std::string_view name) { return text::FindCodePage(n
 
 const text::CodePage& windows1252() { return text::CodePages()[0]; }
 
-// The lines of bytes that hold a byte above 0x7F, joined: all the detector learns from, at
-// a fraction of the cost of the whole file.
-std::string highLines(std::string_view bytes, size_t& high) {
-  std::string out;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    end = end == std::string_view::npos ? bytes.size() : end + 1;
-    bool any = false;
-    for (size_t i = start; i < end; ++i) {
-      if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
-        any = true;
-        ++high;
-      }
+// The detector reads at most this much: enough lines for its statistics to settle, taken
+// from across the file, at a small part of the cost of the whole (it reads about 10 MB/s).
+constexpr size_t kSampleBytes = 24 << 10;
+
+// Whether bytes [from, to) hold a byte above 0x7F, eight at a time.
+bool anyHigh(std::string_view s, size_t from, size_t to) {
+  size_t i = from;
+  for (uint64_t w; i + 8 <= to; i += 8) {
+    std::memcpy(&w, s.data() + i, 8);
+    if (w & 0x8080808080808080ULL) return true;
+  }
+  for (; i < to; ++i) {
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return true;
+  }
+  return false;
+}
+
+size_t countHigh(std::string_view s) {
+  size_t n = 0, i = 0;
+  for (uint64_t w; i + 8 <= s.size(); i += 8) {
+    std::memcpy(&w, s.data() + i, 8);
+    n += static_cast<size_t>(__builtin_popcountll(w & 0x8080808080808080ULL));
+  }
+  for (; i < s.size(); ++i) n += static_cast<unsigned char>(s[i]) >> 7;
+  return n;
+}
+
+// Appends the lines of bytes [from, to) that hold a high byte, up to budget bytes of them.
+void appendHighLines(std::string_view bytes, size_t from, size_t to, size_t budget, std::string& out) {
+  size_t taken = 0;
+  for (size_t start = from; start < to && taken < budget;) {
+    const void* nl = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
+    size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - bytes.data()) + 1 : bytes.size();
+    if (anyHigh(bytes, start, end)) {
+      out.append(bytes.substr(start, end - start));
+      taken += end - start;
     }
-    if (any) out.append(bytes.substr(start, end - start));
     start = end;
+  }
+}
+
+// The lines of bytes that hold a byte above 0x7F, joined: all of them in a small file, else
+// those met in windows spread evenly over it, about kSampleBytes in all; high counts the
+// high bytes of the whole file.
+std::string highLines(std::string_view bytes, size_t& high) {
+  high = countHigh(bytes);
+  std::string out;
+  constexpr size_t kWindows = 32;
+  if (bytes.size() <= kSampleBytes * 4) {
+    appendHighLines(bytes, 0, bytes.size(), bytes.size(), out);
+    return out;
+  }
+  for (size_t k = 0; k < kWindows; ++k) {
+    size_t from = bytes.size() / kWindows * k, to = bytes.size() / kWindows * (k + 1);
+    if (from > 0) {
+      size_t nl = bytes.find('\n', from);  // from the start of a line
+      if (nl == std::string_view::npos || nl + 1 >= to) continue;
+      from = nl + 1;
+    }
+    appendHighLines(bytes, from, to, kSampleBytes / kWindows, out);
   }
   return out;
 }

@@ -1,4 +1,5 @@
 // Helpers the everyday formats' readers share.
+#include <algorithm>
 #include <charconv>
 
 #include "parser/everyday.h"
@@ -26,6 +27,10 @@ std::optional<int64_t> wholeNumber(std::string_view s) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc() || end != s.data() + s.size() || s[0] == '-' || s[0] == '+') return std::nullopt;
   return v;
+}
+
+void reserveLines(model::Document& doc, std::string_view text) {
+  doc.Entries.reserve(doc.Entries.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
 }
 
 void closeEnds(model::Document& doc, size_t from) {

@@ -82,6 +82,8 @@ void forEachNumberedLine(std::string_view text, F&& f) {
   }
 }
 
+// Room in doc.Entries for one cue a line of text.
+void reserveLines(model::Document& doc, std::string_view text);
 // "|" line breaks to "\n".
 std::string pipesToLines(std::string_view s);
 // A new entry numbered after doc's last, read from line.

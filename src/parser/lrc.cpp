@@ -36,13 +36,15 @@ struct Timed {
   int64_t start;
   int64_t line;
   size_t order;
-  std::string text;
+  std::string_view text;
 };
 
 }  // namespace
 
 void parseLRC(model::Document& doc, std::string_view text) {
   std::vector<Timed> lines;
+  lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  reserveLines(doc, text);
   forEachNumberedLine(text, [&](std::string_view line, int64_t number) {
     std::string_view rest = text::TrimSpace(line);
     if (rest.empty()) return;
@@ -63,17 +65,18 @@ void parseLRC(model::Document& doc, std::string_view text) {
       }
       return;
     }
-    for (int64_t t : times) lines.push_back({t, number, lines.size(), std::string(text::TrimSpace(rest))});
+    for (int64_t t : times) lines.push_back({t, number, lines.size(), text::TrimSpace(rest)});
   });
-  std::stable_sort(lines.begin(), lines.end(), [](const Timed& a, const Timed& b) { return a.start < b.start; });
+  auto earlier = [](const Timed& a, const Timed& b) { return a.start < b.start; };
+  if (!std::is_sorted(lines.begin(), lines.end(), earlier)) std::stable_sort(lines.begin(), lines.end(), earlier);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].text.empty()) continue;  // only the end of the line before
     model::Entry e = nextEntry(doc, lines[i].line);
     e.Start = lines[i].start;
-    e.Text = std::move(lines[i].text);
+    e.Text = std::string(lines[i].text);
     // Lines of one time are the lines of one cue (as ffmpeg writes a cue of two lines).
     while (i + 1 < lines.size() && lines[i + 1].start == e.Start) {
-      if (!lines[i + 1].text.empty()) e.Text += "\n" + lines[i + 1].text;
+      if (!lines[i + 1].text.empty()) e.Text.append("\n").append(lines[i + 1].text);
       ++i;
     }
     e.End = i + 1 < lines.size() ? lines[i + 1].start : 0;

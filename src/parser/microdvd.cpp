@@ -3,6 +3,7 @@
 // the file is written back with it; else the one the caller knows. Control codes become
 // tags: {y:i} {y:b} {y:u} (a line; {Y:...} the whole cue), {c:$BBGGRR} a colour; other
 // codes ({f:Arial}, {s:20}, {P:...}) stay in the text as they are.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -105,6 +106,7 @@ Result<void> parseMicroDVD(model::Document& doc, std::string_view text, double f
     std::string_view text;
   };
   std::vector<Cue> cues;
+  cues.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   double fileRate = 0;
   forEachNumberedLine(text, [&](std::string_view line, int64_t number) {
     if (text::TrimSpace(line).empty()) return;

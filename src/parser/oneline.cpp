@@ -60,6 +60,7 @@ bool blankLine(std::string_view l) { return text::TrimSpace(l).empty(); }
 }  // namespace
 
 void parseMPL2(model::Document& doc, std::string_view text) {
+  reserveLines(doc, text);
   forEachNumberedLine(text, [&](std::string_view line, int64_t number) {
     if (blankLine(line)) return;
     std::string_view rest = line;
@@ -79,6 +80,7 @@ void parseMPL2(model::Document& doc, std::string_view text) {
 }
 
 void parseTMPlayer(model::Document& doc, std::string_view text) {
+  reserveLines(doc, text);
   forEachNumberedLine(text, [&](std::string_view line, int64_t number) {
     if (blankLine(line)) return;
     int64_t start = 0;

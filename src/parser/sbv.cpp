@@ -86,6 +86,9 @@ void parseSubViewer1(model::Document& doc, std::string_view text) {
 }  // namespace
 
 void parseSBV(model::Document& doc, std::string_view text) {
+  size_t blocks = 1;
+  for (size_t at = text.find("\n\n"); at != std::string_view::npos; at = text.find("\n\n", at + 2)) ++blocks;
+  doc.Entries.reserve(doc.Entries.size() + blocks);
   forEachBlock(text, [&](std::string_view block, int64_t line) {
     model::Entry e = nextEntry(doc, line);
     if (!readPair(firstLine(block), e)) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <mutex>
 
 #include "text/codec.h"
 #include "text/unicode.h"
@@ -32,15 +33,20 @@ constexpr std::array kCodePages = {
     CodePage{"KOI8-R", "KOI8-R", "Russian"},
     CodePage{"KOI8-U", "KOI8-U", "Ukrainian"},
     CodePage{"IBM866", "IBM866", "Cyrillic (DOS)"},
-    CodePage{"GB18030", "GB18030", "Chinese Simplified"},
-    CodePage{"Big5", "BIG5", "Chinese Traditional"},
-    CodePage{"Shift_JIS", "SHIFT_JIS", "Japanese"},
-    CodePage{"EUC-JP", "EUC-JP", "Japanese"},
-    CodePage{"EUC-KR", "EUC-KR", "Korean"},
-    CodePage{"CP949", "CP949", "Korean (Unified Hangul)"},
+    CodePage{"GB18030", "GB18030", "Chinese Simplified", false},
+    CodePage{"Big5", "BIG5", "Chinese Traditional", false},
+    CodePage{"Shift_JIS", "SHIFT_JIS", "Japanese", false},
+    CodePage{"EUC-JP", "EUC-JP", "Japanese", false},
+    CodePage{"EUC-KR", "EUC-KR", "Korean", false},
+    CodePage{"CP949", "CP949", "Korean (Unified Hangul)", false},
 };
 
 bool isWindows1252(const CodePage& cp) { return cp.name == kCodePages[0].name; }
+
+// A single-byte code page of the list (the tables are kept by position in it).
+bool tabled(const CodePage& cp) {
+  return cp.singleByte && &cp >= kCodePages.data() && &cp < kCodePages.data() + kCodePages.size();
+}
 
 // One iconv converter for the length of a call.
 class Converter {
@@ -90,6 +96,46 @@ class Converter {
   iconv_t cd_;
 };
 
+// The UTF-8 of each byte of a single-byte code page ("" where it is undefined), made once
+// from iconv; the composing code pages (1255, 1258) are read a character at a time, so a
+// combining mark stays a mark of its own.
+using Table = std::array<std::string, 256>;
+
+Table makeTable(const CodePage& cp) {
+  Table t;
+  for (int b = 0; b < 256; ++b) {
+    Converter conv("UTF-8", cp.iconv);
+    std::string out;
+    char c = static_cast<char>(b);
+    std::string_view in(&c, 1);
+    if (conv.ok() && conv.run(in, out) == 0 && !out.empty()) t[static_cast<size_t>(b)] = out;
+  }
+  return t;
+}
+
+const Table& tableOf(const CodePage& cp) {
+  static std::array<std::once_flag, kCodePages.size()> once;
+  static std::array<Table, kCodePages.size()> tables;
+  size_t i = static_cast<size_t>(&cp - kCodePages.data());
+  std::call_once(once[i], [&] { tables[i] = makeTable(cp); });
+  return tables[i];
+}
+
+std::string decodeByTable(std::string_view bytes, const Table& t) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  for (unsigned char b : bytes) {
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+    } else if (t[b].empty()) {
+      AppendRune(out, kReplacement);
+    } else {
+      out += t[b];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::span<const CodePage> CodePages() { return kCodePages; }
@@ -104,6 +150,7 @@ const CodePage* FindCodePage(std::string_view name) {
 
 std::string DecodeCodePage(std::string_view bytes, const CodePage& cp) {
   if (isWindows1252(cp)) return DecodeWindows1252(bytes);
+  if (tabled(cp)) return decodeByTable(bytes, tableOf(cp));
   std::string out;
   out.reserve(bytes.size() * 2);
   Converter conv("UTF-8", cp.iconv);
@@ -121,6 +168,13 @@ bool DecodesCleanly(std::string_view bytes, const CodePage& cp) {
   if (isWindows1252(cp)) {
     for (unsigned char b : bytes) {
       if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) return false;
+    }
+    return true;
+  }
+  if (tabled(cp)) {
+    const Table& t = tableOf(cp);
+    for (unsigned char b : bytes) {
+      if (b >= 0x80 && t[b].empty()) return false;
     }
     return true;
   }

@@ -21,6 +21,7 @@ struct CodePage {
   std::string_view name;   // as shown and accepted: "Windows-1251", "Shift_JIS", ...
   std::string_view iconv;  // the C library's name for it
   std::string_view label;  // the script or region it is for: "Cyrillic", "Japanese", ...
+  bool singleByte = true;  // one byte a character: decoded through a table made from iconv
 };
 
 // Every code page offered, Windows-1252 among them, in the order a menu lists them.
