@@ -60,7 +60,7 @@ void BM_Import1000FilesOf1000Cues(benchmark::State& state) {
   const fs::path& dir = thousandFiles();
   for (auto _ : state) {
     App app;
-    app.startup(Context{nullptr, {}});
+    app.Startup(Context{nullptr, {}});
     (void)app.ImportPaths({dir.string()});
     benchmark::DoNotOptimize(app.Wait());
   }
@@ -78,7 +78,7 @@ struct Big {
     fs::path file = scratch() / "big.srt";
     std::ofstream(file, std::ios::binary) << srt(1'000'000);
     path = file.string();
-    app.startup(Context{nullptr, {}});
+    app.Startup(Context{nullptr, {}});
     (void)app.ImportPaths({path});
     app.Wait();
   }

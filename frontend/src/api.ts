@@ -2,7 +2,7 @@
 // application object. The host injects `window.lumora` before this script runs; every call
 // resolves with the method's JSON result or rejects with an Error carrying the service's text.
 
-import type { DELIVERY_SWITCHES, REPAIR_SWITCHES } from './names';
+import type { DELIVERY_SWITCHES, KINDS, OUTPUT_ENCODINGS, REPAIR_SWITCHES, WRITTEN_FORMATS } from './names';
 
 /** One cue. Times are milliseconds. */
 export interface Entry {
@@ -220,8 +220,8 @@ export interface CueRange {
   more: boolean;
 }
 
-export type OutputEncoding = 'UTF-8' | 'UTF-16LE' | 'Windows-1252';
-export type DefaultFormat = 'source' | 'srt' | 'vtt' | 'ass' | 'ssa';
+export type OutputEncoding = (typeof OUTPUT_ENCODINGS)[number];
+export type DefaultFormat = 'source' | (typeof WRITTEN_FORMATS)[number];
 
 export interface Settings {
   outputFolder: string;
@@ -291,7 +291,7 @@ export type RepairOptions = Record<(typeof REPAIR_SWITCHES)[number]['key'], bool
 /** The delivery repair switches; sent only when on, so an operation without them is as before. */
 export type DeliveryKey = (typeof DELIVERY_SWITCHES)[number]['key'];
 
-export type OperationKind = '' | 'repair' | 'offset' | 'resync' | 'fps' | 'replace' | 'text' | 'convert' | 'sync';
+export type OperationKind = '' | (typeof KINDS)[number]['name'];
 
 export type SyncMode = 'offset' | 'linear' | 'auto';
 

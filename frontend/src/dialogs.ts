@@ -5,6 +5,7 @@ import type { DeliveryKey, DeliveryProfile, Operation, Preview, Progress, Profil
 import { button, h, replaceChildren, show } from './dom';
 import {
   convertOp,
+  countsMatches,
   DEFAULT_FORMATS,
   FPS_PRESETS,
   OUTPUT_ENCODINGS,
@@ -600,7 +601,7 @@ export class Dialogs {
       throw err;
     }
     this.previewed = op;
-    if (op.kind === 'replace') page.showMatches(op); // the table behind shows what was found
+    if (countsMatches(op.kind)) page.showMatches(op); // the table behind shows what was found
     this.renderPreview(op, result);
     this.applyButton.disabled = false;
     this.error.textContent = '';
@@ -608,7 +609,7 @@ export class Dialogs {
 
   private renderPreview(op: Operation, p: Preview): void {
     let heading = `Preview · ${p.changed} changed entries`;
-    if (op.kind === 'replace') heading += ` · ${p.matches} matches`;
+    if (countsMatches(op.kind)) heading += ` · ${p.matches} matches`;
     const examples = p.examples.length
       ? h(
           'div',

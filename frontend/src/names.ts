@@ -1,5 +1,6 @@
 // Written by lumora-page-names (tools/page_names.cpp) from the service's tables of
-// repair switches and text tools; do not edit. After changing a table, run
+// repair switches, text tools, kinds, formats, encodings and settings limits; do not
+// edit. After changing a table, run
 //   BUILD/src/repair/lumora-page-names > frontend/src/names.ts
 
 /** The automatic-repair switches in the Repair dialog's order, with their initial state. */
@@ -29,3 +30,49 @@ export const DELIVERY_SWITCHES = [
 
 /** The text tools in the Text dialog's order. */
 export const TEXT_TOOLS = ["trim", "spaces", "blank", "upper", "lower", "sentence", "quotes", "html", "ass", "join", "wrap"] as const;
+
+/** The subtitle formats in the order of the menus and the file dialogs: the extensions
+ * they are read from, their label, family and time-code style, whether they carry styling
+ * and positions, whether they can be written and in which encodings. */
+export const FORMATS = [
+  { name: "srt", extensions: ["srt"], label: "SubRip", family: "blocks", time: "comma", styles: false, positions: true, written: true, encodings: ["UTF-8", "UTF-16LE", "Windows-1252", "Windows-1250", "Windows-1251", "Windows-1253", "Windows-1254", "Windows-1255", "Windows-1256", "Windows-1257", "Windows-1258", "Windows-874", "ISO-8859-1", "ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9", "ISO-8859-15", "KOI8-R", "KOI8-U", "IBM866", "GB18030", "Big5", "Shift_JIS", "EUC-JP", "EUC-KR", "CP949"] },
+  { name: "ass", extensions: ["ass"], label: "Advanced SubStation Alpha", family: "script", time: "centiseconds", styles: true, positions: true, written: true, encodings: ["UTF-8", "UTF-16LE", "Windows-1252", "Windows-1250", "Windows-1251", "Windows-1253", "Windows-1254", "Windows-1255", "Windows-1256", "Windows-1257", "Windows-1258", "Windows-874", "ISO-8859-1", "ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9", "ISO-8859-15", "KOI8-R", "KOI8-U", "IBM866", "GB18030", "Big5", "Shift_JIS", "EUC-JP", "EUC-KR", "CP949"] },
+  { name: "ssa", extensions: ["ssa"], label: "SubStation Alpha", family: "script", time: "centiseconds", styles: true, positions: true, written: true, encodings: ["UTF-8", "UTF-16LE", "Windows-1252", "Windows-1250", "Windows-1251", "Windows-1253", "Windows-1254", "Windows-1255", "Windows-1256", "Windows-1257", "Windows-1258", "Windows-874", "ISO-8859-1", "ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9", "ISO-8859-15", "KOI8-R", "KOI8-U", "IBM866", "GB18030", "Big5", "Shift_JIS", "EUC-JP", "EUC-KR", "CP949"] },
+  { name: "vtt", extensions: ["vtt"], label: "WebVTT", family: "blocks", time: "dot", styles: true, positions: true, written: true, encodings: ["UTF-8", "UTF-16LE", "Windows-1252", "Windows-1250", "Windows-1251", "Windows-1253", "Windows-1254", "Windows-1255", "Windows-1256", "Windows-1257", "Windows-1258", "Windows-874", "ISO-8859-1", "ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9", "ISO-8859-15", "KOI8-R", "KOI8-U", "IBM866", "GB18030", "Big5", "Shift_JIS", "EUC-JP", "EUC-KR", "CP949"] },
+  { name: "sbv", extensions: ["sbv"], label: "YouTube SBV", family: "blocks", time: "dot", styles: false, positions: false, written: true, encodings: ["UTF-8", "UTF-16LE", "Windows-1252", "Windows-1250", "Windows-1251", "Windows-1253", "Windows-1254", "Windows-1255", "Windows-1256", "Windows-1257", "Windows-1258", "Windows-874", "ISO-8859-1", "ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9", "ISO-8859-15", "KOI8-R", "KOI8-U", "IBM866", "GB18030", "Big5", "Shift_JIS", "EUC-JP", "EUC-KR", "CP949"] },
+  { name: "microdvd", extensions: ["sub", "txt"], label: "MicroDVD", family: "frames", time: "frames", styles: false, positions: false, written: true, encodings: ["UTF-8", "UTF-16LE", "Windows-1252", "Windows-1250", "Windows-1251", "Windows-1253", "Windows-1254", "Windows-1255", "Windows-1256", "Windows-1257", "Windows-1258", "Windows-874", "ISO-8859-1", "ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9", "ISO-8859-15", "KOI8-R", "KOI8-U", "IBM866", "GB18030", "Big5", "Shift_JIS", "EUC-JP", "EUC-KR", "CP949"] },
+  { name: "subviewer", extensions: ["sub"], label: "SubViewer", family: "blocks", time: "centiseconds", styles: false, positions: false, written: true, encodings: ["UTF-8", "UTF-16LE", "Windows-1252", "Windows-1250", "Windows-1251", "Windows-1253", "Windows-1254", "Windows-1255", "Windows-1256", "Windows-1257", "Windows-1258", "Windows-874", "ISO-8859-1", "ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9", "ISO-8859-15", "KOI8-R", "KOI8-U", "IBM866", "GB18030", "Big5", "Shift_JIS", "EUC-JP", "EUC-KR", "CP949"] },
+  { name: "mpl2", extensions: ["txt", "mpl"], label: "MPL2", family: "blocks", time: "centiseconds", styles: false, positions: false, written: true, encodings: ["UTF-8", "UTF-16LE", "Windows-1252", "Windows-1250", "Windows-1251", "Windows-1253", "Windows-1254", "Windows-1255", "Windows-1256", "Windows-1257", "Windows-1258", "Windows-874", "ISO-8859-1", "ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9", "ISO-8859-15", "KOI8-R", "KOI8-U", "IBM866", "GB18030", "Big5", "Shift_JIS", "EUC-JP", "EUC-KR", "CP949"] },
+  { name: "tmplayer", extensions: ["txt"], label: "TMPlayer", family: "blocks", time: "centiseconds", styles: false, positions: false, written: false, encodings: ["UTF-8", "UTF-16LE", "Windows-1252", "Windows-1250", "Windows-1251", "Windows-1253", "Windows-1254", "Windows-1255", "Windows-1256", "Windows-1257", "Windows-1258", "Windows-874", "ISO-8859-1", "ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9", "ISO-8859-15", "KOI8-R", "KOI8-U", "IBM866", "GB18030", "Big5", "Shift_JIS", "EUC-JP", "EUC-KR", "CP949"] },
+  { name: "sami", extensions: ["smi", "sami"], label: "SAMI", family: "blocks", time: "dot", styles: false, positions: false, written: true, encodings: ["UTF-8", "UTF-16LE", "Windows-1252", "Windows-1250", "Windows-1251", "Windows-1253", "Windows-1254", "Windows-1255", "Windows-1256", "Windows-1257", "Windows-1258", "Windows-874", "ISO-8859-1", "ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9", "ISO-8859-15", "KOI8-R", "KOI8-U", "IBM866", "GB18030", "Big5", "Shift_JIS", "EUC-JP", "EUC-KR", "CP949"] },
+  { name: "lrc", extensions: ["lrc"], label: "LRC lyrics", family: "blocks", time: "centiseconds", styles: false, positions: false, written: true, encodings: ["UTF-8", "UTF-16LE", "Windows-1252", "Windows-1250", "Windows-1251", "Windows-1253", "Windows-1254", "Windows-1255", "Windows-1256", "Windows-1257", "Windows-1258", "Windows-874", "ISO-8859-1", "ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9", "ISO-8859-15", "KOI8-R", "KOI8-U", "IBM866", "GB18030", "Big5", "Shift_JIS", "EUC-JP", "EUC-KR", "CP949"] },
+  { name: "transcript", extensions: ["json"], label: "Speech-to-text transcript (JSON)", family: "blocks", time: "dot", styles: false, positions: false, written: false, encodings: ["UTF-8", "UTF-16LE", "Windows-1252", "Windows-1250", "Windows-1251", "Windows-1253", "Windows-1254", "Windows-1255", "Windows-1256", "Windows-1257", "Windows-1258", "Windows-874", "ISO-8859-1", "ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9", "ISO-8859-15", "KOI8-R", "KOI8-U", "IBM866", "GB18030", "Big5", "Shift_JIS", "EUC-JP", "EUC-KR", "CP949"] },
+  { name: "vobsub", extensions: ["sub"], label: "VobSub", family: "image", time: "frames", styles: false, positions: true, written: false, encodings: ["UTF-8", "UTF-16LE", "Windows-1252", "Windows-1250", "Windows-1251", "Windows-1253", "Windows-1254", "Windows-1255", "Windows-1256", "Windows-1257", "Windows-1258", "Windows-874", "ISO-8859-1", "ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9", "ISO-8859-15", "KOI8-R", "KOI8-U", "IBM866", "GB18030", "Big5", "Shift_JIS", "EUC-JP", "EUC-KR", "CP949"] },
+] as const;
+
+/** The formats a file can be written as, in the menus' order. */
+export const WRITTEN_FORMATS = ["srt", "ass", "ssa", "vtt", "sbv", "microdvd", "subviewer", "mpl2", "sami", "lrc"] as const;
+
+/** The output encodings, in the order of the settings and the Save dialog. */
+export const OUTPUT_ENCODINGS = ["UTF-8", "UTF-16LE", "Windows-1252", "Windows-1250", "Windows-1251", "Windows-1253", "Windows-1254", "Windows-1255", "Windows-1256", "Windows-1257", "Windows-1258", "Windows-874", "ISO-8859-1", "ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-8", "ISO-8859-9", "ISO-8859-15", "KOI8-R", "KOI8-U", "IBM866", "GB18030", "Big5", "Shift_JIS", "EUC-JP", "EUC-KR", "CP949"] as const;
+
+/** The operation kinds: the keys of the operation record each reads, whether the
+ * service carries it out with media or a second file, whether its preview counts
+ * matches and whether applying it sets the file's target format. */
+export const KINDS = [
+  { name: "repair", params: ["repair", "profile"], needsService: false, countsMatches: false, setsTarget: false },
+  { name: "offset", params: ["offset"], needsService: false, countsMatches: false, setsTarget: false },
+  { name: "resync", params: ["a", "b", "c", "d"], needsService: false, countsMatches: false, setsTarget: false },
+  { name: "fps", params: ["from", "to"], needsService: false, countsMatches: false, setsTarget: false },
+  { name: "replace", params: ["find", "replace", "regex", "caseSensitive", "wholeWord"], needsService: false, countsMatches: true, setsTarget: false },
+  { name: "text", params: ["tool", "maxChars", "maxLines"], needsService: false, countsMatches: false, setsTarget: false },
+  { name: "convert", params: ["format"], needsService: false, countsMatches: false, setsTarget: true },
+  { name: "sync", params: ["media", "mode", "force"], needsService: true, countsMatches: false, setsTarget: false },
+] as const;
+
+/** The bounds of the settings' line and reading-speed limits, both inclusive. */
+export const SETTINGS_LIMITS = {
+  maxChars: { min: 10, max: 500 },
+  maxLines: { min: 1, max: 20 },
+  cps: { min: 1, max: 1000 },
+} as const;

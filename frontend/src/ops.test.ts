@@ -1,7 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { DEFAULT_SETTINGS, type Settings } from './api';
 import {
+  countsMatches,
+  DEFAULT_FORMATS,
+  kindParams,
   REPAIR_SWITCHES,
+  SAVE_ENCODINGS,
+  SAVE_FORMATS,
+  TARGET_FORMATS,
   repairOp,
   saveEncoding,
   saveFormatPreset,
@@ -49,6 +55,26 @@ describe('operation records', () => {
     [{ offset: '' }, 'offset must be a finite number'],
   ])('sync refuses %j', (fields, message) => {
     expect(() => syncOp({ ...SYNC_DEFAULTS, ...fields })).toThrow(message);
+  });
+
+  it("menus list the service's formats and encodings in the menus' order", () => {
+    const written = ['srt', 'ass', 'ssa', 'vtt', 'sbv', 'microdvd', 'subviewer', 'mpl2', 'sami', 'lrc'];
+    expect(TARGET_FORMATS).toEqual(written);
+    expect(SAVE_FORMATS).toEqual(['current target', ...written]);
+    expect(DEFAULT_FORMATS).toEqual(['source', ...written]);
+    expect(SAVE_ENCODINGS.slice(0, 6)).toEqual(['automatic', 'UTF-8', 'UTF-16LE', 'Windows-1252', 'Windows-1250', 'Windows-1251']);
+    expect(SAVE_ENCODINGS).toContain('Shift_JIS');
+  });
+
+  it.each<[string, boolean, readonly string[]]>([
+    ['replace', true, ['find', 'replace', 'regex', 'caseSensitive', 'wholeWord']],
+    ['resync', false, ['a', 'b', 'c', 'd']],
+    ['sync', false, ['media', 'mode', 'force']],
+    ['', false, []],
+    ['Replace', false, []],
+  ])('kind %j: counts matches %s, reads %j', (kind, counts, params) => {
+    expect(countsMatches(kind)).toBe(counts);
+    expect(kindParams(kind)).toEqual(params);
   });
 
   it('text sends the limits with every tool', () => {

@@ -1,6 +1,6 @@
 // The operation records the dialogs send, built from the fields' texts.
 import type { Operation, RepairOptions, Settings } from './api';
-import { REPAIR_SWITCHES as SWITCHES, TEXT_TOOLS } from './names';
+import { KINDS, OUTPUT_ENCODINGS, REPAIR_SWITCHES as SWITCHES, TEXT_TOOLS, WRITTEN_FORMATS } from './names';
 import { readLimit, readNumber } from './numbers';
 
 export interface RepairSwitch {
@@ -20,6 +20,7 @@ export function repairOp(isOn: (key: keyof RepairOptions) => boolean): Operation
 }
 
 export type SyncMethod = 'offset' | 'resync' | 'fps';
+type SyncNumber = 'offset' | 'a' | 'b' | 'c' | 'd' | 'from' | 'to';
 export const SYNC_METHODS: readonly SyncMethod[] = ['offset', 'resync', 'fps'];
 export const FPS_PRESETS = ['23.976', '24', '25', '29.97', '30'] as const;
 
@@ -48,26 +49,28 @@ export const SYNC_DEFAULTS: Readonly<SyncFields> = {
   to: '25',
 };
 
+/** The timing operation of the method chosen: each number its kind reads (the service's
+ * table, names.ts), in the table's order; an offset given in seconds is sent in ms. */
 export function syncOp(f: SyncFields): Operation {
-  switch (f.method) {
-    case 'offset': {
-      const value = readNumber('offset', f.offset);
-      return { kind: 'offset', offset: f.unit === 'seconds' ? value * 1000 : value };
-    }
-    case 'resync':
-      return {
-        kind: 'resync',
-        a: readNumber('a', f.a),
-        b: readNumber('b', f.b),
-        c: readNumber('c', f.c),
-        d: readNumber('d', f.d),
-      };
-    case 'fps':
-      return { kind: 'fps', from: readNumber('from', f.from), to: readNumber('to', f.to) };
-  }
+  const op: Operation = { kind: f.method };
+  const numbers = op as unknown as Record<string, number>;
+  for (const key of kindParams(f.method) as readonly SyncNumber[]) numbers[key] = readNumber(key, f[key]);
+  if (op.offset !== undefined && f.unit === 'seconds') op.offset *= 1000;
+  return op;
 }
 
-export const TARGET_FORMATS = ['srt', 'ass', 'ssa', 'vtt'] as const;
+/** The formats a file can be written as, from the service's table (names.ts). */
+export const TARGET_FORMATS = WRITTEN_FORMATS;
+
+/** The keys of the operation record that a kind reads, from the service's table. */
+export function kindParams(kind: string): readonly string[] {
+  return KINDS.find((k) => k.name === kind)?.params ?? [];
+}
+
+/** Whether a kind's preview counts the matches it changes ("replace"). */
+export function countsMatches(kind: string): boolean {
+  return KINDS.some((k) => k.name === kind && k.countsMatches);
+}
 
 export function convertOp(format: string): Operation {
   return { kind: 'convert', format };
@@ -101,9 +104,9 @@ export function textOp(tool: string, maxChars: string, maxLines: string): Operat
 }
 
 export const CURRENT_TARGET = 'current target';
-export const SAVE_FORMATS = [CURRENT_TARGET, 'srt', 'ass', 'ssa', 'vtt'] as const;
+export const SAVE_FORMATS = [CURRENT_TARGET, ...WRITTEN_FORMATS] as const;
 export const AUTOMATIC = 'automatic';
-export const SAVE_ENCODINGS = [AUTOMATIC, 'UTF-8', 'UTF-16LE', 'Windows-1252'] as const;
+export const SAVE_ENCODINGS = [AUTOMATIC, ...OUTPUT_ENCODINGS] as const;
 
 /** Saving in the current target applies nothing; another format is a conversion. */
 export function saveOp(format: string): Operation {
@@ -126,8 +129,8 @@ export function saveFormatWarning(format: string): string {
     : 'Cross-format conversion may lose styling, positions, cue metadata and precision. Basic bold, italic and underline are supported.';
 }
 
-export const OUTPUT_ENCODINGS = ['UTF-8', 'UTF-16LE', 'Windows-1252'] as const;
-export const DEFAULT_FORMATS = ['source', 'srt', 'ass', 'ssa', 'vtt'] as const;
+export { OUTPUT_ENCODINGS };
+export const DEFAULT_FORMATS = ['source', ...WRITTEN_FORMATS] as const;
 
 /** The texts and ticks of the Settings dialog. */
 export interface SettingsFields {

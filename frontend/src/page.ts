@@ -14,6 +14,7 @@ import { PageSpelling } from './spellpage';
 import { baseName, isMediaPath } from './paths';
 import { finderOf, type Finder } from './find';
 import { MediaPane, PANE_HEIGHT } from './mediapane';
+import { FORMATS } from './names';
 import { QueueMenu } from './menu';
 import { ReopenDialog } from './reopen';
 import { QueueRows } from './queuerows';
@@ -231,7 +232,7 @@ export class Page implements DialogHost {
           { class: 'queue' },
           h('div', { class: 'col-head' }, h('h2', { text: 'FILE QUEUE' }), el.queueBadge),
           el.queueList,
-          h('div', { class: 'queue-foot' }, h('div', { text: 'SRT · ASS · SSA · VTT' }), h('div', { text: 'Sources are protected by default.' })),
+          h('div', { class: 'queue-foot' }, h('div', { text: FORMATS.map((f) => f.name.toUpperCase()).join(' · ') }), h('div', { text: 'Sources are protected by default.' })),
         ),
         h(
           'section',

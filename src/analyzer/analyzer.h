@@ -1,7 +1,8 @@
 // The issue scanner: lists what a user should look at in a document (timing faults,
 // duplicates, empty cues, numbering and order, long lines, reading speed, formatting,
 // overlaps). Never fails and never changes the document; costs n log n in the number of
-// entries. Pure functions; thread-safe.
+// entries. Without a spell checker a pure function; with one, the checker's dictionary is
+// consulted (and may make suggestions on its own threads, see spell.h). Thread-safe.
 #pragma once
 
 #include <cstdint>

@@ -3,10 +3,10 @@
 // background job (an import or a batch) with its cancellation.
 //
 //   lumora::app::App app;                                  // default settings, empty queue
-//   app.startup(lumora::app::Context{&shell, rootToken});  // loads settings; before any call
+//   app.Startup(lumora::app::Context{&shell, rootToken});  // loads settings; before any call
 //   lumora::app::Call(app, "ImportPaths", paths);          // page calls go through dispatch.h
 //   text::Json last = app.Wait();                          // the last job's final event
-//   bool prevent = app.beforeClose();
+//   bool prevent = app.BeforeClose();
 //
 // Thread-safety: every method may be called from any thread, calls may overlap. One mutex
 // (mu) guards the queue, the settings, busy and the job's stop source. The discipline, the
@@ -77,8 +77,8 @@ class App {
   App& operator=(const App&) = delete;
 
   // Shell hooks.
-  void startup(Context ctx);
-  bool beforeClose();  // true keeps the window open
+  void Startup(Context ctx);
+  bool BeforeClose();  // true keeps the window open
   // Blocks until no job runs; the final Progress of the last job, or none.
   std::optional<Progress> AwaitJob();
   // AwaitJob's answer as JSON (null for none): what the page's bridge and `rpc` send.
@@ -329,12 +329,16 @@ class App {
   // With decode null an analysis that is not kept fails; otherwise it is made, stopping on it.
   Result<Synced> syncDocument(const model::Document& doc, const repair::Operation& op,
                               const std::stop_token* decode);
+  // The step of a kind the service carries out (repair::NeedsService), looked up by its
+  // name in the table of service steps (served.cpp): today "sync" (syncDocument).
+  Result<Synced> serviceStep(const model::Document& doc, const repair::Operation& op,
+                             const std::stop_token* decode);
   Result<std::shared_ptr<const media::Analysis>> analysis(
       const std::string& path, const std::stop_token* decode,
       const std::function<void(double)>& progress = {});
   void analysisJob(std::stop_token stop, const std::string& path);
   Result<app::Preview> previewSync(const std::string& path, const repair::Operation& op);
-  Result<void> applySync(const std::string& path, const repair::Operation& op);
+  Result<void> applyServiceStep(const std::string& path, const repair::Operation& op);
   MediaCache analyses_;
   Pairings pairings_;  // guarded by mu_
   PairingView viewOf(const Pairing& p);  // examines the file: without mu

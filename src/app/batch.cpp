@@ -9,7 +9,9 @@
 #include "app/app.h"
 #include "app/internal.h"
 #include "convert/convert.h"
+#include "format/format.h"
 #include "output/files.h"
+#include "repair/kinds.h"
 #include "output/output.h"
 #include "parser/parser.h"
 #include "text/aside.h"
@@ -100,7 +102,7 @@ void App::batchJob(std::stop_token stop, const Batch& batch) {
   Progress p;
   p.Kind = "batch";
   p.Total = static_cast<int64_t>(batch.paths.size());
-  const bool oneByOne = batch.op.Kind == "sync" || (batch.save && batch.prefs.Overwrite);
+  const bool oneByOne = repair::NeedsService(batch.op) || (batch.save && batch.prefs.Overwrite);
   const size_t threads = oneByOne ? 1
                          : ctx_.batchThreads != 0
                              ? ctx_.batchThreads
@@ -172,12 +174,12 @@ App::Outcome App::batchWorkOf(std::stop_token stop, const Batch& batch, const st
     if (const Pairing* p = pairings_.Find(path)) paired = p->Media.path;
   }
   out.before = out.doc;
-  if (batch.op.Kind == "sync") {
+  if (repair::NeedsService(batch.op)) {
     // Each file pairs with its own media, analysed here when it is not kept already: the
     // media the file is paired with, else the one beside it.
     repair::Operation op = batch.op;
     if (op.Media.empty()) op.Media = paired;
-    auto synced = syncDocument(*out.doc, op, &stop);
+    auto synced = serviceStep(*out.doc, op, &stop);
     if (!synced) out.error = synced.error();
     else if (!synced->doc) out.error = Error{synced->refusal};
     else {
@@ -276,7 +278,8 @@ Result<Written> App::writeDocument(std::stop_token stop, const std::string& targ
   if (chosen == "source") chosen = convert::SourceEncoding(doc);
   // A replacement keeps the source's name, so it must keep its format too; refusing here
   // gives a clear message instead of a failed read-back.
-  if (prefs.Overwrite && target != parser::Extension(doc.Path)) {
+  const format::Format* row = format::Find(target);
+  if (prefs.Overwrite && (row == nullptr || !format::Reads(*row, parser::Extension(doc.Path)))) {
     return Fail("replace original requires the same file format");
   }
   Written result{"", shared, ""};

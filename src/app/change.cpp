@@ -1,14 +1,15 @@
 // Changing one queued file: previews, operations, undo and redo, page edits, cue edits.
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <utility>
 
 #include "app/app.h"
 #include "analyzer/analyzer.h"
 #include "app/internal.h"
+#include "format/format.h"
 #include "repair/apply.h"
 #include "repair/edit.h"
+#include "repair/kinds.h"
 #include "repair/replace.h"
 
 namespace lumora::app {
@@ -17,23 +18,14 @@ namespace {
 
 constexpr size_t kExamples = 8;
 
-bool assLike(std::string_view format) { return format == "ass" || format == "ssa"; }
-
-// What a conversion from one format to another would lose, in this order.
-struct Warning {
-  bool (*applies)(std::string_view from, std::string_view to);
-  std::string_view text;
-};
-
-constexpr std::array<Warning, 3> kWarnings = {{
-    {[](std::string_view from, std::string_view) { return assLike(from); },
-     "ASS/SSA style definitions, positioning, karaoke and drawing features may be lost. "
-     "Basic bold, italic and underline are converted."},
-    {[](std::string_view from, std::string_view) { return from == "vtt"; },
-     "WebVTT cue identifiers, positioning, regions and CSS will be lost."},
-    {[](std::string_view, std::string_view to) { return assLike(to); },
-     "ASS/SSA times have centisecond precision; milliseconds are rounded down."},
-}};
+// What a conversion from one format to another would lose: what the source's format carries
+// that others do not, then what the target's cannot hold (the rows' LosesFrom and LosesTo).
+void conversionWarnings(std::string_view from, std::string_view to, std::vector<std::string>& out) {
+  const format::Format* source = format::Find(from);
+  const format::Format* target = format::Find(to);
+  if (source != nullptr && !source->LosesFrom.empty()) out.emplace_back(source->LosesFrom);
+  if (target != nullptr && !target->LosesTo.empty()) out.emplace_back(target->LosesTo);
+}
 
 bool changed(const model::Entry& before, const model::Entry& after) {
   return before.Text != after.Text || before.Start != after.Start || before.End != after.End ||
@@ -73,8 +65,8 @@ Result<app::Preview> App::Preview(const std::string& path, const repair::Operati
     op = withProfile(given, prefs_);
   }
   const model::Document& before = *shown;
-  if (op.Kind == "sync") {
-    auto synced = syncDocument(before, op, nullptr);
+  if (repair::NeedsService(op)) {
+    auto synced = serviceStep(before, op, nullptr);
     if (!synced) return std::unexpected(synced.error());
     app::Preview out;
     if (synced->doc) compare(before, *synced->doc, out);
@@ -86,17 +78,15 @@ Result<app::Preview> App::Preview(const std::string& path, const repair::Operati
   const bool changes = repair::ChangesDocument(op);
   model::Document work = changes ? before : model::Document{};
   app::Preview out;
-  if (op.Kind == "replace") {
+  if (repair::CountsMatches(op)) {
     auto matches = repair::Replace(work, false, op);
     if (!matches) return std::unexpected(matches.error());
     out.Matches = *matches;
   }
   if (auto done = repair::ApplyToScratch(work, op); !done) return std::unexpected(done.error());
   if (changes) compare(before, work, out);
-  if (op.Kind == "convert" && op.Format != before.Format) {
-    for (const Warning& w : kWarnings) {
-      if (w.applies(before.Format, op.Format)) out.Warnings.emplace_back(w.text);
-    }
+  if (repair::SetsTarget(op) && op.Format != before.Format) {
+    conversionWarnings(before.Format, op.Format, out.Warnings);
   }
   return out;
 }
@@ -140,7 +130,7 @@ Result<void> App::change(const std::string& path, const Work& work) {
 }
 
 Result<void> App::Apply(const std::string& path, const repair::Operation& given) {
-  if (given.Kind == "sync") return applySync(path, given);
+  if (repair::NeedsService(given)) return applyServiceStep(path, given);
   repair::Operation op;
   {
     std::lock_guard lock(mu_);

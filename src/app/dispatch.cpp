@@ -26,53 +26,11 @@ class Args {
   Args(std::string_view method, const Json& list, const std::vector<std::string_view>& names)
       : method_(method), list_(list), names_(names) {}
 
-  Result<std::string> Str(size_t i) const {
-    const Json& v = list_[i];
-    if (v.is_null()) return std::string();
-    if (!v.is_string()) return wrong(i, "a string", v);
-    return v.get<std::string>();
-  }
-  Result<bool> Bool(size_t i) const {
-    const Json& v = list_[i];
-    if (v.is_null()) return false;
-    if (!v.is_boolean()) return wrong(i, "true or false", v);
-    return v.get<bool>();
-  }
-  Result<int64_t> Int(size_t i) const {
-    const Json& v = list_[i];
-    if (v.is_null()) return int64_t{0};
-    auto whole = text::Whole(v);
-    if (whole) return *whole;
-    if (whole.error() == text::WholeError::kOutOfRange) return Fail(where(i) + " is out of range");
-    return wrong(i, "a whole number", v);
-  }
-  Result<std::vector<std::string>> Strings(size_t i) const {
-    const Json& v = list_[i];
-    std::vector<std::string> out;
-    if (v.is_null()) return out;
-    if (!v.is_array()) return wrong(i, "a list of strings", v);
-    for (const Json& item : v) {
-      if (!item.is_string()) return wrong(i, "a list of strings", item);
-      out.push_back(item.get<std::string>());
-    }
-    return out;
-  }
-  Result<std::vector<int64_t>> Ints(size_t i) const {
-    const Json& v = list_[i];
-    std::vector<int64_t> out;
-    if (v.is_null()) return out;
-    if (!v.is_array()) return wrong(i, "a list of whole numbers", v);
-    for (const Json& item : v) {
-      auto whole = text::Whole(item);
-      if (whole) {
-        out.push_back(*whole);
-        continue;
-      }
-      if (whole.error() == text::WholeError::kOutOfRange) return Fail(where(i) + " is out of range");
-      return wrong(i, "a list of whole numbers", item);
-    }
-    return out;
-  }
+  Result<std::string> Str(size_t i) const { return take(i, text::AsString); }
+  Result<bool> Bool(size_t i) const { return take(i, text::AsBool); }
+  Result<int64_t> Int(size_t i) const { return take(i, text::AsWhole); }
+  Result<std::vector<std::string>> Strings(size_t i) const { return take(i, text::AsStrings); }
+  Result<std::vector<int64_t>> Ints(size_t i) const { return take(i, text::AsWholes); }
   // A record read by fn (model or repair FromJSON); its message is kept and placed.
   template <class T>
   Result<T> Record(size_t i, Result<T> (*fn)(const Json&)) const {
@@ -92,6 +50,17 @@ class Args {
   std::string where(size_t i) const {
     return std::string(method_) + ": argument " + std::to_string(i + 1) + " (" +
            std::string(names_[i]) + ")";
+  }
+  // Argument i read by as; null is the type's empty value.
+  template <class T>
+  Result<T> take(size_t i, text::Value<T> (*as)(const Json&)) const {
+    const Json& v = list_[i];
+    if (v.is_null()) return T{};
+    text::Value<T> got = as(v);
+    if (got) return std::move(*got);
+    if (got.error().outOfRange) return Fail(where(i) + " is out of range");
+    return Fail(where(i) + " must be " + std::string(got.error().want) + ", not " +
+                std::string(got.error().got));
   }
   std::unexpected<Error> wrong(size_t i, std::string_view want, const Json& got) const {
     return Fail(where(i) + " must be " + std::string(want) + ", not " +
@@ -425,13 +394,14 @@ const Json& argumentsOf(const Json& params) {
 }
 
 // Runs one checked call; nothing below is expected to throw, but a library failure still
-// settles the call.
+// settles the call, as an internal error rather than as the service's own message.
 template <class R, class F>
 std::expected<R, CallError> run(F f) {
   try {
     return f();
   } catch (const std::exception& e) {
-    return std::unexpected(CallError{CallError::Kind::kService, e.what()});
+    return std::unexpected(
+        CallError{CallError::Kind::kInternal, std::string("internal error: ") + e.what()});
   }
 }
 

@@ -20,6 +20,7 @@ struct CallError {
     kService,        // the service's own message, unchanged ("select a file")
     kUnknownMethod,  // no such method
     kBadParams,      // wrong number or type of arguments
+    kInternal,       // a library failure while the call ran ("internal error: ...")
   };
   Kind kind = Kind::kService;
   std::string message;

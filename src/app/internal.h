@@ -11,6 +11,7 @@
 #include "app/records.h"
 #include "profile/profile.h"
 #include "profile/user.h"
+#include "repair/kinds.h"
 #include "repair/operation.h"
 #include "session/session.h"
 #include "settings/settings.h"
@@ -40,7 +41,7 @@ inline session::Limits limitsOf(const settings::Settings& s, const spell::Accept
 
 // op with the settings' delivery profile when it is a repair that names none.
 inline repair::Operation withProfile(repair::Operation op, const settings::Settings& s) {
-  if (op.Kind == "repair" && op.Profile.empty()) op.Profile = s.Profile;
+  if (repair::Takes(op, "profile") && op.Profile.empty()) op.Profile = s.Profile;
   return op;
 }
 

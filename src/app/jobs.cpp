@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/internal.h"
 #include "app/walk.h"
+#include "format/format.h"
 #include "output/files.h"
 #include "parser/parser.h"
 #include "text/in_order.h"
@@ -123,10 +124,26 @@ Result<void> App::ReadPaths(std::vector<std::string> paths, ReadOne read) {
   return {};
 }
 
+namespace {
+
+// The file dialog's patterns: every extension read, in the order of the page's menus.
+std::vector<std::string> subtitlePatterns() {
+  std::vector<std::string> out;
+  for (const format::Format* f : format::Menu()) {
+    for (std::string_view e : f->Extensions) {
+      std::string pattern = "*." + std::string(e);
+      if (std::ranges::find(out, pattern) == out.end()) out.push_back(std::move(pattern));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 Result<void> App::AddFiles() {
   if (ctx_.shell == nullptr) return Fail("no window to show a dialog in");
   auto chosen = ctx_.shell->OpenFiles(
-      OpenFilesDialog{"Add subtitles", {{"Subtitle files", {"*.srt", "*.ass", "*.ssa", "*.vtt"}}}});
+      OpenFilesDialog{"Add subtitles", {{"Subtitle files", subtitlePatterns()}}});
   if (!chosen) return std::unexpected(chosen.error());
   if (chosen->empty()) return {};
   return ImportPaths(std::move(*chosen));

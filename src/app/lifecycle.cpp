@@ -13,7 +13,7 @@ void App::warn(const std::string& title, const std::string& message) {
   (void)ctx_.shell->Message(warning);  // only acknowledged; the answer is not used
 }
 
-void App::startup(Context c) {
+void App::Startup(Context c) {
   ctx_ = c;
   // Before the settings, which may name a user profile.
   const Result<void> profiles = userProfiles_.Load();
@@ -40,7 +40,7 @@ void App::startup(Context c) {
   }
 }
 
-bool App::beforeClose() {
+bool App::BeforeClose() {
   bool pending = false;
   {
     std::lock_guard lock(mu_);

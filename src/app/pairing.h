@@ -22,8 +22,8 @@ std::string LanguageTag(std::string_view subtitle);
 bool IsMediaName(std::string_view path);
 // The file-name patterns of the media names IsMediaName knows ("*.mkv", ...), for a chooser.
 std::vector<std::string> MediaPatterns();
-// Whether path names a subtitle file (.srt, .vtt, .ass, .ssa in any letter case): a sync
-// reference of that name is read as cues already in time, any other is media to analyse.
+// Whether path names a subtitle file (some format is read from its extension, in any letter
+// case): a sync reference of that name is read as cues already in time, any other is media to analyse.
 bool IsSubtitleName(std::string_view path);
 
 // The one media file in folder that pairs with subtitle. Fails with

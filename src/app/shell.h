@@ -17,7 +17,7 @@ namespace lumora::app {
 
 struct FileFilter {
   std::string name;                   // "Subtitles"
-  std::vector<std::string> patterns;  // {"*.srt", "*.vtt", "*.ass", "*.ssa"}
+  std::vector<std::string> patterns;  // {"*.srt", "*.ass", "*.ssa", "*.vtt"}
 };
 
 struct OpenFilesDialog {

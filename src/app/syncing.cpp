@@ -169,16 +169,5 @@ Result<App::Synced> App::syncDocument(const model::Document& doc, const repair::
   return out;
 }
 
-// The alignment works without the lock; the result is installed only on the document it was
-// found for (found again from the new document when another call changed it meanwhile).
-Result<void> App::applySync(const std::string& path, const repair::Operation& op) {
-  return change(path, [&op, this](const session::DocPtr& from,
-                                  const std::string& target) -> Result<session::Change> {
-    auto synced = syncDocument(*from, op, nullptr);
-    if (!synced) return std::unexpected(synced.error());
-    if (!synced->doc) return Fail(synced->refusal);
-    return session::Change{from, std::move(synced->doc), target, std::move(synced->log)};
-  });
-}
 
 }  // namespace lumora::app

@@ -1,6 +1,8 @@
 #include "app/walk.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+#include "format/format.h"
+#include "parser/parser.h"
 #include "output/files.h"
 #include "parser/read.h"
 #include "text/unicode.h"
@@ -82,6 +86,19 @@ Result<std::vector<Item>> list(const std::string& folder) {
   return items;
 }
 
+// Whether a file of a shared extension (.txt, .sub, .json) is one of the formats that read
+// it, by its first bytes; a file of any other extension is, by its name.
+bool looksRead(const std::string& path) {
+  std::string extension = parser::Extension(path);
+  if (format::TakenByName(extension)) return true;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return true;  // the import will say why it cannot be read
+  char head[format::kSniffBytes];
+  ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  return n < 0 || format::Sniffed(extension, std::string_view(head, static_cast<size_t>(n)));
+}
+
 void walkIn(const std::string& folder, const std::string& root, std::stop_token stop,
             std::vector<Listed>& found,
             const std::function<void(const std::string&, const std::string&)>& problem) {
@@ -100,6 +117,7 @@ void walkIn(const std::string& folder, const std::string& root, std::stop_token 
         problem(path, *why);
         continue;
       }
+      if (!looksRead(path)) continue;
       bool out = item.type == DT_LNK && leadsOut(path, root);
       found.push_back({std::move(path), out});
     }
@@ -108,14 +126,9 @@ void walkIn(const std::string& folder, const std::string& root, std::stop_token 
 
 }  // namespace
 
-bool supported(std::string_view path) {
-  size_t slash = path.find_last_of("/\\");
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return false;
-  std::string ext = text::ToLowerASCII(name.substr(dot));
-  return ext == ".srt" || ext == ".ass" || ext == ".ssa" || ext == ".vtt";
-}
+// The folder walk keeps what the reader would read: the same extension rule, asked of the
+// format table.
+bool supported(std::string_view path) { return format::Claimed(parser::Extension(path)); }
 
 void walk(const std::string& folder, std::stop_token stop, std::vector<Listed>& found,
           const std::function<void(const std::string&, const std::string&)>& problem) {

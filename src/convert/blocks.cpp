@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "convert/convert.h"
-#include "convert/timecode.h"
 #include "convert/writer.h"
 #include "text/format.h"
 
@@ -48,19 +47,19 @@ void writeFrame(std::string& out, const model::Document& doc) {
   out += "\n\n";
 }
 
-void writeTiming(std::string& out, std::string_view target, const model::Entry& e) {
-  appendTime(out, e.Start, target);
+void writeTiming(std::string& out, format::TimeStyle time, const model::Entry& e) {
+  model::AppendTime(out, e.Start, time);
   out += " --> ";
-  appendTime(out, e.End, target);
+  model::AppendTime(out, e.End, time);
 }
 
 // The block of cue p (from 1) up to its timing line, without the line feed.
-void writeHead(std::string& out, std::string_view target, const model::Document& doc,
-               const model::Entry& e, size_t p) {
+void writeHead(std::string& out, std::string_view target, format::TimeStyle time,
+               const model::Document& doc, const model::Entry& e, size_t p) {
   if (target == "srt") {
     out += text::Itoa(static_cast<int64_t>(p));
     out += '\n';
-    writeTiming(out, target, e);
+    writeTiming(out, time, e);
     if (doc.Format == "srt" && !e.Fields.empty()) {
       out += ' ';
       out += e.Fields[0];
@@ -72,7 +71,7 @@ void writeHead(std::string& out, std::string_view target, const model::Document&
     out += e.Fields[0];
     out += '\n';
   }
-  writeTiming(out, target, e);
+  writeTiming(out, time, e);
   if (vtt && e.Fields.size() > 1 && !e.Fields[1].empty()) {
     out += ' ';
     out += e.Fields[1];
@@ -84,17 +83,19 @@ void writeHead(std::string& out, std::string_view target, const model::Document&
 Result<void> writeBlocks(Chunks& chunks, std::string_view target, const model::Document& doc) {
   std::string& out = chunks.text();
   if (target == "vtt") writeFrame(out, doc);
+  const format::TimeStyle time = format::TimeOf(target);
+  const bool fromScript = format::IsScript(doc.Format);
   for (size_t i = 0; i < doc.Entries.size(); ++i) {
     const model::Entry& e = doc.Entries[i];
     // Only text from a script changes on its way into a block format.
     std::string converted;
     std::string_view cue = e.Text;
-    if (isScript(doc.Format)) cue = converted = CueText(e.Text, doc.Format, target);
+    if (fromScript) cue = converted = CueText(e.Text, doc.Format, target);
     if (breaksBlock(cue)) {
       return Fail("entry " + text::Itoa(static_cast<int64_t>(i + 1)) +
                   " has a blank line inside its text; remove it before export");
     }
-    writeHead(out, target, doc, e, i + 1);
+    writeHead(out, target, time, doc, e, i + 1);
     out += '\n';
     out += cue;
     out += "\n\n";

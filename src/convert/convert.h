@@ -21,8 +21,9 @@
 
 namespace lumora::convert {
 
-// target: "srt" | "vtt" | "ass" | "ssa"; encoding: "UTF-8" | "UTF-16LE" | a code page of
-// text::CodePages() ("Windows-1252", "Windows-1251", ...; each fails on a character it
+// target: a format that can be written (format::Written(): "srt", "vtt", ...); encoding:
+// one of the target row's Encodings ("UTF-8", "UTF-16LE", or a code page of
+// text::CodePages(): "Windows-1252", "Windows-1251", ...; each fails on a character it
 // cannot hold with "encoding: rune not supported by encoding.");
 // lineEnding "CRLF" gives CR LF line ends, anything else LF; bom adds EF BB BF to UTF-8
 // (UTF-16LE always starts with FF FE, a code page never has a mark).

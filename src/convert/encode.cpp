@@ -1,5 +1,6 @@
 // Encode: the checks that refuse a document, the text of the target format, then line
 // endings and the output encoding.
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -8,6 +9,7 @@
 
 #include "convert/convert.h"
 #include "convert/writer.h"
+#include "format/format.h"
 #include "text/codec.h"
 #include "text/codepage.h"
 #include "text/format.h"
@@ -18,9 +20,11 @@ namespace {
 // The largest time a time code can hold and be read back: 999999:59:59.999.
 constexpr int64_t kMaxTime = 999999LL * 3'600'000 + 59 * 60'000 + 59 * 1000 + 999;
 
-bool knownFormat(std::string_view f) {
-  return f == "srt" || f == "vtt" || f == "ass" || f == "ssa" || isEveryday(f);
-}
+constexpr std::array<FormatWriter, 8> kWriters = {{
+    {"blocks", writeBlocks},     {"script", writeScript}, {"sbv", writeSBV},
+    {"microdvd", writeMicroDVD}, {"mpl2", writeMPL2},     {"subviewer", writeSubViewer},
+    {"lrc", writeLRC},           {"sami", writeSAMI},
+}};
 
 // A cue whose timing would be unusable in the written file: unreadable, negative, not
 // ending after it starts, beyond what a time code can hold, or (ASS/SSA, which keep
@@ -30,15 +34,22 @@ bool badTiming(const model::Entry& e, bool centiseconds) {
   return centiseconds && e.End / 10 <= e.Start / 10;
 }
 
+// The row of a target that has a writer, or nullptr.
+const format::Format* writable(std::string_view target) {
+  const format::Format* f = format::FindWritten(target);
+  return f != nullptr && WriterOf(*f) != nullptr ? f : nullptr;
+}
+
 Result<void> check(std::string_view target, const model::Document& doc) {
-  if (!knownFormat(target)) return Fail("unsupported output format");
+  const format::Format* f = writable(target);
+  if (f == nullptr) return Fail("unsupported output format");
   for (const model::Issue& issue : doc.ParseIssues) {
     if (issue.Code == "malformed") {
       return Fail(
           "unreadable blocks remain; exporting would lose data. Correct the source file first");
     }
   }
-  bool centiseconds = isScript(target);
+  bool centiseconds = f->Time == format::TimeStyle::Centiseconds;
   for (size_t i = 0; i < doc.Entries.size(); ++i) {
     if (badTiming(doc.Entries[i], centiseconds)) {
       return Fail("entry " + text::Itoa(static_cast<int64_t>(i + 1)) +
@@ -74,9 +85,6 @@ void appendCRLF(std::string& out, std::string_view s) {
   }
 }
 
-bool knownEncoding(std::string_view e) {
-  return e == "UTF-8" || e == "UTF-16LE" || text::FindCodePage(e) != nullptr;
-}
 
 // Turns pieces of the LF-ended UTF-8 text into the bytes of the file: line ends, encoding
 // and, before the first piece, the byte-order mark.
@@ -130,8 +138,7 @@ Result<void> build(std::string_view target, const model::Document& doc, Chunks::
   if (auto ok = check(target, doc); !ok) return ok;
   Chunks chunks(std::move(take), chunk);
   chunks.text().reserve(reserve);
-  if (isEveryday(target)) return writeEveryday(chunks, target, doc);
-  return isScript(target) ? writeScript(chunks, target, doc) : writeBlocks(chunks, target, doc);
+  return WriterOf(*format::Find(target))(chunks, target, doc);
 }
 
 }  // namespace
@@ -144,10 +151,21 @@ std::string SourceEncoding(const model::Document& doc) {
   return "UTF-8";
 }
 
+std::span<const FormatWriter> Writers() { return kWriters; }
+
+WriteFn WriterOf(const format::Format& f) {
+  for (const FormatWriter& w : kWriters) {
+    if (w.Name == f.Writer) return w.Write;
+  }
+  return nullptr;
+}
+
 Result<void> Check(std::string_view target, std::string_view encoding,
                    const model::Document& doc) {
   if (auto ok = check(target, doc); !ok) return ok;
-  if (!knownEncoding(encoding)) return Fail("unsupported output encoding " + text::Quote(encoding));
+  if (!format::Encodes(*format::Find(target), encoding)) {
+    return Fail("unsupported output encoding " + text::Quote(encoding));
+  }
   return {};
 }
 

@@ -10,6 +10,7 @@
 
 #include "convert/convert.h"
 #include "convert/writer.h"
+#include "format/format.h"
 #include "markup/markup.h"
 #include "text/format.h"
 #include "text/unicode.h"
@@ -66,7 +67,7 @@ void appendClock(std::string& out, int64_t ms, bool centis) {
 // The cue's text as the SRT family marks it up, whatever format it was read from: the text
 // itself unless it comes from a script, else the converted text kept in storage.
 std::string_view tagged(const model::Document& doc, const model::Entry& e, std::string& storage) {
-  if (!isScript(doc.Format)) return e.Text;
+  if (!format::IsScript(doc.Format)) return e.Text;
   storage = CueText(e.Text, doc.Format, "srt");
   return storage;
 }
@@ -190,7 +191,9 @@ double frameRateOf(const model::Document& doc) {
   return 23.976;
 }
 
-Result<void> writeMicroDVD(Chunks& out, const model::Document& doc) {
+}  // namespace
+
+Result<void> writeMicroDVD(Chunks& out, std::string_view, const model::Document& doc) {
   double fps = frameRateOf(doc);
   std::string& s = out.text();
   s += doc.Format == "microdvd" && !doc.Header.empty() ? doc.Header[0] : "{1}{1}" + text::FormatFloat(fps);
@@ -215,7 +218,7 @@ Result<void> writeMicroDVD(Chunks& out, const model::Document& doc) {
   return out.Finish();
 }
 
-std::string mpl2Text(std::string_view text) {
+static std::string mpl2Text(std::string_view text) {
   std::string out;
   bool italicCue = wrapped(text, "<i>", "</i>").has_value();
   std::string_view body = italicCue ? *wrapped(text, "<i>", "</i>") : text;
@@ -230,7 +233,7 @@ std::string mpl2Text(std::string_view text) {
   return out;
 }
 
-Result<void> writeMPL2(Chunks& out, const model::Document& doc) {
+Result<void> writeMPL2(Chunks& out, std::string_view, const model::Document& doc) {
   std::string& s = out.text();
   for (const model::Entry& e : doc.Entries) {
     s += '[';
@@ -251,7 +254,7 @@ Result<void> writeMPL2(Chunks& out, const model::Document& doc) {
   return out.Finish();
 }
 
-Result<void> writeSBV(Chunks& out, const model::Document& doc) {
+Result<void> writeSBV(Chunks& out, std::string_view, const model::Document& doc) {
   std::string& s = out.text();
   for (const model::Entry& e : doc.Entries) {
     appendClock(s, e.Start, false);
@@ -270,7 +273,7 @@ constexpr std::string_view kSubViewerHeader =
     "[INFORMATION]\n[TITLE]\n[AUTHOR]\n[SOURCE]\n[PRG]\n[FILEPATH]\n[DELAY]0\n[CD TRACK]0\n"
     "[COMMENT]\n[END INFORMATION]\n[SUBTITLE]\n[COLF]&H000000,[STYLE]no,[SIZE]18,[FONT]Arial\n";
 
-Result<void> writeSubViewer(Chunks& out, const model::Document& doc) {
+Result<void> writeSubViewer(Chunks& out, std::string_view, const model::Document& doc) {
   std::string& s = out.text();
   if (doc.Format == "subviewer" && !doc.Header.empty() && doc.Header[0] == "[INFORMATION]") {
     for (const std::string& line : doc.Header) s += line + "\n";
@@ -291,7 +294,7 @@ Result<void> writeSubViewer(Chunks& out, const model::Document& doc) {
   return out.Finish();
 }
 
-Result<void> writeLRC(Chunks& out, const model::Document& doc) {
+Result<void> writeLRC(Chunks& out, std::string_view, const model::Document& doc) {
   std::string& s = out.text();
   if (doc.Format == "lrc") {
     for (const std::string& line : doc.Header) s += line + "\n";
@@ -312,10 +315,15 @@ Result<void> writeLRC(Chunks& out, const model::Document& doc) {
   return out.Finish();
 }
 
-// SAMI text: "&" escaped, tags kept, lines joined by <br>.
-void appendSAMI(std::string& out, std::string_view text) {
-  for (char c : text) {
-    if (c == '&') {
+// SAMI text: tags kept, lines joined by <br>, and "&" escaped where it would start a
+// character reference (before a letter or "#"); a lone "&" stays, as the players that do
+// not decode references show it.
+static void appendSAMI(std::string& out, std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    char next = i + 1 < text.size() ? text[i + 1] : ' ';
+    bool reference = next == '#' || ((next | 0x20) >= 'a' && (next | 0x20) <= 'z');
+    if (c == '&' && reference) {
       out += "&amp;";
     } else if (c == '\n') {
       out += "<br>";
@@ -325,7 +333,7 @@ void appendSAMI(std::string& out, std::string_view text) {
   }
 }
 
-Result<void> writeSAMI(Chunks& out, const model::Document& doc) {
+Result<void> writeSAMI(Chunks& out, std::string_view, const model::Document& doc) {
   std::string klass = doc.Format == "sami" && !doc.Header.empty() ? doc.Header[0] : "ENCC";
   std::string& s = out.text();
   s += "<SAMI>\n<HEAD>\n<TITLE></TITLE>\n<STYLE TYPE=\"text/css\">\n<!--\n"
@@ -352,21 +360,6 @@ Result<void> writeSAMI(Chunks& out, const model::Document& doc) {
   }
   s += "</BODY>\n</SAMI>\n";
   return out.Finish();
-}
-
-}  // namespace
-
-bool isEveryday(std::string_view f) {
-  return f == "sbv" || f == "microdvd" || f == "mpl2" || f == "subviewer" || f == "lrc" || f == "sami";
-}
-
-Result<void> writeEveryday(Chunks& out, std::string_view target, const model::Document& doc) {
-  if (target == "sbv") return writeSBV(out, doc);
-  if (target == "microdvd") return writeMicroDVD(out, doc);
-  if (target == "mpl2") return writeMPL2(out, doc);
-  if (target == "subviewer") return writeSubViewer(out, doc);
-  if (target == "lrc") return writeLRC(out, doc);
-  return writeSAMI(out, doc);
 }
 
 }  // namespace lumora::convert

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "convert/convert.h"
-#include "convert/timecode.h"
 #include "convert/writer.h"
 #include "text/format.h"
 #include "text/unicode.h"
@@ -103,7 +102,7 @@ Result<Frame> writeHeader(std::string& out, std::string_view target, const model
 // tag to convert, only needs its line feeds turned into hard breaks.
 void appendText(std::string& out, std::string_view cue, std::string_view from,
                 std::string_view to) {
-  if (!isScript(from) && cue.find('<') != std::string_view::npos) {
+  if (!format::IsScript(from) && cue.find('<') != std::string_view::npos) {
     out += CueText(cue, from, to);
     return;
   }
@@ -114,12 +113,14 @@ void appendText(std::string& out, std::string_view cue, std::string_view from,
   out.append(cue);
 }
 
+// A script's time codes are in centiseconds whatever its name (format::TimeStyle).
 void writeSlot(std::string& out, Slot slot, std::string_view target, const model::Document& doc,
                const model::Entry& e) {
+  constexpr format::TimeStyle time = format::TimeStyle::Centiseconds;
   switch (slot) {
     case Slot::Raw: break;
-    case Slot::Start: appendTime(out, e.Start, target); break;
-    case Slot::End: appendTime(out, e.End, target); break;
+    case Slot::Start: model::AppendTime(out, e.Start, time); break;
+    case Slot::End: model::AppendTime(out, e.End, time); break;
     case Slot::Text: appendText(out, e.Text, doc.Format, target); break;
   }
 }
@@ -165,8 +166,6 @@ std::vector<Part> planLine(const model::Fields& values, const std::vector<Slot>&
 }
 
 }  // namespace
-
-bool isScript(std::string_view format) { return format == "ass" || format == "ssa"; }
 
 Result<void> writeScript(Chunks& chunks, std::string_view target, const model::Document& doc) {
   std::string& out = chunks.text();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "convert/convert.h"
+#include "format/format.h"
 #include "markup/markup.h"
 #include "text/unicode.h"
 
@@ -25,9 +26,10 @@ constexpr std::array<Switch, 3> kSwitches{{
     {"{\\u1}", "{\\u0}", "<u>", "</u>"},
 }};
 
-bool isScript(std::string_view format) { return format == "ass" || format == "ssa"; }
-// Every other format marks text up as SRT does (<i>, <b>, <font>).
-bool isBlocks(std::string_view format) { return !isScript(format); }
+using format::IsScript;
+
+// Every format outside the script family marks text up as SubRip does (<i>, <b>, <font>).
+bool isTagged(std::string_view f) { return format::Find(f) != nullptr && !IsScript(f); }
 
 // Removes every override block: a "{" up to the next "}". An unclosed "{" stays.
 std::string dropBlocks(std::string_view s) {
@@ -75,14 +77,14 @@ std::string hardBreaks(std::string s) {
 
 std::string CueText(std::string_view cue, std::string_view from, std::string_view to) {
   std::string s;
-  if (isScript(from) && isBlocks(to)) {
+  if (IsScript(from) && isTagged(to)) {
     s = scriptToTags(cue);
-  } else if (isBlocks(from) && isScript(to)) {
+  } else if (isTagged(from) && IsScript(to)) {
     s = tagsToScript(cue);
   } else {
     s = std::string(cue);
   }
-  if (isScript(to)) s = hardBreaks(std::move(s));
+  if (IsScript(to)) s = hardBreaks(std::move(s));
   return s;
 }
 

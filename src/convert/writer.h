@@ -4,15 +4,15 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "format/format.h"
 #include "model/model.h"
 #include "text/error.h"
 
 namespace lumora::convert {
-
-bool isScript(std::string_view format);  // "ass" | "ssa"
 
 // The text being written, handed on in pieces so that a large file never sits whole in
 // memory. Writers append to text() and call Cut after each cue; Cut hands the buffer to
@@ -47,8 +47,23 @@ Result<void> writeBlocks(Chunks& out, std::string_view target, const model::Docu
 // line per cue, then the rest of the document's script.
 Result<void> writeScript(Chunks& out, std::string_view target, const model::Document& doc);
 
-// The everyday formats written (sbv, microdvd, mpl2, subviewer, lrc, sami) and their writer.
-bool isEveryday(std::string_view format);
-Result<void> writeEveryday(Chunks& out, std::string_view target, const model::Document& doc);
+// The writers, by the name format rows give them (format::Format::Writer), so a new writer
+// is one function and one line in the table in encode.cpp.
+using WriteFn = Result<void> (*)(Chunks& out, std::string_view target, const model::Document& doc);
+struct FormatWriter {
+  std::string_view Name;
+  WriteFn Write;
+};
+std::span<const FormatWriter> Writers();
+// The writer of format f, or nullptr when f names none that is registered.
+WriteFn WriterOf(const format::Format& f);
+
+// The everyday formats' writers (everyday.cpp).
+Result<void> writeSBV(Chunks& out, std::string_view target, const model::Document& doc);
+Result<void> writeMicroDVD(Chunks& out, std::string_view target, const model::Document& doc);
+Result<void> writeMPL2(Chunks& out, std::string_view target, const model::Document& doc);
+Result<void> writeSubViewer(Chunks& out, std::string_view target, const model::Document& doc);
+Result<void> writeLRC(Chunks& out, std::string_view target, const model::Document& doc);
+Result<void> writeSAMI(Chunks& out, std::string_view target, const model::Document& doc);
 
 }  // namespace lumora::convert

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string_view>
 
+#include "format/format.h"
 #include "text/unicode.h"
 
 namespace lumora::model {
@@ -19,7 +20,7 @@ size_t nextCounted(const CueKey& k, const Fields& fields, size_t i) {
 }  // namespace
 
 CueKey::CueKey(const Document& d) {
-  if (d.Format != "ass" && d.Format != "ssa") return;
+  if (!format::IsScript(d.Format)) return;
   skipped_.resize(d.EventFormat.size());
   for (size_t i = 0; i < d.EventFormat.size(); ++i) {
     std::string name = text::ToLower(text::TrimSpace(d.EventFormat[i]));

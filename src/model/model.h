@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "format/format.h"
 #include "model/fields.h"
 #include "model/label.h"
 #include "text/error.h"
@@ -62,7 +63,7 @@ struct Block {
 struct Document {
   std::string SourceHash;  // lower-case hex SHA-256 of the bytes read; never serialised
   std::string Path;
-  std::string Format;          // "srt" | "vtt" | "ass" | "ssa"
+  std::string Format;          // a format name of format::All(): "srt", ...
   std::string Encoding;        // "UTF-8", "UTF-16LE", "UTF-16BE", "Windows-1252 (assumed)", ...
   std::string OutputEncoding;  // chosen by a repair; empty when none
   std::string LineEnding;      // "CRLF" | "LF"
@@ -103,9 +104,12 @@ Result<Document> DocumentFromJSON(const Json& j);
 // of 2 digits = centiseconds or 3 = milliseconds). Fails with "invalid timestamp %q".
 Result<int64_t> Time(std::string_view text);
 
-// Writes ms as a time code for format: "ass"/"ssa" "H:MM:SS.cc" (truncated centiseconds),
-// "vtt" "HH:MM:SS.mmm", anything else "HH:MM:SS,mmm". Negative values are written as 0.
+// Writes ms as a time code in the style of format's row (format::TimeOf): "H:MM:SS.cc"
+// (truncated centiseconds) for ass/ssa, "HH:MM:SS.mmm" for vtt, anything else "HH:MM:SS,mmm". Negative values are written as 0.
 std::string FormatTime(int64_t ms, std::string_view format);
+// Appends the same time code for a time-code style, without a formatted print: the writer's
+// hot path (two per cue).
+void AppendTime(std::string& out, int64_t ms, format::TimeStyle style);
 
 // The key under which two cues count as the same cue: "%d/%d/%q/[%q %q ...]" of start, end,
 // text and the fields (for ass/ssa without the Start, End and Text positions). CueKey

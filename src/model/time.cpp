@@ -1,7 +1,8 @@
 // Time codes, the duplicate key and the suffix rule.
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
+#include "format/format.h"
 #include "model/cue_key.h"
 #include "model/model.h"
 #include "text/format.h"
@@ -12,6 +13,12 @@ namespace lumora::model {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+char* two(char* p, int64_t v) {
+  p[0] = static_cast<char>('0' + v / 10);
+  p[1] = static_cast<char>('0' + v % 10);
+  return p + 2;
+}
 
 int64_t digits(std::string_view s) {
   int64_t v = 0;
@@ -57,16 +64,35 @@ Result<int64_t> Time(std::string_view text) {
 }
 
 std::string FormatTime(int64_t ms, std::string_view format) {
+  std::string out;
+  AppendTime(out, ms, format::TimeOf(format));
+  return out;
+}
+
+// The time code is built in a local buffer and appended once: one capacity check instead of a
+// dozen.
+void AppendTime(std::string& out, int64_t ms, format::TimeStyle style) {
   if (ms < 0) ms = 0;
-  long long h = ms / 3600000, m = (ms / 60000) % 60, s = (ms / 1000) % 60, f = ms % 1000;
-  char buf[48];
-  if (format == "ass" || format == "ssa") {
-    std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld.%02lld", h, m, s, f / 10);
+  const int64_t hours = ms / 3'600'000, minutes = ms / 60'000 % 60, seconds = ms / 1000 % 60;
+  const int64_t millis = ms % 1000;
+  const bool script = style == format::TimeStyle::Centiseconds;
+  char buf[40];
+  char* p = buf;
+  if (!script && hours < 10) *p++ = '0';
+  p = std::to_chars(p, buf + 24, hours).ptr;
+  *p++ = ':';
+  p = two(p, minutes);
+  *p++ = ':';
+  p = two(p, seconds);
+  if (script) {
+    *p++ = '.';
+    p = two(p, millis / 10);
   } else {
-    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld%c%03lld", h, m, s,
-                  format == "vtt" ? '.' : ',', f);
+    *p++ = style == format::TimeStyle::Dot ? '.' : ',';
+    *p++ = static_cast<char>('0' + millis / 100);
+    p = two(p, millis % 100);
   }
-  return buf;
+  out.append(buf, p);
 }
 
 std::string DuplicateKey(const Entry& e, const Document& d) {

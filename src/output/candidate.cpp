@@ -1,6 +1,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/format.h"
 #include "model/model.h"
 #include "output/files.h"
 #include "output/output.h"
@@ -8,10 +9,6 @@
 
 namespace lumora::output {
 namespace {
-
-bool knownFormat(std::string_view f) {
-  return f == "srt" || f == "vtt" || f == "ass" || f == "ssa";
-}
 
 // The source's file name without its extension (from the last "." of the name that is not
 // followed by a "\").
@@ -36,12 +33,13 @@ Result<std::string> Candidate(std::string_view source, std::string_view folder,
         "suffix must be nonempty, contain no Windows filename special characters, and not end "
         "in a dot or space");
   }
-  if (!knownFormat(format)) return Fail("unsupported output format");
+  const format::Format* row = format::FindWritten(format);
+  if (row == nullptr) return Fail("unsupported output format");
   std::string name(stem(source));
   name += suffix;
   if (n >= 2) name += " (" + text::Itoa(n) + ")";
   name += '.';
-  name += format;
+  name += row->Extensions.front();
   if (folder.empty()) return CleanPath(name);
   return CleanPath(std::string(folder) + "/" + name);
 }

@@ -54,6 +54,19 @@ Result<std::string> ReadFile(const std::string& path, struct stat* info = nullpt
 // ReadFile of a file of the configuration folder, which may not be there yet: nullopt when
 // nothing at all is at path (so a missing file is "none yet", and any other failure is one).
 Result<std::optional<std::string>> ReadFileIfThere(const std::string& path);
+// A user's configuration file read by parse (bytes -> Result<T>): T{} when nothing is at path
+// yet; a read or parse failure as "<what> <path>: <message>".
+template <class T, class Parse>
+Result<T> LoadUserFile(const std::string& path, std::string_view what, Parse parse) {
+  Result<T> got = T{};
+  if (auto bytes = ReadFileIfThere(path); !bytes) {
+    got = std::unexpected(bytes.error());
+  } else if (*bytes) {
+    got = parse(**bytes);
+  }
+  if (!got) return Fail(std::string(what) + " " + path + ": " + got.error().message);
+  return got;
+}
 
 // Replaces the small file at path (or creates it) with bytes: creates its folder and missing
 // parents with folderMode, writes a new "<tempStem>-XXXXXX" file beside it, flushes it and

@@ -32,7 +32,8 @@
 namespace lumora::output {
 
 // The n-th (from 1) candidate output path for source in folder: the source's file name
-// without its extension, the suffix, " (n)" from n = 2 on, "." and the format.
+// without its extension, the suffix, " (n)" from n = 2 on, "." and the format's first
+// extension (format::Format::Extensions).
 //   Candidate("/subs/Movie.en.srt", "/out", "_fixed", "ass", 3) -> "/out/Movie.en_fixed (3).ass"
 Result<std::string> Candidate(std::string_view source, std::string_view folder,
                               std::string_view suffix, std::string_view format, int64_t n);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>  // renameat2
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/format.h"
 #include "output/files.h"
 #include "output/output.h"
 #include "output/place.h"
@@ -43,10 +45,6 @@ constexpr std::string_view kOtherNames =
 
 void reach(testing::Step step) {
   if (testing::hook()) testing::hook()(step);
-}
-
-bool knownFormat(std::string_view f) {
-  return f == "srt" || f == "vtt" || f == "ass" || f == "ssa";
 }
 
 // The extension with its dot: from the last "." after the last "/" or "\", else "".
@@ -257,9 +255,12 @@ Result<void> swapIn(Unplaced& file, const std::string& temp, const std::string& 
 Result<std::string> replaceSource(const std::string& source, std::string_view format,
                                   const Producer& bytes, bool confirm, std::string* warning) {
   if (!confirm) return Fail("replacing the original requires explicit confirmation");
-  if (!knownFormat(format)) return Fail("unsupported output format");
+  const format::Format* row = format::FindWritten(format);
+  if (row == nullptr) return Fail("unsupported output format");
   std::string_view ext = extension(source);  // with its dot, or empty
-  if (ext.empty() || !text::EqualFoldASCII(ext.substr(1), format)) {
+  if (ext.empty() || !std::ranges::any_of(row->Extensions, [&](std::string_view e) {
+        return text::EqualFoldASCII(ext.substr(1), e);
+      })) {
     return Fail("replace original requires the same file format");
   }
   auto target = resolve(source);

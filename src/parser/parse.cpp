@@ -3,15 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <future>
 #include <memory>
 
+#include "format/format.h"
 #include "parser/codepage.h"
 #include "parser/detect.h"
 #include "parser/everyday.h"
-#include "parser/sniff.h"
 #include "parser/parser.h"
 #include "parser/readers.h"
 #include "parser/read.h"
@@ -73,44 +72,21 @@ std::future<std::string> hashAside(std::string_view bytes) {
   return text::RunAside([bytes] { return text::SHA256Hex(bytes); }, bytes.size() >= kHashAside);
 }
 
-// The reader of each format, run on the decoded text with its line ends made "\n".
-Result<void> runReader(model::Document& doc, std::string_view text, const Hints& hints) {
-  const std::string& f = doc.Format;
-  if (f == "ass" || f == "ssa") {
-    parseASS(doc, text);
-  } else if (f == "srt" || f == "vtt") {
-    parseBlocks(doc, text);
-  } else if (f == "sbv") {
-    parseSBV(doc, text);
-  } else if (f == "subviewer") {
-    parseSubViewer(doc, text);
-  } else if (f == "mpl2") {
-    parseMPL2(doc, text);
-  } else if (f == "tmplayer") {
-    parseTMPlayer(doc, text);
-  } else if (f == "lrc") {
-    parseLRC(doc, text);
-  } else if (f == "sami") {
-    parseSAMI(doc, text, languageTag(doc.Path));
-  } else if (f == "microdvd") {
-    return parseMicroDVD(doc, text, hints.frameRate);
-  } else if (f == "transcript") {
-    return parseTranscript(doc, text, hints.cues);
-  }
-  return {};
-}
-
 // Parse with the digest taken of hashed, the bytes as the caller received them (none when
 // digest is false).
 Parsed parse(const std::string& path, std::string_view bytes, std::string_view hashed,
              bool digest = true, const Hints& hints = {}) {
-  std::string ext = Extension(path);
-  Result<std::string> named = formatByName(ext, bytes);
-  if (!named) return Parsed{{}, named.error()};
+  std::string extension = Extension(path);
+  const format::Format* format = format::Detect(extension, bytes.substr(0, format::kSniffBytes));
+  if (format != nullptr && format->Family == format::FormatFamily::Image) {
+    return Parsed{{}, Error{"image subtitles (" + std::string(format->Label) + ") cannot be read as text"}};
+  }
+  ReadFn read = format != nullptr ? ReaderOf(*format) : nullptr;
+  if (read == nullptr) return Parsed{{}, Error{"unsupported format: " + extension}};
   Parsed out;
   model::Document& doc = out.doc;
   doc.Path = path;
-  doc.Format = *named;
+  doc.Format = format->Name;
   doc.Encoding = "UTF-8";
   doc.LineEnding = "LF";
   std::future<std::string> hash = digest ? hashAside(hashed) : std::future<std::string>();
@@ -118,15 +94,10 @@ Parsed parse(const std::string& path, std::string_view bytes, std::string_view h
   std::string decoded, normalised;
   std::string_view text = decodeBytes(doc, bytes, decoded);
   text = normaliseLineEndings(doc, text, normalised);
-  if (doc.Format.empty()) {
-    Result<std::string> sniffed = formatByContent(ext, text);
-    if (!sniffed) return Parsed{{}, sniffed.error()};
-    doc.Format = *sniffed;
-  }
-  Result<void> read = runReader(doc, text, hints);
+  Result<void> ok = read(doc, text, hints);
   if (hash.valid()) doc.SourceHash = hash.get();
-  if (!read) {
-    out.error = read.error();
+  if (!ok) {
+    out.error = ok.error();
   } else if (doc.Entries.empty()) {
     out.error = Error{"no readable subtitle entries; " +
                       text::Itoa(static_cast<int64_t>(countMalformed(doc))) + " malformed blocks"};

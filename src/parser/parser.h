@@ -1,5 +1,6 @@
 // Reading: bytes of a subtitle file -> Document. The format comes from the file name's
-// extension only; the encoding is detected (UTF-8 with or without mark, UTF-16 with mark,
+// extension (format::Detect: the first bytes decide only between formats that share an
+// extension); the encoding is detected (UTF-8 with or without mark, UTF-16 with mark,
 // otherwise Windows-1252); line endings are noted and normalised to "\n" (CR LF, a lone CR,
 // and CR CR LF - a CR LF converted twice - each count as one line end); every problem met
 // while reading becomes an issue in ParseIssues, file-level warnings first. Reading fails
@@ -52,7 +53,7 @@ Parsed Parse(const std::string& path, std::string_view bytes);
 // Encoding gets the list's spelling). Any other name fails with "unsupported known encoding %q".
 Parsed ParseEncoded(const std::string& path, std::string_view bytes, std::string_view encoding);
 
-// The format for a path: the lower-cased text after the last "." that follows the last "/"
+// The extension of a path, as formats are found by: the lower-cased text after the last "." that follows the last "/"
 // or "\", or "" when there is none.
 std::string Extension(std::string_view path);
 

@@ -44,19 +44,14 @@ UserProfiles::UserProfiles(std::string path) : path_(std::move(path)) {
 
 Result<void> UserProfiles::Load() {
   if (path_.empty()) return {};
-  Result<std::vector<Custom>> got = std::vector<Custom>{};
-  if (auto bytes = output::ReadFileIfThere(path_); !bytes) {
-    got = std::unexpected(bytes.error());
-  } else if (*bytes) {
-    got = ParseFile(**bytes);
-  }
+  auto got = output::LoadUserFile<std::vector<Custom>>(path_, "user profiles", ParseFile);
   std::lock_guard lock(mu_);
   if (got) {
     list_ = std::move(*got);
     broken_.reset();
   } else {
     list_.clear();
-    broken_ = Error{"user profiles " + path_ + ": " + got.error().message};
+    broken_ = got.error();
   }
   Use(list_);
   if (broken_) return std::unexpected(*broken_);

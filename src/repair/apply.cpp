@@ -5,9 +5,11 @@
 #include <string_view>
 #include <utility>
 
+#include "format/format.h"
 #include "model/follow.h"
 #include "profile/profile.h"
 #include "repair/fix.h"
+#include "repair/kinds.h"
 #include "repair/replace.h"
 #include "repair/tools.h"
 #include "sync/sync.h"
@@ -73,34 +75,39 @@ Lines textStep(model::Document& doc, const Operation& op) {
 }
 
 Lines convertStep(model::Document&, const Operation& op) {
-  constexpr std::array<std::string_view, 4> kFormats = {"srt", "vtt", "ass", "ssa"};
-  for (std::string_view f : kFormats) {
-    if (op.Format == f) return std::vector<std::string>{"Export format: " + op.Format};
-  }
-  return Fail("unsupported target format");
+  if (format::FindWritten(op.Format) == nullptr) return Fail("unsupported target format");
+  return std::vector<std::string>{"Export format: " + op.Format};
 }
 
-struct Kind {
-  std::string_view name;
-  Lines (*step)(model::Document&, const Operation&);
-  bool allOrNothing;  // the step itself leaves the document as it was when it fails
-};
+template <size_t N>
+using Keys = std::array<std::string_view, N>;
+constexpr Keys<2> kRepairKeys = {"repair", "profile"};
+constexpr Keys<1> kOffsetKeys = {"offset"};
+constexpr Keys<4> kResyncKeys = {"a", "b", "c", "d"};
+constexpr Keys<2> kFPSKeys = {"from", "to"};
+constexpr Keys<5> kReplaceKeys = {"find", "replace", "regex", "caseSensitive", "wholeWord"};
+constexpr Keys<3> kTextKeys = {"tool", "maxChars", "maxLines"};
+constexpr Keys<1> kConvertKeys = {"format"};
+constexpr Keys<3> kSyncKeys = {"media", "mode", "force"};
 
-constexpr std::array<Kind, 7> kKinds = {{
-    {"repair", repairStep, true},
-    {"offset", offsetStep, false},
-    {"resync", resyncStep, false},
-    {"fps", fpsStep, false},
-    {"replace", replaceStep, true},
-    {"text", textStep, true},
-    {"convert", convertStep, true},
+using enum Service;
+
+// name, parameters, step, all-or-nothing, needs, changes, sets the target, counts matches
+constexpr std::array<Kind, 8> kKinds = {{
+    {"repair", kRepairKeys, repairStep, true, None, true, false, false},
+    {"offset", kOffsetKeys, offsetStep, false, None, true, false, false},
+    {"resync", kResyncKeys, resyncStep, false, None, true, false, false},
+    {"fps", kFPSKeys, fpsStep, false, None, true, false, false},
+    {"replace", kReplaceKeys, replaceStep, true, None, true, false, true},
+    {"text", kTextKeys, textStep, true, None, true, false, false},
+    {"convert", kConvertKeys, convertStep, true, None, false, true, false},
+    {"sync", kSyncKeys, nullptr, false, Media, true, false, false},
 }};
 
+// The kind Apply can run for op: one with a step of its own.
 const Kind* find(const Operation& op) {
-  for (const Kind& k : kKinds) {
-    if (k.name == op.Kind) return &k;
-  }
-  return nullptr;
+  const Kind* k = FindKind(op.Kind);
+  return k != nullptr && k->Run != nullptr ? k : nullptr;
 }
 
 }  // namespace
@@ -112,7 +119,7 @@ Lines run(const Kind& kind, model::Document& doc, const Operation& op) {
   std::vector<int64_t> before;
   const bool follow = std::ranges::any_of(doc.ParseIssues, [](const model::Issue& i) { return i.Entry > 0; });
   if (follow) before = model::EntryLines(doc);
-  auto lines = kind.step(doc, op);
+  auto lines = kind.Run(doc, op);
   if (lines && follow) model::FollowEntries(before, doc);
   return lines;
 }
@@ -125,12 +132,44 @@ Lines ApplyToScratch(model::Document& doc, const Operation& op) {
   return run(*kind, doc, op);
 }
 
-bool ChangesDocument(const Operation& op) { return op.Kind != "convert"; }
+bool ChangesDocument(const Operation& op) {
+  const Kind* k = FindKind(op.Kind);
+  return k == nullptr || k->Changes;
+}
+
+std::span<const Kind> Kinds() { return kKinds; }
+
+const Kind* FindKind(std::string_view name) {
+  for (const Kind& k : kKinds) {
+    if (k.Name == name) return &k;
+  }
+  return nullptr;
+}
+
+bool Takes(const Operation& op, std::string_view key) {
+  const Kind* k = FindKind(op.Kind);
+  return k != nullptr && std::ranges::find(k->Params, key) != k->Params.end();
+}
+
+bool NeedsService(const Operation& op) {
+  const Kind* k = FindKind(op.Kind);
+  return k != nullptr && k->Needs != Service::None;
+}
+
+bool SetsTarget(const Operation& op) {
+  const Kind* k = FindKind(op.Kind);
+  return k != nullptr && k->SetsTarget;
+}
+
+bool CountsMatches(const Operation& op) {
+  const Kind* k = FindKind(op.Kind);
+  return k != nullptr && k->CountsMatches;
+}
 
 Lines Apply(model::Document& doc, const Operation& op) {
   const Kind* kind = find(op);
   if (!kind) return Fail("unknown operation " + text::Quote(op.Kind));
-  if (kind->allOrNothing) return run(*kind, doc, op);
+  if (kind->AllOrNothing) return run(*kind, doc, op);
   // The other steps work on a copy, which replaces the document only when they succeeded.
   model::Document work = doc;
   auto lines = run(*kind, work, op);

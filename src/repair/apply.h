@@ -9,6 +9,8 @@
 //   replace  Replace(doc, true, op)           "Replaced %d matches"
 //   text     Text(doc, op)                    "Text tool: <Tool>"
 //   convert  checks Format; changes nothing   "Export format: <Format>"
+//   sync     carried out by the service (its row in kinds.h has no step): refused here as
+//            "unknown operation \"sync\""
 // All-or-nothing: on failure the document is exactly as before and the error is the failing
 // step's own message, or "unknown operation %q" / "unsupported target format".
 // Thread-safe on distinct documents.

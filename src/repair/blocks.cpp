@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "format/format.h"
 #include "text/format.h"
 
 namespace lumora::repair {
@@ -34,7 +35,7 @@ void forget(model::Document& doc, size_t i, int64_t n) {
 // and for ASS/SSA those of the cue before it (or the first), as an inserted row takes them.
 Result<model::Fields> newFields(const model::Document& doc, size_t at) {
   if (doc.Format == "vtt") return model::Fields{"", ""};
-  if (doc.Format != "ass" && doc.Format != "ssa") return model::Fields{};
+  if (!format::IsScript(doc.Format)) return model::Fields{};
   if (doc.Entries.empty()) return Fail("no cue to take the event fields from");
   return doc.Entries[at > 0 ? at - 1 : 0].Fields;
 }

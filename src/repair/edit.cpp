@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "format/format.h"
 #include "markup/editing.h"
 #include "markup/markup.h"
 #include "text/unicode.h"
@@ -13,7 +14,7 @@ namespace {
 
 using Entries = std::vector<model::Entry>;
 
-bool isASS(const model::Document& doc) { return doc.Format == "ass" || doc.Format == "ssa"; }
+bool isASS(const model::Document& doc) { return format::IsScript(doc.Format); }
 
 // The entry's metadata only: its key with times and text blanked.
 std::string metadataKey(model::Entry e, const model::Document& doc) {
@@ -55,7 +56,7 @@ Result<Entries> merge(const model::Document& doc, const Entries& sel) {
 Result<Entries> split(const model::Document& doc, const Entries& sel) {
   if (sel.size() != 1) return Fail("select one entry to split");
   const model::Entry& e = sel[0];
-  const int64_t unit = isASS(doc) ? 10 : 1;
+  const int64_t unit = format::TimeOf(doc.Format) == format::TimeStyle::Centiseconds ? 10 : 1;
   if (e.Start % unit != 0 || e.End % unit != 0) {
     return Fail("ASS/SSA split requires centisecond-aligned timing");
   }

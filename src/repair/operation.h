@@ -44,8 +44,8 @@ struct Options {
   bool operator==(const Options&) const = default;
 };
 
-// One change. Kind is one of "repair", "offset", "resync", "fps", "replace", "text",
-// "convert", "sync"; the empty kind means "no change" to the batch job and is refused by
+// One change. Kind is the name of a row of repair::Kinds() (kinds.h): "repair", "offset",
+// "resync", "fps", "replace", "text", "convert", "sync"; the empty kind means "no change" to the batch job and is refused by
 // Apply. "sync" (moving every cue to where the media speaks it) needs a media analysis and
 // is carried out by the service, not by repair::Apply.
 struct Operation {

@@ -68,6 +68,7 @@ Outcome FromCall(std::expected<std::string, app::CallError> out) {
   switch (out.error().kind) {
     case app::CallError::Kind::kUnknownMethod: code = kMethodNotFound; break;
     case app::CallError::Kind::kBadParams: code = kInvalidParams; break;
+    case app::CallError::Kind::kInternal: code = kInternalError; break;
     case app::CallError::Kind::kService: break;
   }
   return std::unexpected(Fault{code, std::move(out.error().message)});

@@ -4,6 +4,7 @@
 
 #include "model/follow.h"
 #include "repair/apply.h"
+#include "repair/kinds.h"
 #include "session/session.h"
 #include "text/format.h"
 
@@ -130,7 +131,7 @@ Result<Change> Applied(const DocPtr& from, const std::string& target, const repa
   auto lines = repair::ApplyToScratch(copy ? *copy : none, op);
   if (!lines) return std::unexpected(lines.error());
   DocPtr doc = copy ? DocPtr(std::move(copy)) : from;
-  return Change{from, std::move(doc), op.Kind == "convert" ? op.Format : target, std::move(*lines)};
+  return Change{from, std::move(doc), repair::SetsTarget(op) ? op.Format : target, std::move(*lines)};
 }
 
 Result<void> File::Edit(std::vector<model::Entry> entries) {

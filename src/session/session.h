@@ -122,7 +122,7 @@ struct File {
   DocPtr Doc;       // what the page shows and a save writes
   DocPtr Original;  // as read at import; decides Dirty
   model::Report Report;
-  std::string Target;        // "srt" | "vtt" | "ass" | "ssa"
+  std::string Target;        // a format written (format::Written): "srt", ...
   std::vector<Snapshot> Undo;  // oldest first
   std::vector<Snapshot> Redo;  // the last one is the next redo
   bool Dirty = false;

@@ -5,40 +5,35 @@
 #include <cmath>
 #include <string_view>
 
+#include "format/format.h"
 #include "model/model.h"
 #include "profile/profile.h"
 #include "profile/user.h"
-#include "text/codepage.h"
 #include "text/format.h"
 
 namespace lumora::settings {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kEncodings = {"UTF-8", "UTF-16LE", "source"};
+constexpr std::array<Limit, 3> kLimits = {{
+    {"maxChars", 10, 500},
+    {"maxLines", 1, 20},
+    {"cps", 1, 1000},
+}};
 
-// One of kEncodings or a code page of text::CodePages(), spelt as the list spells it.
-bool knownEncoding(const std::string& s) {
-  for (std::string_view a : kEncodings) {
-    if (s == a) return true;
-  }
-  const text::CodePage* cp = text::FindCodePage(s);
-  return cp != nullptr && cp->name == s;
+bool encodingOK(std::string_view e) {
+  return e == "source" || std::ranges::find(format::OutputEncodings(), e) != format::OutputEncodings().end();
 }
-constexpr std::array<std::string_view, 5> kFormats = {"source", "srt", "vtt", "ass", "ssa"};
 
-template <size_t N>
-bool oneOf(const std::string& s, const std::array<std::string_view, N>& allowed) {
-  for (std::string_view a : allowed) {
-    if (s == a) return true;
-  }
-  return false;
-}
+// "source" keeps each file's own format; any other default must be a format written.
+bool formatOK(std::string_view f) { return f == "source" || format::FindWritten(f) != nullptr; }
+
+bool within(const Limit& l, double v) { return v >= l.Min && v <= l.Max; }
 
 bool limitsOK(const Settings& s) {
   // Written so that a NaN threshold fails too.
-  bool cps = s.CPS >= 1 && s.CPS <= 1000;
-  return s.MaxChars >= 10 && s.MaxChars <= 500 && s.MaxLines >= 1 && s.MaxLines <= 20 && cps;
+  return within(kLimits[0], static_cast<double>(s.MaxChars)) &&
+         within(kLimits[1], static_cast<double>(s.MaxLines)) && within(kLimits[2], s.CPS);
 }
 
 // A spelling language is named like a dictionary file: "", or up to 32 ASCII letters,
@@ -54,6 +49,8 @@ bool spellingName(std::string_view name) {
 }  // namespace
 
 Settings Defaults() { return Settings{}; }
+
+std::span<const Limit> Limits() { return kLimits; }
 
 Settings Zero() {
   return Settings{.OutputFolder = "",
@@ -75,8 +72,8 @@ Settings Zero() {
 Result<void> Validate(const Settings& s) {
   if (!limitsOK(s)) return Fail("invalid line or reading-speed limits");
   if (!model::ValidSuffix(s.Suffix)) return Fail("invalid output suffix");
-  if (!knownEncoding(s.Encoding)) return Fail("invalid encoding");
-  if (!oneOf(s.Format, kFormats)) return Fail("invalid default format");
+  if (!encodingOK(s.Encoding)) return Fail("invalid encoding");
+  if (!formatOK(s.Format)) return Fail("invalid default format");
   if (!s.Backup) return Fail("backups are mandatory when replacing originals");
   // A user profile's name is checked for its form only: one whose file is broken or gone
   // must not throw away every other setting. The service checks that it exists when the

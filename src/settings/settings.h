@@ -16,7 +16,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "text/error.h"
 #include "text/json.h"
@@ -27,9 +29,9 @@ namespace lumora::settings {
 struct Settings {
   std::string OutputFolder;           // outputFolder: folder for new output files
   std::string Suffix = "_fixed";      // suffix: must pass model::ValidSuffix
-  std::string Encoding = "UTF-8";     // encoding: "UTF-8" | "UTF-16LE" | a text::CodePages()
-                                      // name ("Windows-1252", ...) | "source" (the file's own)
-  std::string Format = "source";      // format: "source" | "srt" | "vtt" | "ass" | "ssa"
+  std::string Encoding = "UTF-8";     // encoding: one of format::OutputEncodings(), or "source"
+                                      // (each file's own: convert::SourceEncoding)
+  std::string Format = "source";      // format: "source" or a format written (format::Written)
   int64_t MaxChars = 42;              // maxChars: 10..500
   int64_t MaxLines = 2;               // maxLines: 1..20
   double CPS = 20;                    // cps: 1..1000
@@ -42,6 +44,15 @@ struct Settings {
   bool MediaClosed = false;           // mediaClosed: the media pane is closed
   bool operator==(const Settings&) const = default;
 };
+
+// The bounds Validate holds the line and reading-speed limits to, both inclusive, by their
+// JSON key: maxChars 10..500, maxLines 1..20, cps 1..1000.
+struct Limit {
+  std::string_view Key;
+  double Min;
+  double Max;
+};
+std::span<const Limit> Limits();
 
 // A fresh copy of the defaults.
 Settings Defaults();

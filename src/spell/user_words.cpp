@@ -43,19 +43,15 @@ UserWords::UserWords(std::string path) : path_(std::move(path)) {
 
 Result<void> UserWords::Load() {
   if (path_.empty()) return {};
-  Result<std::vector<std::string>> words = std::vector<std::string>{};
-  if (auto bytes = output::ReadFileIfThere(path_); !bytes) {
-    words = std::unexpected(bytes.error());
-  } else if (*bytes) {
-    words = parseList(**bytes);
-  }
+  auto words =
+      output::LoadUserFile<std::vector<std::string>>(path_, "personal word list", parseList);
   std::lock_guard lock(mu_);
   if (words) {
     personal_ = std::move(*words);
     broken_.reset();
   } else {
     personal_.clear();
-    broken_ = Error{"personal word list " + path_ + ": " + words.error().message};
+    broken_ = words.error();
   }
   publish();
   if (broken_) return std::unexpected(*broken_);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "text/unicode.h"
 
@@ -126,34 +127,80 @@ Result<void> Reader::typeError(std::string_view key, const Json& v, std::string_
               std::string(TypeName(v)));
 }
 
+namespace {
+
+std::unexpected<Mismatch> mismatch(std::string_view want, const Json& got) {
+  return std::unexpected(Mismatch{want, TypeName(got)});
+}
+
+// A list read item by item with one item's reader; the first item that does not fit is the
+// list's mismatch.
+template <class T, class Item>
+Value<std::vector<T>> listOf(const Json& v, std::string_view want, Item item) {
+  if (!v.is_array()) return mismatch(want, v);
+  std::vector<T> out;
+  out.reserve(v.size());
+  for (const Json& each : v) {
+    auto got = item(each);
+    if (!got) return std::unexpected(Mismatch{want, TypeName(each), got.error().outOfRange});
+    out.push_back(std::move(*got));
+  }
+  return out;
+}
+
+}  // namespace
+
+Value<std::string> AsString(const Json& v) {
+  if (!v.is_string()) return mismatch("a string", v);
+  return v.get<std::string>();
+}
+
+Value<bool> AsBool(const Json& v) {
+  if (!v.is_boolean()) return mismatch("true or false", v);
+  return v.get<bool>();
+}
+
+Value<int64_t> AsWhole(const Json& v) {
+  auto whole = Whole(v);
+  if (whole) return *whole;
+  return std::unexpected(Mismatch{"a whole number", TypeName(v),
+                                  whole.error() == WholeError::kOutOfRange});
+}
+
+Value<std::vector<std::string>> AsStrings(const Json& v) {
+  return listOf<std::string>(v, "a list of strings", AsString);
+}
+
+Value<std::vector<int64_t>> AsWholes(const Json& v) {
+  return listOf<int64_t>(v, "a list of whole numbers", AsWhole);
+}
+
+template <class T>
+Result<void> Reader::store(std::string_view key, Value<T> got, T& out) const {
+  if (got) {
+    out = std::move(*got);
+    return {};
+  }
+  if (got.error().outOfRange && !std::is_same_v<T, std::vector<int64_t>>) {
+    return Fail(what_ + ": " + std::string(key) + " is out of range");
+  }
+  return Fail(what_ + ": " + std::string(key) + " must be " + std::string(got.error().want) +
+              ", not " + std::string(got.error().got));
+}
+
 Result<void> Reader::Get(std::string_view key, std::string& out) const {
   const Json* v = Find(key);
-  if (!v) return {};
-  if (!v->is_string()) return typeError(key, *v, "a string");
-  out = v->get<std::string>();
-  return {};
+  return v ? store(key, AsString(*v), out) : Result<void>{};
 }
 
 Result<void> Reader::Get(std::string_view key, bool& out) const {
   const Json* v = Find(key);
-  if (!v) return {};
-  if (!v->is_boolean()) return typeError(key, *v, "true or false");
-  out = v->get<bool>();
-  return {};
+  return v ? store(key, AsBool(*v), out) : Result<void>{};
 }
 
 Result<void> Reader::Get(std::string_view key, int64_t& out) const {
   const Json* v = Find(key);
-  if (!v) return {};
-  auto whole = Whole(*v);
-  if (whole) {
-    out = *whole;
-    return {};
-  }
-  if (whole.error() == WholeError::kOutOfRange) {
-    return Fail(what_ + ": " + std::string(key) + " is out of range");
-  }
-  return typeError(key, *v, "a whole number");
+  return v ? store(key, AsWhole(*v), out) : Result<void>{};
 }
 
 Result<void> Reader::Get(std::string_view key, int& out) const {
@@ -176,29 +223,13 @@ Result<void> Reader::Get(std::string_view key, double& out) const {
 
 Result<void> Reader::Get(std::string_view key, std::vector<std::string>& out) const {
   const Json* v = Find(key);
-  if (!v) return {};
-  if (!v->is_array()) return typeError(key, *v, "a list of strings");
-  std::vector<std::string> got;
-  for (const auto& item : *v) {
-    if (!item.is_string()) return typeError(key, item, "a list of strings");
-    got.push_back(item.get<std::string>());
-  }
-  out = std::move(got);
-  return {};
+  return v ? store(key, AsStrings(*v), out) : Result<void>{};
 }
 
+// A list item out of range is told as a wrong type, as it always was for records.
 Result<void> Reader::Get(std::string_view key, std::vector<int64_t>& out) const {
   const Json* v = Find(key);
-  if (!v) return {};
-  if (!v->is_array()) return typeError(key, *v, "a list of whole numbers");
-  std::vector<int64_t> got;
-  for (const auto& item : *v) {
-    auto whole = Whole(item);
-    if (!whole) return typeError(key, item, "a list of whole numbers");
-    got.push_back(*whole);
-  }
-  out = std::move(got);
-  return {};
+  return v ? store(key, AsWholes(*v), out) : Result<void>{};
 }
 
 }  // namespace lumora::text

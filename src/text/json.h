@@ -41,6 +41,22 @@ Result<Json> ParseJSON(std::string_view text);
 enum class WholeError { kNotWhole, kOutOfRange };
 std::expected<int64_t, WholeError> Whole(const Json& v);
 
+// One value read as the records from the page are read (null is the caller's to handle):
+// the value, or a Mismatch naming what was wanted and the JSON type met (for a list, the
+// item's). outOfRange marks a whole number beyond int64_t, scalar or item.
+struct Mismatch {
+  std::string_view want;  // "a string", "true or false", "a whole number", "a list of ..."
+  std::string_view got;   // TypeName of the value or item met
+  bool outOfRange = false;
+};
+template <class T>
+using Value = std::expected<T, Mismatch>;
+Value<std::string> AsString(const Json& v);
+Value<bool> AsBool(const Json& v);
+Value<int64_t> AsWhole(const Json& v);
+Value<std::vector<std::string>> AsStrings(const Json& v);
+Value<std::vector<int64_t>> AsWholes(const Json& v);
+
 class Reader {
  public:
   // what names the record in messages ("operation", "settings"). j must be an object or null
@@ -61,6 +77,10 @@ class Reader {
  private:
   Reader(const Json* j, std::string what) : j_(j), what_(std::move(what)) {}
   Result<void> typeError(std::string_view key, const Json& v, std::string_view want) const;
+  // Stores a converted value, or fails as a Get does: out of range for a scalar, the type
+  // otherwise.
+  template <class T>
+  Result<void> store(std::string_view key, Value<T> got, T& out) const;
   const Json* j_;
   std::string what_;
 };

@@ -36,9 +36,11 @@ p.save_main(aeidon.files.new(getattr(aeidon.formats, fmt), out, "utf_8"))
 
 AEIDON_READ = r"""
 import sys, aeidon
-p = aeidon.Project(framerate=aeidon.framerates.FPS_25_000)
+p = aeidon.Project(framerate=aeidon.framerates.FPS_23_976)
 p.open_main(sys.argv[1], "utf_8")
 for s in p.subtitles:
+    if s.main_text == "23.976":  # MicroDVD's frame-rate line, which aeidon reads as a cue
+        continue
     print("%d %d %s" % (round(s.start_seconds * 1000), round(s.end_seconds * 1000), s.main_text.replace("\n", "|")))
 """
 
@@ -50,15 +52,28 @@ def has_aeidon():
         return False
 
 
-def srt_cues(text):
-    """(start, end, text) of each block of an SRT file."""
+TIMING = re.compile(r"(\d+):(\d\d):(\d\d)[,.](\d+) --> (\d+):(\d\d):(\d\d)[,.](\d+)")
+
+
+def srt_cues(text, keep_empty=False):
+    """(start, end, text) of each cue of an SRT file; cues without text are left out unless
+    keep_empty (the other programs read an LRC line with a time and no text, Lumora's end
+    of a cue, as a cue of its own)."""
     out = []
-    for block in text.replace("\r\n", "\n").strip().split("\n\n"):
-        lines = block.split("\n")
-        m = re.match(r"(\d+):(\d\d):(\d\d)[,.](\d+) --> (\d+):(\d\d):(\d\d)[,.](\d+)", lines[1])
+    lines = text.replace("\r\n", "\n").split("\n")
+    for i, line in enumerate(lines):
+        m = TIMING.fullmatch(line.strip())
+        if not m:
+            continue
         t = [int(x) for x in m.groups()]
-        out.append(((t[0] * 60 + t[1]) * 60000 + t[2] * 1000 + t[3], (t[4] * 60 + t[5]) * 60000 + t[6] * 1000 + t[7],
-                    "\n".join(lines[2:])))
+        body = []
+        for more in lines[i + 1:]:
+            if not more.strip():
+                break
+            body.append(more)
+        if body or keep_empty:
+            out.append(((t[0] * 60 + t[1]) * 60000 + t[2] * 1000 + t[3],
+                        (t[4] * 60 + t[5]) * 60000 + t[6] * 1000 + t[7], "\n".join(body)))
     return out
 
 
@@ -110,11 +125,13 @@ class Peers(cli_test.Base):
         self.assertCues(got, [(1000, 3200, "Hello\nworld"), (3200, 65100, "Tom & Jerry"), (65100, 66100, "Third line")], 10)
 
     def lumora_write(self, target):
-        r = self.cli("fix", "--to", target, "--out", self.out, "source.srt")
+        """The file lumora-cli writes from source.srt as target, in a folder of its own."""
+        out = os.path.join(self.tmp, "written-" + target)
+        r = self.cli("fix", "--to", target, "--out", out, "source.srt")
         self.assertEqual(r.returncode in (0, 1), True, r.stderr)
-        written = [f for f in os.listdir(self.out) if f.startswith("source_fixed.")]
+        written = os.listdir(out)
         self.assertEqual(len(written), 1, written)
-        return os.path.join(self.out, written[0])
+        return os.path.join(out, written[0])
 
     @unittest.skipUnless(shutil.which("ffmpeg"), "ffmpeg is not installed")
     def test_ffmpeg_reads_what_lumora_writes(self):
@@ -133,27 +150,23 @@ class Peers(cli_test.Base):
                 for (_, _, gt), (_, _, wt) in zip(got, want):
                     self.assertEqual(re.sub(r"\s+", " ", re.sub(r"<[^>]*>", "", gt)).strip(),
                                      wt.replace("\n", " "))
-                shutil.rmtree(self.out)
 
     @unittest.skipUnless(has_aeidon(), "python3-aeidon is not installed")
     def test_aeidon_reads_what_lumora_writes(self):
-        for target, tolerance in [("mpl2", 100), ("microdvd", 42), ("sami", 10), ("lrc", 10), ("subviewer", 10)]:
+        # aeidon has no SAMI
+        for target, tolerance in [("mpl2", 100), ("microdvd", 42), ("lrc", 10), ("subviewer", 10)]:
             with self.subTest(target):
                 path = self.lumora_write(target)
-                if target == "sami":  # aeidon has no SAMI
-                    shutil.rmtree(self.out)
-                    continue
                 r = subprocess.run([DEBIAN_PYTHON, "-c", AEIDON_READ, path], capture_output=True, text=True, timeout=60)
                 self.assertEqual(r.returncode, 0, r.stderr)
                 got = []
                 for line in r.stdout.splitlines():
-                    s, e, t = line.split(" ", 2)
-                    got.append((int(s), int(e), t.replace("|", "\n")))
+                    s, e, t = (line.split(" ", 2) + [""])[:3]
+                    if t:  # an LRC end line is a cue without text to aeidon
+                        got.append((int(s), int(e), t.replace("|", "\n")))
                 starts = [s for s, _, _ in self.approx(got, CUES, tolerance)]
                 self.assertEqual(starts, [s for s, _, _ in CUES])
-                if target != "lrc":  # aeidon gives LRC lines its own ends
-                    self.assertEqual([e for _, e, _ in self.approx(got, CUES, tolerance)], [e for _, e, _ in CUES])
-                shutil.rmtree(self.out)
+                self.assertEqual([e for _, e, _ in self.approx(got, CUES, tolerance)], [e for _, e, _ in CUES])
 
     @staticmethod
     def approx(got, want, tolerance):

@@ -52,7 +52,7 @@ class BatchOrderTest : public AppTest {
     fs::remove_all(dir / "in");
     fs::remove_all(dir / "out");
     app = std::make_unique<App>();
-    app->startup(Context{.shell = &shell, .root = root.get_token(), .batchThreads = threads});
+    app->Startup(Context{.shell = &shell, .root = root.get_token(), .batchThreads = threads});
     settings::Settings s;
     s.OutputFolder = (dir / "out").string();
     EXPECT_TRUE(app->SaveSettings(s).has_value());
@@ -126,7 +126,7 @@ class ImportOrderTest : public AppTest {
     app.reset();
     fs::remove_all(dir / "lib");
     app = std::make_unique<App>();
-    app->startup(Context{.shell = &shell, .root = root.get_token(), .batchThreads = threads});
+    app->Startup(Context{.shell = &shell, .root = root.get_token(), .batchThreads = threads});
     for (int i = 0; i < c.files; ++i) {
       std::string name = "lib/" + std::to_string(i / 10) + "/f" + std::to_string(i) + ".srt";
       if (std::find(c.broken.begin(), c.broken.end(), i) != c.broken.end()) {

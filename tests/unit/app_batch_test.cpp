@@ -234,7 +234,7 @@ TEST_F(BatchTest, ChangedFileHasTheIssuesOfItsNewText) {
 // issues. Either way the issues are those of the document the file holds.
 TEST_F(BatchTest, DeferredScansEndWithTheIssuesOfTheDocumentHeld) {
   app = std::make_unique<App>();
-  app->startup(Context{&shell, root.get_token(), /*deferImportScans=*/true});
+  app->Startup(Context{&shell, root.get_token(), /*deferImportScans=*/true});
   const repair::Operation longer = Lengthen();
   struct Case {
     std::string name;
@@ -285,7 +285,7 @@ TEST_F(BatchTest, WithoutDigestsNewFilesAreWrittenAndSourcesNeverReplaced) {
   app = std::make_unique<App>();
   Context ctx{&shell, root.get_token()};
   ctx.importDigests = false;
-  app->startup(ctx);
+  app->Startup(ctx);
   struct Case {
     std::string name;
     bool overwrite;

@@ -285,7 +285,7 @@ TEST_F(AppTest, StartupLoadsSettingsAndWarnsAboutBadFiles) {
     if (c.file) WriteAll(file, *c.file);
     FakeShell fresh;
     App started;
-    started.startup(Context{&fresh, {}});
+    started.Startup(Context{&fresh, {}});
     EXPECT_EQ(started.GetSettings().MaxChars, c.wantMaxChars);
     if (c.wantWarning.empty()) {
       EXPECT_TRUE(fresh.messageDialogs.empty());

@@ -79,7 +79,7 @@ class AppTest : public ::testing::Test {
     if (const char* old = std::getenv("XDG_CONFIG_HOME")) oldXdg = old;
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     app = std::make_unique<App>();
-    app->startup(Context{&shell, root.get_token()});
+    app->Startup(Context{&shell, root.get_token()});
   }
   void TearDown() override {
     app.reset();  // cancels and joins a job still running

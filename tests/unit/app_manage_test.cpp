@@ -42,7 +42,7 @@ TEST_F(AppTest, RemoveAndReloadAskOnlyAboutUnsavedChanges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     app = std::make_unique<App>();
-    app->startup(Context{&shell, root.get_token()});
+    app->Startup(Context{&shell, root.get_token()});
     shell.messageDialogs.clear();
     std::string a = File("a.srt", Srt(2)), b = File("b.srt", Srt(3)), z = File("z.srt", Srt(1));
     Import({a, b, z});
@@ -139,7 +139,7 @@ TEST_F(AppTest, ReloadRefusesWhenTheFileChangedWhileAsking) {
   Import({a});
   MeanwhileShell asking;
   App other;
-  other.startup(Context{&asking, root.get_token()});
+  other.Startup(Context{&asking, root.get_token()});
   ASSERT_TRUE(other.ImportPaths({a}).has_value());
   other.Wait();
   Touch(other, a);
@@ -273,7 +273,7 @@ TEST_F(AppTest, PendingTableEditsAreCoveredByTheCloseQuestion) {
     shell.messageDialogs.clear();
     app->SetPendingEdits(c.pending);
     if (!c.answer.empty()) shell.QueueMessage(c.answer);
-    EXPECT_EQ(app->beforeClose(), c.wantKeep);
+    EXPECT_EQ(app->BeforeClose(), c.wantKeep);
     ASSERT_EQ(shell.messageDialogs.size(), c.wantQuestions);
     if (c.wantQuestions) {
       EXPECT_EQ(shell.messageDialogs[0].title, "Close Lumora?");

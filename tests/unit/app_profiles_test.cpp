@@ -172,7 +172,7 @@ TEST_F(AppProfiles, ABrokenFileIsReportedAtStartAndLeftAsItIs) {
   WriteAll(dir / "config" / "Lumora" / "settings.json", "{\"profile\": \"bbc\"}");
   app = std::make_unique<App>();
   shell.messageDialogs.clear();
-  app->startup(Context{&shell, root.get_token()});
+  app->Startup(Context{&shell, root.get_token()});
   const std::string error = "user profiles " + profilesFile() +
                             ": profile 1: profile: name must be a string, not number";
   ASSERT_FALSE(shell.messageDialogs.empty());
@@ -198,7 +198,7 @@ TEST_F(AppProfiles, SettingsNamingAUserProfileThatIsGoneKeepTheirOtherValues) {
     WriteAll(dir / "config" / "Lumora" / "settings.json", "{\"maxChars\": 30, \"profile\": \"short-lines\"}");
     app = std::make_unique<App>();
     shell.messageDialogs.clear();
-    app->startup(Context{&shell, root.get_token()});
+    app->Startup(Context{&shell, root.get_token()});
     const std::string unknown = "unknown profile \"short-lines\" (available: netflix-adult, netflix-children, bbc)";
     ASSERT_EQ(shell.messageDialogs.size(), broken ? 2u : 1u);
     EXPECT_EQ(shell.messageDialogs.back().title, "Delivery profiles");

@@ -142,7 +142,7 @@ TEST_F(AppTest, ABrokenPersonalListIsReportedAtStartAndKept) {
   WriteAll(list, "Zorg\nbad word\n");
   App fresh;
   FakeShell watching;
-  fresh.startup(Context{&watching, root.get_token()});
+  fresh.Startup(Context{&watching, root.get_token()});
   ASSERT_EQ(watching.messageDialogs.size(), 1u);
   EXPECT_EQ(watching.messageDialogs[0].title, "Spelling");
   const std::string why = "personal word list " + list.string() +

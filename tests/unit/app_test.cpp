@@ -362,7 +362,8 @@ TEST_F(AppTest, AddDialogsImportWhatWasChosen) {
   ASSERT_EQ(shell.openDialogs[0].filters.size(), 1u);
   EXPECT_EQ(shell.openDialogs[0].filters[0].name, "Subtitle files");
   EXPECT_EQ(shell.openDialogs[0].filters[0].patterns,
-            (std::vector<std::string>{"*.srt", "*.ass", "*.ssa", "*.vtt"}));
+            (std::vector<std::string>{"*.srt", "*.ass", "*.ssa", "*.vtt", "*.sbv", "*.sub", "*.txt", "*.mpl",
+                                      "*.smi", "*.sami", "*.lrc", "*.json"}));
 
   shell.QueueOpenFiles(std::vector<std::string>{a});
   ASSERT_TRUE(app->AddFiles().has_value());
@@ -377,19 +378,19 @@ TEST_F(AppTest, AddDialogsImportWhatWasChosen) {
 }
 
 TEST_F(AppTest, BeforeCloseAsksOnlyWhenWorkWouldBeLost) {
-  EXPECT_FALSE(app->beforeClose()) << "an empty queue closes at once";
+  EXPECT_FALSE(app->BeforeClose()) << "an empty queue closes at once";
   EXPECT_TRUE(shell.messageDialogs.empty());
 
   std::string a = File("a.srt", Srt(2));
   Import({a});
-  EXPECT_FALSE(app->beforeClose()) << "clean files close at once";
+  EXPECT_FALSE(app->BeforeClose()) << "clean files close at once";
   repair::Operation convert;
   convert.Kind = "convert";
   convert.Format = "vtt";
   ASSERT_TRUE(app->Apply(a, convert).has_value());
 
   shell.QueueMessage(std::string("No"));
-  EXPECT_TRUE(app->beforeClose());
+  EXPECT_TRUE(app->BeforeClose());
   ASSERT_EQ(shell.messageDialogs.size(), 1u);
   const MessageDialog& q = shell.messageDialogs[0];
   EXPECT_EQ(q.type, "question");
@@ -399,11 +400,11 @@ TEST_F(AppTest, BeforeCloseAsksOnlyWhenWorkWouldBeLost) {
   EXPECT_EQ(q.defaultButton, "No");
   EXPECT_EQ(q.cancelButton, "No");
 
-  EXPECT_TRUE(app->beforeClose()) << "dismissed";
+  EXPECT_TRUE(app->BeforeClose()) << "dismissed";
   shell.QueueMessage(std::unexpected(Error{"cannot show"}));
-  EXPECT_TRUE(app->beforeClose());
+  EXPECT_TRUE(app->BeforeClose());
   shell.QueueMessage(std::string("Yes"));
-  EXPECT_FALSE(app->beforeClose());
+  EXPECT_FALSE(app->BeforeClose());
 }
 
 TEST_F(AppTest, ClosingDuringAJobAsksAndCancelsIt) {
@@ -412,9 +413,9 @@ TEST_F(AppTest, ClosingDuringAJobAsksAndCancelsIt) {
   ASSERT_TRUE(app->ImportPaths(paths).has_value());
   hold.Reached();
   shell.QueueMessage(std::string("No"));
-  EXPECT_TRUE(app->beforeClose()) << "a running job is pending work";
+  EXPECT_TRUE(app->BeforeClose()) << "a running job is pending work";
   shell.QueueMessage(std::string("Yes"));
-  EXPECT_FALSE(app->beforeClose());
+  EXPECT_FALSE(app->BeforeClose());
   hold.Release();
   EXPECT_EQ(shell.WaitFinal(), Final("import", 1, 2, true));
 }
@@ -430,7 +431,7 @@ TEST(AppLifetime, DestroyingTheAppCancelsAndJoinsItsJob) {
   }
   {
     App app;
-    app.startup(Context{&shell, {}});
+    app.Startup(Context{&shell, {}});
     ASSERT_TRUE(app.ImportPaths(paths).has_value());
   }
   Json last = shell.WaitFinal();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "convert/convert.h"
+#include "format/format.h"
+#include "text/codepage.h"
 
 namespace lumora::convert {
 namespace {
@@ -25,6 +27,14 @@ TEST(CodePageOutput, WritesTheCodePageAndRefusesWhatItCannotHold) {
   EXPECT_EQ(cannot.error().message, "encoding: rune not supported by encoding.");
   EXPECT_TRUE(Check("srt", "Shift_JIS", doc("x")).has_value());
   EXPECT_EQ(Check("srt", "KOI9", doc("x")).error().message, "unsupported output encoding \"KOI9\"");
+}
+
+// The output encodings every format is written in are UTF-8, UTF-16LE and the code pages.
+TEST(CodePageOutput, OutputEncodingsAreTheCodePages) {
+  std::vector<std::string_view> want = {"UTF-8", "UTF-16LE"};
+  for (const text::CodePage& cp : text::CodePages()) want.push_back(cp.name);
+  auto have = format::OutputEncodings();
+  EXPECT_EQ(std::vector<std::string_view>(have.begin(), have.end()), want);
 }
 
 TEST(CodePageOutput, SourceIsTheCodePageTheFileWasReadIn) {

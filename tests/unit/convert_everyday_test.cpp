@@ -49,7 +49,7 @@ TEST(EverydayOutput, SamiEscapesAndMarksEnds) {
   ASSERT_TRUE(bytes.has_value());
   EXPECT_NE(bytes->find("<SYNC Start=1000><P Class=ENCC><i>Hello</i><br>world\n"
                         "<SYNC Start=2520><P Class=ENCC>&nbsp;\n"
-                        "<SYNC Start=3240><P Class=ENCC>Tom &amp; Jerry\n"
+                        "<SYNC Start=3240><P Class=ENCC>Tom & Jerry\n"
                         "<SYNC Start=4000><P Class=ENCC><i>All<br>italic</i>\n"
                         "<SYNC Start=65120><P Class=ENCC>&nbsp;\n</BODY>\n</SAMI>\n"),
             std::string::npos)

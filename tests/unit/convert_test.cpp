@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "convert/convert.h"
-#include "convert/timecode.h"
 #include "model/model.h"
 
 namespace lumora::convert {
@@ -231,21 +230,6 @@ TEST(EncodeTest, ScriptToBlocksConvertsMarkup) {
                             "Dialogue: Marked=0,0:00:04.00,0:00:05.00,Default,,0,0,0,,"
                             "Two, with commas\n"))
       << ssa;
-}
-
-TEST(TimeCodeTest, SameTextAsFormatTime) {
-  const std::vector<int64_t> values = {-5,         0,           9,           10,
-                                       999,        1505,        1999,        59'999,
-                                       3'599'999,  3'723'045,   35'999'999,  36'000'000,
-                                       360'000'000, 3'599'999'999'999};
-  for (std::string_view format : {"srt", "vtt", "ass", "ssa"}) {
-    for (int64_t ms : values) {
-      SCOPED_TRACE(std::string(format) + " " + std::to_string(ms));
-      std::string got = "x";
-      appendTime(got, ms, format);
-      EXPECT_EQ(got, "x" + model::FormatTime(ms, format));
-    }
-  }
 }
 
 TEST(TextTest, ConvertsMarkupBetweenFamilies) {

@@ -113,12 +113,26 @@ TEST(Time, Writing) {
       {1505, "ass", "0:00:01.50"},
       {360000000, "srt", "100:00:00,000"},
       {0, "vtt", "00:00:00.000"},
+      {9, "srt", "00:00:00,009"},
+      {9, "ass", "0:00:00.00"},
+      {10, "ssa", "0:00:00.01"},
+      {999, "vtt", "00:00:00.999"},
+      {59'999, "srt", "00:00:59,999"},
+      {3'599'999, "ass", "0:59:59.99"},
+      {35'999'999, "srt", "09:59:59,999"},
+      {36'000'000, "vtt", "10:00:00.000"},
+      {36'000'000, "ass", "10:00:00.00"},
+      {3'599'999'999'999, "srt", "999999:59:59,999"},
+      {3'599'999'999'999, "ssa", "999999:59:59.99"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.ms));
     EXPECT_EQ(FormatTime(c.ms, c.format), c.want);
   }
   EXPECT_EQ(FormatTime(Time("0:00:01.50").value(), "ass"), "0:00:01.50");
+  std::string out = "x";  // the writer's form appends
+  AppendTime(out, 1505, format::TimeStyle::Comma);
+  EXPECT_EQ(out, "x00:00:01,505");
 }
 
 TEST(DuplicateKey, SameCueWhateverItsNumber) {

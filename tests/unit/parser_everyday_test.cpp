@@ -162,7 +162,7 @@ TEST(Everyday, FilesThatCannotBeRead) {
       {"microdvd without a frame rate", "a.sub", "{25}{50}One\n",
        "frame-based MicroDVD file without a frame rate: choose one (lumora-cli --frame-rate FPS)"},
       {"vobsub", "a.sub", std::string("\x00\x00\x01\xBA\x44\x00", 6),
-       "image subtitles (VobSub) cannot be read as text; this .sub is an MPEG program stream"},
+       "image subtitles (VobSub) cannot be read as text"},
       {"txt of no format", "notes.txt", "Just some notes\nabout a film\n", "unsupported format: txt"},
       {"json that is not json", "a.json", "{\"segments\": [", "not a speech-to-text transcript: the file is not valid JSON"},
       {"json of no transcript", "a.json", "{\"name\": \"x\"}",

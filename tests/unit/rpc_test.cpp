@@ -32,6 +32,9 @@ Outcome serve(const Request& r, std::vector<std::string>& ran) {
     return FromCall(std::unexpected(app::CallError{Kind::kBadParams, "Count takes 1 argument, got 0"}));
   }
   if (r.method == "Throw") throw std::runtime_error("boom");
+  if (r.method == "Fault") {
+    return FromCall(std::unexpected(app::CallError{Kind::kInternal, "internal error: boom"}));
+  }
   return FromCall(std::unexpected(app::CallError{Kind::kUnknownMethod, "unknown method " + r.method}));
 }
 
@@ -64,6 +67,8 @@ TEST(Answer, Table) {
        {"Count"}},
       {"a call that throws", request("6", "Throw", "[]"),
        R"({"jsonrpc":"2.0","id":6,"error":{"code":-32603,"message":"internal error: boom"}})", {"Throw"}},
+      {"a library failure the service caught", request("6", "Fault", "[]"),
+       R"({"jsonrpc":"2.0","id":6,"error":{"code":-32603,"message":"internal error: boom"}})", {"Fault"}},
       {"notification runs without a reply", R"({"jsonrpc":"2.0","method":"Echo"})", std::nullopt, {"Echo"}},
       {"params not a list", request("8", "Echo", R"({"a":1})"),
        R"({"jsonrpc":"2.0","id":8,"error":{"code":-32602,"message":"\"params\" must be an array of arguments"}})",

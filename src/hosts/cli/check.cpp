@@ -3,6 +3,7 @@
 #include <functional>
 #include <iostream>
 
+#include "format/format.h"
 #include "hosts/cli/commands.h"
 #include "hosts/cli/profiles.h"
 #include "hosts/cli/syncing.h"
@@ -28,8 +29,10 @@ constexpr OptionSpec kOptions[] = {
 };
 
 constexpr std::string_view kUsage = "lumora-cli check [OPTIONS] PATH...";
-constexpr std::string_view kAbout =
-    "Reads each subtitle file (folders are searched recursively for .srt, .vtt, .ass and .ssa\n"
+const std::string kAbout =
+    "Reads each subtitle file (folders are searched recursively for " +
+    format::Spelled(".", " and ") +
+    "\n"
     "files) and prints its format, encoding, entry count and issues. Nothing is written.\n"
     "Each issue of a cue starts with the line of the cue in the file (PATH:LINE:) and names\n"
     "the entry by its number (#N).\n"

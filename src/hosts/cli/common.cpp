@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "format/format.h"
 #include "text/codepage.h"
 #include "hosts/cli/args.h"
 #include "hosts/cli/commands.h"
@@ -35,7 +36,7 @@ bool complainEmpty(Session& s, const std::vector<std::string>& paths,
         std::any_of(found.begin(), found.end(), [&](const std::string& f) { return under(f, folder); }) ||
         std::any_of(failures.begin(), failures.end(), [&](const Failure& f) { return under(output::AbsPath(f.path), folder); });
     if (any) continue;
-    Complain(s.Errors(), folder + ": no subtitle file found (.srt, .vtt, .ass or .ssa)");
+    Complain(s.Errors(), folder + ": no subtitle file found (" + format::Spelled(".", " or ") + ")");
     ok = false;
   }
   return ok;

@@ -10,12 +10,14 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "format/format.h"
 #include "hosts/cli/commands.h"
 #include "hosts/cli/profiles.h"
 #include "hosts/cli/steps.h"
 #include "hosts/cli/syncing.h"
 #include "model/model.h"
 #include "output/files.h"
+#include "repair/kinds.h"
 #include "text/format.h"
 
 namespace lumora::cli {
@@ -25,7 +27,11 @@ using text::Escape;
 
 // The options; the help of --repair and --text lists the names of the repair module's tables.
 std::span<const OptionSpec> options() {
-  static const std::string repairHelp = RepairHelp(), textHelp = TextHelp();
+  static const std::string repairHelp = RepairHelp(), textHelp = TextHelp(),
+                           toHelp = "write the files as " + format::SpelledWritten(" or "),
+                           encodingHelp = format::SpelledEncodings(", ") +
+                                          " or source, the one each file was read in (default: the "
+                                          "one chosen by a repair, else your settings)";
   static const OptionSpec specs[] = {
     {"repair", "NAMES", repairHelp},
     {"offset", "MS", "shift every time by MS milliseconds (negative: earlier)"},
@@ -37,7 +43,7 @@ std::span<const OptionSpec> options() {
     {"case-sensitive", "", "the preceding --replace matches letter case exactly"},
     {"whole-word", "", "the preceding --replace matches whole words only"},
     {"text", "TOOL", textHelp},
-    {"to", "FORMAT", "write the files as srt, vtt, ass or ssa"},
+    {"to", "FORMAT", toHelp},
     kSyncToOption,
     kSyncModeOption,
     kForceSyncOption,
@@ -46,10 +52,7 @@ std::span<const OptionSpec> options() {
     {"replace-originals", "", "replace the source files instead (a .bak backup is always made "
                               "first); needs --yes"},
     {"yes", "", "confirm --replace-originals"},
-    {"encoding", "NAME", "UTF-8, UTF-16LE, Windows-1252 or another code page (Windows-1250, "
-                         "Windows-1251, Shift_JIS, ...: see --input-encoding), or source for "
-                         "the one each file was read in (default: the one chosen by a "
-                         "repair, else your settings)"},
+    {"encoding", "NAME", encodingHelp},
     kInputEncodingOption,
     kFrameRateOption,
     {"max-chars", "N", "line width for --text wrap and the issue scan"},
@@ -231,7 +234,7 @@ bool runBatch(Session& s, const Plan& p, const Step& step, const std::vector<std
 // from alive. A dry run's complaints name the step.
 Prepared prepare(Session& s, const Plan& p, const std::string& path, const Step& step,
                  std::vector<std::string>& alive, bool& clean) {
-  if (step.op.Kind != "sync") return Prepared::kReady;
+  if (!repair::NeedsService(step.op)) return Prepared::kReady;
   Prepared ready = PrepareSync(s, path, step.op, p.dryRun ? step.label + ": " : "");
   if (ready == Prepared::kFailed) {
     std::erase(alive, path);
@@ -266,7 +269,7 @@ bool runAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
   for (size_t k = 0; k < steps.size() && !alive.empty(); ++k) {
     bool save = k + 1 == steps.size();
     const std::vector<std::string> tried = alive;
-    bool go = steps[k].op.Kind == "sync"
+    bool go = repair::NeedsService(steps[k].op)
                   ? runSync(s, p, steps[k], save, alive, clean)
                   : runBatch(s, p, steps[k], tried, save, tried, alive, clean);
     if (!go) return false;
@@ -276,7 +279,7 @@ bool runAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
 
 void printPreview(const std::string& path, const Step& step, const app::Preview& preview) {
   std::cout << Escape(path) << ": " << Escape(step.label) << ": ";
-  if (step.op.Kind == "replace") std::cout << preview.Matches << " matches, ";
+  if (repair::CountsMatches(step.op)) std::cout << preview.Matches << " matches, ";
   std::cout << preview.Changed
             << (preview.Changed == 1 ? " entry would change\n" : " entries would change\n");
   if (preview.Sync) std::cout << "  " << DescribeSync(*preview.Sync, "  ");

@@ -7,7 +7,7 @@ Service::Service(app::Shell& shell, Imports imports) {
   app::Context ctx{&shell, root_.get_token(), imports.deferScans};
   ctx.importDigests = imports.digests;
   ctx.readHints = imports.hints;
-  app_.startup(ctx);
+  app_.Startup(ctx);
 }
 
 Service::~Service() { Stop(); }

@@ -6,6 +6,7 @@
 
 #include "hosts/cli/commands.h"
 #include "output/files.h"
+#include "repair/kinds.h"
 
 namespace lumora::cli {
 namespace {
@@ -105,9 +106,17 @@ Result<Operation> with(std::string_view kind, std::string Operation::*field, std
   return op;
 }
 
-// Options that modify the preceding --replace.
+// The parameter of the preceding step's kind that a modifier option sets.
+std::string_view modifiedKey(std::string_view option) {
+  return option == "with"             ? "replace"
+         : option == "regex"          ? "regex"
+         : option == "case-sensitive" ? "caseSensitive"
+                                      : "wholeWord";
+}
+
+// Options that modify the preceding --replace (a step whose kind reads what they set).
 Result<void> modify(std::vector<Step>& steps, const Given& g) {
-  if (steps.empty() || steps.back().op.Kind != "replace") {
+  if (steps.empty() || !repair::Takes(steps.back().op, modifiedKey(g.name))) {
     return Fail("--" + std::string(g.name) + " must follow --replace");
   }
   Step& step = steps.back();
@@ -136,7 +145,7 @@ Result<Operation> syncTo(std::string_view value) {
 // --sync-mode and --force-sync, given anywhere, for every --sync-to.
 Result<void> syncOptions(std::vector<Step>& steps, const Args& args) {
   bool any = std::any_of(steps.begin(), steps.end(),
-                         [](const Step& s) { return s.op.Kind == "sync"; });
+                         [](const Step& s) { return repair::Takes(s.op, "mode"); });
   if (!any && (args.Has("sync-mode") || args.Has("force-sync"))) {
     return Fail("--sync-mode and --force-sync need --sync-to");
   }
@@ -145,7 +154,7 @@ Result<void> syncOptions(std::vector<Step>& steps, const Args& args) {
     return Fail("--sync-mode needs offset, linear or auto, not \"" + mode + "\"");
   }
   for (Step& s : steps) {
-    if (s.op.Kind != "sync") continue;
+    if (!repair::Takes(s.op, "mode")) continue;
     s.op.Mode = mode;
     s.op.Force = args.Has("force-sync");
   }
@@ -217,7 +226,7 @@ Result<std::vector<Step>> ReadSteps(const Args& args) {
   }
   if (auto ok = syncOptions(steps, args); !ok) return std::unexpected(ok.error());
   for (const auto& s : steps) {
-    if (s.op.Kind == "replace" && !s.with) {
+    if (repair::Takes(s.op, "replace") && !s.with) {
       return Fail("--replace needs --with TEXT (use --with \"\" to delete the matches)");
     }
   }
@@ -226,7 +235,7 @@ Result<std::vector<Step>> ReadSteps(const Args& args) {
 
 void FillTextLimits(std::vector<Step>& steps, int64_t maxChars, int64_t maxLines) {
   for (auto& s : steps) {
-    if (s.op.Kind != "text") continue;
+    if (!repair::Takes(s.op, "maxLines")) continue;
     s.op.MaxChars = maxChars;
     s.op.MaxLines = maxLines;
   }

@@ -33,7 +33,7 @@ struct Step {
 
 Result<std::vector<Step>> ReadSteps(const Args& args);
 
-// Sets MaxChars and MaxLines of every "text" step.
+// Sets MaxChars and MaxLines of every step whose kind reads them ("text").
 void FillTextLimits(std::vector<Step>& steps, int64_t maxChars, int64_t maxLines);
 
 // A switch's name on the command line: its key in words joined by "-" ("line-endings").

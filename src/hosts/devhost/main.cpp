@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   auto root = std::make_unique<std::stop_source>();
   {
     app::App service;
-    service.startup(app::Context{&shell, root->get_token()});
+    service.Startup(app::Context{&shell, root->get_token()});
 
     devhost::Server server(service, shell, hub, std::move(*page), *token);
     auto bound = server.Bind(port);

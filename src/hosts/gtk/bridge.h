@@ -3,7 +3,7 @@
 // a JSON-RPC message (read by rpc::Read), runs on a worker through the dispatch table, and its
 // reply returns to the main thread, where it settles the page's promise. Calls may overlap; every request
 // that names an id gets exactly one reply, so no promise is left waiting.
-// All methods except Call's worker part run on the main thread.
+// All methods run on the main thread; only the Caller runs on the pool's workers.
 #pragma once
 
 #include <expected>

@@ -78,7 +78,7 @@ Result<void> Host::Run() {
   starter_ = std::jthread([this, opened] {
     app::Context context{&shell_, stop_.get_token()};
     if (media_) context.mediaBase = media_->Base();
-    app_.startup(context);
+    app_.Startup(context);
     started_.count_down();
     if (opened) importOpened();
     main_.Post([this] { bridge_.Open(); });
@@ -210,7 +210,7 @@ bool Host::decideClose() {
   closing_ = true;
   if (closer_.joinable()) closer_.join();  // the previous decision has already reported
   closer_ = std::jthread([this] {
-    bool prevent = app_.beforeClose();
+    bool prevent = app_.BeforeClose();
     main_.Post([this, prevent] { finishClose(prevent); });
   });
   return true;
