@@ -17,6 +17,9 @@ import { MediaPane, PANE_HEIGHT } from './mediapane';
 import { FORMATS } from './names';
 import { QueueMenu } from './menu';
 import { ReopenDialog } from './reopen';
+
+/** The service's error for a frame-based file read without a frame rate. */
+export const NO_FRAME_RATE = 'frame-based MicroDVD file without a frame rate';
 import { QueueRows } from './queuerows';
 import type { Operation } from './api';
 import { EntryTable } from './table';
@@ -121,6 +124,8 @@ export class Page implements DialogHost {
   readonly dialogs: Dialogs;
   readonly queueMenu: QueueMenu;
   readonly reopenDialog: ReopenDialog;
+  /** Files of the running import that need a frame rate (see askFrameRate). */
+  private needRate: string[] = [];
   private readonly queueRows: QueueRows;
   readonly pane: MediaPane;
   readonly spelling: PageSpelling;
@@ -449,6 +454,7 @@ export class Page implements DialogHost {
 
   private async onProgress(p: Progress): Promise<void> {
     if (p.kind === 'analysis') return this.onAnalysis(p);
+    if (p.kind === 'import' && p.error === NO_FRAME_RATE && p.current) this.needRate.push(p.current);
     if (p.finished || !this.busy) this.setBusy(!p.finished);
     if (p.finished) this.jobProgress.now(p);
     else this.jobProgress.push(p);
@@ -467,6 +473,24 @@ export class Page implements DialogHost {
       this.jobBlock = this.resultsBlock(p);
       this.renderList();
     }
+    if (p.kind === 'import' && this.needRate.length) await this.askFrameRate(this.needRate.splice(0));
+  }
+
+  /**
+   * Frame-based files that give no frame rate: asks for one, keeps it in the settings (the
+   * rate such files are read at from then on) and imports them again.
+   */
+  async askFrameRate(paths: string[]): Promise<void> {
+    const names = paths.map(baseName).join(', ');
+    const answer = window.prompt(`${names}: timed in frames without a frame rate. Frames per second to read at (23.976, 25, 29.97, ...)?`, '23.976');
+    const rate = Number((answer ?? '').replace(',', '.'));
+    if (!answer || !(rate > 0 && rate <= 1000)) return;
+    const next: Settings = { ...this.settings, frameRate: rate };
+    await this.run(async () => {
+      await api.saveSettings(next);
+      this.settings = next;
+      await this.startJob(() => api.importPaths(paths));
+    });
   }
 
   /**

@@ -301,6 +301,10 @@ class App {
                                 std::optional<output::NewFile>* unnamed = nullptr);
   Result<session::File*> changeable(const std::string& path);  // requires mu
   Result<session::DocPtr> confirmChange(const std::string& path, const std::string& title);
+  // What the reader is told: the host's hints, the settings' frame rate where the host gives
+  // none, and the line and timing limits a transcript's words are cut by (the active
+  // profile's, else the settings').
+  parser::Hints readHints(const settings::Settings& s) const;
   // Reload and Reopen: asks with title when there are unsaved changes; encoding "" detects.
   Result<bool> reread(const std::string& path, const std::string& title, const std::string& encoding);
   // One change of one file (see change.cpp): work makes it from the file's document and

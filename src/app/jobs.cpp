@@ -254,7 +254,7 @@ App::Loaded App::load(const std::string& path, const settings::Settings& limits,
     std::lock_guard lock(mu_);
     if (files_.contains(out.key)) return out;
   }
-  parser::Parsed parsed = parser::Open(out.key, stop, ctx_.importDigests, ctx_.readHints);
+  parser::Parsed parsed = parser::Open(out.key, stop, ctx_.importDigests, readHints(limits));
   if (!parsed.ok()) {
     out.stopped = stop.stop_requested() && parsed.error->message == kCanceled;
     out.error = parsed.error->message;

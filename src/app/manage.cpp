@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "app/internal.h"
 #include "parser/parser.h"
+#include "profile/profile.h"
 #include "text/codepage.h"
 #include "text/format.h"
 
@@ -57,6 +58,26 @@ Result<bool> App::Remove(const std::string& path) {
   return true;
 }
 
+parser::Hints App::readHints(const settings::Settings& s) const {
+  parser::Hints h = ctx_.readHints;
+  if (h.frameRate <= 0) h.frameRate = s.FrameRate;
+  h.cues.maxChars = s.MaxChars;
+  h.cues.maxLines = s.MaxLines;
+  h.cues.maxCPS = s.CPS;
+  if (profile::ProfilePtr p = s.Profile.empty() ? nullptr : profile::Lookup(s.Profile)) {
+    // A number whose check the profile leaves off may be 0: the settings' (or default) stays.
+    auto take = [](auto& into, double v) {
+      if (v > 0) into = static_cast<std::remove_reference_t<decltype(into)>>(v);
+    };
+    take(h.cues.maxChars, p->maxChars.value);
+    take(h.cues.maxLines, p->maxLines.value);
+    take(h.cues.maxCPS, p->maxCPS.value);
+    take(h.cues.minDurationMs, p->minDurationMs.value);
+    take(h.cues.maxDurationMs, p->maxDurationMs.value);
+  }
+  return h;
+}
+
 Result<bool> App::Reload(const std::string& path) { return reread(path, "Reload from disk?", {}); }
 
 Result<bool> App::Reopen(const std::string& path, const std::string& encoding) {
@@ -71,7 +92,7 @@ Result<bool> App::reread(const std::string& path, const std::string& title, cons
   if (!seen) return std::unexpected(seen.error());
   if (!*seen) return false;
   settings::Settings limits = GetSettings();
-  parser::Hints hints = ctx_.readHints;
+  parser::Hints hints = readHints(limits);
   if (!encoding.empty()) hints.encoding = encoding;
   parser::Parsed parsed = parser::Open(path, {}, true, hints);
   if (!parsed.ok()) return std::unexpected(*parsed.error);

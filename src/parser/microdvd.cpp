@@ -10,6 +10,7 @@
 
 #include "parser/everyday.h"
 #include "parser/issues.h"
+#include "parser/parser.h"
 #include "text/format.h"
 #include "text/unicode.h"
 
@@ -128,7 +129,7 @@ Result<void> parseMicroDVD(model::Document& doc, std::string_view text, double f
   });
   double fps = fileRate > 0 ? fileRate : frameRate;
   if (fps <= 0) {
-    return Fail("frame-based MicroDVD file without a frame rate: choose one (lumora-cli --frame-rate FPS)");
+    return Fail(std::string(kNoFrameRate));
   }
   if (fileRate == 0) doc.Header.push_back("{1}{1}" + text::FormatFloat(fps));
   doc.Entries.reserve(cues.size());

@@ -40,6 +40,10 @@ struct Hints {
   CueLimits cues;  // how a transcript's timed words are cut into cues
 };
 
+// The error of a frame-based file (MicroDVD) that gives no frame rate when none is hinted:
+// hosts recognise it to ask for one (the page) or name the flag that gives one (lumora-cli).
+inline constexpr std::string_view kNoFrameRate = "frame-based MicroDVD file without a frame rate";
+
 // Reads the whole file (see read.h for what can be read) and parses it. A read failure is
 // the file system's error ("open PATH: No such file or directory") or Source's own, with an
 // empty document. A stop request ends a wait for a named pipe's writer. Without digest the

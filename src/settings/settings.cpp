@@ -66,7 +66,8 @@ Settings Zero() {
                   .Spelling = "",
                   .CompactRows = false,
                   .MediaHeight = 0,
-                  .MediaClosed = false};
+                  .MediaClosed = false,
+                  .FrameRate = 0};
 }
 
 Result<void> Validate(const Settings& s) {
@@ -82,6 +83,7 @@ Result<void> Validate(const Settings& s) {
     if (auto known = profile::Known(s.Profile); !known) return std::unexpected(known.error());
   }
   if (!spellingName(s.Spelling)) return Fail("invalid spelling language");
+  if (!(s.FrameRate == 0 || (s.FrameRate > 0 && s.FrameRate <= 1000))) return Fail("invalid frame rate");
   return {};
 }
 
@@ -101,6 +103,7 @@ text::Json ToJSON(const Settings& s) {
   if (s.CompactRows) j["compactRows"] = true;
   if (s.MediaHeight != 0) j["mediaHeight"] = s.MediaHeight;
   if (s.MediaClosed) j["mediaClosed"] = true;
+  if (s.FrameRate != 0) j["frameRate"] = text::Number(s.FrameRate);
   return j;
 }
 
@@ -114,7 +117,8 @@ Result<Settings> FromJSON(const text::Json& j, const Settings& base) {
                    r->Get("cps", s.CPS), r->Get("backup", s.Backup),
                    r->Get("overwrite", s.Overwrite), r->Get("profile", s.Profile),
                    r->Get("spelling", s.Spelling), r->Get("compactRows", s.CompactRows),
-                   r->Get("mediaHeight", s.MediaHeight), r->Get("mediaClosed", s.MediaClosed)}) {
+                   r->Get("mediaHeight", s.MediaHeight), r->Get("mediaClosed", s.MediaClosed),
+                   r->Get("frameRate", s.FrameRate)}) {
     if (!got) return std::unexpected(got.error());
   }
   return s;

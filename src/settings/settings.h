@@ -42,6 +42,9 @@ struct Settings {
   bool CompactRows = false;           // compactRows: the page's table shows one line per cue
   int64_t MediaHeight = 0;            // mediaHeight: the media pane's height in pixels (0: its own)
   bool MediaClosed = false;           // mediaClosed: the media pane is closed
+  double FrameRate = 0;               // frameRate: frames per second a frame-based file
+                                      // (MicroDVD) is read at when it gives none; 0: none,
+                                      // so such a file is refused until one is chosen
   bool operator==(const Settings&) const = default;
 };
 

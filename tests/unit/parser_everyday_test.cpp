@@ -160,7 +160,7 @@ TEST(Everyday, FilesThatCannotBeRead) {
   };
   const Case cases[] = {
       {"microdvd without a frame rate", "a.sub", "{25}{50}One\n",
-       "frame-based MicroDVD file without a frame rate: choose one (lumora-cli --frame-rate FPS)"},
+       "frame-based MicroDVD file without a frame rate"},
       {"vobsub", "a.sub", std::string("\x00\x00\x01\xBA\x44\x00", 6),
        "image subtitles (VobSub) cannot be read as text"},
       {"txt of no format", "notes.txt", "Just some notes\nabout a film\n", "unsupported format: txt"},

@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "format/format.h"
+#include "parser/parser.h"
 #include "text/codepage.h"
 #include "hosts/cli/args.h"
 #include "hosts/cli/commands.h"
@@ -90,7 +91,9 @@ void EndNow(int status) {
 
 void ComplainAll(Session& s, const std::vector<Failure>& failures) {
   for (const auto& f : failures) {
-    Complain(s.Errors(), f.path.empty() ? f.error : f.path + ": " + f.error);
+    // A file that needs a frame rate is told the flag that gives one.
+    std::string error = f.error == parser::kNoFrameRate ? f.error + "; pass --frame-rate FPS (23.976, 25, ...)" : f.error;
+    Complain(s.Errors(), f.path.empty() ? error : f.path + ": " + error);
     s.Remember(f);
   }
 }
