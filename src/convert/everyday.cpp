@@ -127,51 +127,58 @@ std::optional<std::string_view> wrapped(std::string_view s, std::string_view ope
   return inside;
 }
 
-// One line's leading MicroDVD codes for the tags that wrap it whole, and what is left.
-std::string microdvdLine(std::string_view line, bool whole) {
+// The MicroDVD codes of the tags that wrap text whole ({y:i}; {Y:i} for a whole cue), and
+// the text inside them, still tagged.
+struct Coded {
+  std::string codes;
+  std::string_view rest;
+};
+
+Coded leadingCodes(std::string_view text, bool whole) {
   struct Switch {
     std::string_view open, close;
     char code;
   };
   static constexpr Switch kSwitches[] = {{"<i>", "</i>", 'i'}, {"<b>", "</b>", 'b'}, {"<u>", "</u>", 'u'}};
-  std::string codes;
+  Coded out;
   for (bool found = true; found;) {
     found = false;
     for (const Switch& w : kSwitches) {
-      if (auto in = wrapped(line, w.open, w.close)) {
-        codes += '{';
-        codes += whole ? 'Y' : 'y';
-        codes += ':';
-        codes += w.code;
-        codes += '}';
-        line = *in;
+      if (auto in = wrapped(text, w.open, w.close)) {
+        out.codes += '{';
+        out.codes += whole ? 'Y' : 'y';
+        out.codes += ':';
+        out.codes += w.code;
+        out.codes += '}';
+        text = *in;
         found = true;
       }
     }
-    if (line.starts_with("<font color=\"#") && line.size() > 22 && line.substr(20, 2) == "\">" &&
-        line.ends_with("</font>")) {
-      std::string_view rgb = line.substr(14, 6);
-      codes += std::string("{") + (whole ? 'C' : 'c') + ":$" + std::string(rgb.substr(4, 2)) +
-               std::string(rgb.substr(2, 2)) + std::string(rgb.substr(0, 2)) + "}";
-      line = line.substr(22, line.size() - 22 - 7);
+    if (text.starts_with("<font color=\"#") && text.size() > 22 && text.substr(20, 2) == "\">" &&
+        text.ends_with("</font>")) {
+      std::string_view rgb = text.substr(14, 6);
+      out.codes += std::string("{") + (whole ? 'C' : 'c') + ":$" + std::string(rgb.substr(4, 2)) +
+                   std::string(rgb.substr(2, 2)) + std::string(rgb.substr(0, 2)) + "}";
+      text = text.substr(22, text.size() - 22 - 7);
       found = true;
     }
   }
-  if (whole) return codes.append(line);
-  appendPlain(codes, line, "");
-  return codes;
+  out.rest = text;
+  return out;
 }
 
+// A cue's text in MicroDVD: the codes of the whole cue, then each line with its own codes
+// and no other tags, "|" between lines.
 std::string microdvdText(std::string_view text) {
-  std::string cue = microdvdLine(text, true);  // codes for the whole cue, text still tagged
-  size_t codesEnd = 0;
-  while (codesEnd < cue.size() && cue[codesEnd] == '{') codesEnd = cue.find('}', codesEnd) + 1;
-  std::string out = cue.substr(0, codesEnd);
+  Coded cue = leadingCodes(text, true);
+  std::string out = std::move(cue.codes);
   bool first = true;
-  eachLine(std::string_view(cue).substr(codesEnd), [&](std::string_view l) {
+  eachLine(cue.rest, [&](std::string_view l) {
     if (!first) out += '|';
     first = false;
-    out += microdvdLine(l, false);
+    Coded line = leadingCodes(l, false);
+    out += line.codes;
+    appendPlain(out, line.rest, "");
   });
   return out;
 }

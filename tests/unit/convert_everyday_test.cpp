@@ -44,6 +44,18 @@ TEST(EverydayOutput, BytesOfEachFormat) {
   }
 }
 
+// Braces in a cue's text are text, never codes to skip: an unclosed one ended the writer's
+// scan for codes nowhere (found by fuzzing).
+TEST(EverydayOutput, MicroDVDKeepsBracesOfTheText) {
+  model::Document d;
+  d.Format = "microdvd";
+  d.Header = {"{1}{1}25"};
+  d.Entries = {{.Index = 1, .Start = 1000, .End = 2000, .Text = "{y}{}{c:$0:i{<syn"}};
+  auto bytes = Encode("microdvd", "UTF-8", "LF", false, d);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(*bytes, "{1}{1}25\n{25}{50}{y}{}{c:$0:i{<syn\n");
+}
+
 TEST(EverydayOutput, SamiEscapesAndMarksEnds) {
   auto bytes = Encode("sami", "UTF-8", "LF", false, source());
   ASSERT_TRUE(bytes.has_value());
