@@ -326,17 +326,14 @@ Result<void> writeLRC(Chunks& out, std::string_view, const model::Document& doc)
 // character reference (before a letter or "#"); a lone "&" stays, as the players that do
 // not decode references show it.
 static void appendSAMI(std::string& out, std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    char next = i + 1 < text.size() ? text[i + 1] : ' ';
+  for (size_t pos = 0;;) {
+    size_t at = text.find_first_of("&\n", pos);
+    out.append(text.substr(pos, at == std::string_view::npos ? std::string_view::npos : at - pos));
+    if (at == std::string_view::npos) return;
+    char next = at + 1 < text.size() ? text[at + 1] : ' ';
     bool reference = next == '#' || ((next | 0x20) >= 'a' && (next | 0x20) <= 'z');
-    if (c == '&' && reference) {
-      out += "&amp;";
-    } else if (c == '\n') {
-      out += "<br>";
-    } else {
-      out += c;
-    }
+    out += text[at] == '\n' ? "<br>" : reference ? "&amp;" : "&";
+    pos = at + 1;
   }
 }
 
