@@ -39,6 +39,7 @@ _lumora_cli()
         COMPREPLY=($(compgen -W "$(_lumora_cli_help "$program" options "" "$command")" -- "$cur"))
         return
     fi
-    _filedir '@(srt|vtt|ass|ssa|SRT|VTT|ASS|SSA)'
+    # Subtitle files, and the video files whose tracks check, fix and tracks read.
+    _filedir '@(srt|vtt|ass|ssa|mkv|mk3d|webm|mp4|m4v|mov|ts|m2ts|mts|avi|SRT|VTT|ASS|SSA|MKV|MK3D|WEBM|MP4|M4V|MOV|TS|M2TS|MTS|AVI)'
 } &&
     complete -F _lumora_cli lumora-cli

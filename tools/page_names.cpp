@@ -5,15 +5,12 @@
 //
 //   lumora-page-names                 prints the module
 //   lumora-page-names --check FILE    exits 1, saying how to rewrite it, when FILE differs
-#include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "format/format.h"
+#include "generated.h"
 #include "repair/kinds.h"
 #include "repair/operation.h"
 #include "settings/settings.h"
@@ -114,20 +111,5 @@ std::string module() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string want = module();
-  if (argc == 1) {
-    std::cout << want;
-    return 0;
-  }
-  if (argc != 3 || std::string_view(argv[1]) != "--check") {
-    std::cerr << "usage: lumora-page-names [--check FILE]\n";
-    return 2;
-  }
-  std::ifstream in(argv[2], std::ios::binary);
-  std::stringstream have;
-  have << in.rdbuf();
-  if (have.str() == want) return 0;
-  std::cerr << argv[2] << " does not match the service's tables; rewrite it with\n  "
-            << argv[0] << " > " << argv[2] << "\n";
-  return 1;
+  return lumora::tools::GeneratedMain(argc, argv, module(), "tables");
 }

@@ -1,24 +1,18 @@
-// The operation dialogs, Settings, Save and the import-paths dialog. One modal frame is
-// reused by every dialog except import, which has its own small one.
+// The dialogs: one modal frame reused by every dialog but import (which has its own small
+// one), the operation dialogs with their preview and apply, and the import-paths dialog.
+// Settings and delivery profiles (settingsdialog.ts) and Save (savedialog.ts) fill the same
+// frame through DialogFrame.
 import { api, errorText } from './api';
-import type { DeliveryKey, DeliveryProfile, Operation, Preview, Progress, ProfileCheck, ProfileKey, RepairOptions, Settings, Summary, SyncMode, View } from './api';
+import type { DeliveryKey, Operation, Preview, Progress, RepairOptions, Settings, Summary, SyncMode, View } from './api';
+import { checkField, type DialogFrame, note, numberField, selectField, textField, warning } from './dialogparts';
 import { button, h, replaceChildren, show } from './dom';
 import {
   convertOp,
   countsMatches,
-  DEFAULT_FORMATS,
   FPS_PRESETS,
-  OUTPUT_ENCODINGS,
   REPAIR_SWITCHES,
   replaceOp,
   repairOp,
-  SAVE_ENCODINGS,
-  SAVE_FORMATS,
-  saveEncoding,
-  saveFormatPreset,
-  saveFormatWarning,
-  saveOp,
-  settingsRecord,
   SYNC_DEFAULTS,
   SYNC_METHODS,
   syncOp,
@@ -28,88 +22,16 @@ import {
   type SyncMethod,
 } from './ops';
 import { describeSync, mediaSyncOp, SYNC_MODES } from './mediasync';
-import { DELIVERY, describeProfile, PROFILE_CHECKS, PROFILE_FIELDS, profileLabel, profileNumber, profileRecord, withDelivery } from './profiles';
+import { DELIVERY, describeProfile, withDelivery } from './profiles';
 import { baseName, splitImportPaths } from './paths';
-import { spellingField, spellingOf, withSpelling } from './spellpage';
+import { showSave } from './savedialog';
+import { SettingsDialogs } from './settingsdialog';
 import { formatTime } from './time';
 
 export type DialogKind = 'repair' | 'sync' | 'convert' | 'find' | 'text' | 'settings' | 'save' | 'media' | 'profiles';
 
 /** The Linux path shown as an example in the import dialog. */
 export const PATH_PLACEHOLDER = '/home/you/Videos/episode01.srt';
-
-// ---- Field helpers ----------------------------------------------------------------------
-
-function textField(label: string, value: string) {
-  const input = h('input', { type: 'text', attrs: { spellcheck: 'false', dir: 'auto' } });
-  input.value = value;
-  return { input, el: h('label', { class: 'field' }, h('span', { text: label }), input) };
-}
-
-function numberField(label: string, value: string | number) {
-  const input = h('input', { type: 'number', attrs: { step: 'any' } });
-  input.value = String(value);
-  return { input, el: h('label', { class: 'field' }, h('span', { text: label }), input) };
-}
-
-function selectField(label: string, options: readonly string[], value: string) {
-  const select = h('select');
-  for (const o of options) {
-    const opt = h('option', { text: o });
-    opt.value = o;
-    select.appendChild(opt);
-  }
-  select.value = options.includes(value) ? value : options[0]!;
-  return { select, el: h('label', { class: 'field' }, h('span', { text: label }), select) };
-}
-
-function checkField(label: string, checked: boolean) {
-  const input = h('input', { type: 'checkbox' });
-  input.checked = checked;
-  return { input, el: h('label', { class: 'checkline' }, input, h('span', { text: label })) };
-}
-
-const note = (text: string, id?: string) => h('p', { class: 'note', text, ...(id ? { attrs: { id } } : {}) });
-const warning = (text: string) => h('p', { class: 'warn-line', text });
-
-/**
- * A profile's numbers, each with its unit and source, and its checks, as fields (read only
- * for a built-in); read gives their texts and states.
- */
-function profileNumbers(p: DeliveryProfile) {
-  const inputs = new Map<ProfileKey, HTMLInputElement>();
-  const rows = PROFILE_FIELDS.map((f) => {
-    const input = h('input', { type: 'number', attrs: { step: 'any', 'aria-describedby': `source-${f.key}` } });
-    input.value = profileNumber(p[f.key].value);
-    input.readOnly = p.builtIn;
-    inputs.set(f.key, input);
-    return h(
-      'label',
-      { class: 'profile-row' },
-      h('span', { text: f.label }),
-      input,
-      h('span', { class: 'unit', text: f.unit }),
-      h('span', { class: 'source', text: p[f.key].source, attrs: { id: `source-${f.key}` } }),
-    );
-  });
-  const checks = new Map<ProfileCheck, HTMLInputElement>();
-  const boxes = PROFILE_CHECKS.map((c) => {
-    const f = checkField(c.label, p.checks.includes(c.key));
-    f.input.disabled = p.builtIn;
-    checks.set(c.key, f.input);
-    return f.el;
-  });
-  return {
-    els: [
-      h('div', { class: 'profile-table', attrs: { role: 'group', 'aria-label': 'Numbers and their sources' } }, ...rows),
-      h('fieldset', { class: 'checks' }, h('legend', { text: 'Checks that apply' }), ...boxes),
-    ],
-    read: () => ({
-      values: Object.fromEntries(PROFILE_FIELDS.map((f) => [f.key, inputs.get(f.key)!.value])) as Record<ProfileKey, string>,
-      checks: Object.fromEntries(PROFILE_CHECKS.map((c) => [c.key, checks.get(c.key)!.checked])) as Record<ProfileCheck, boolean>,
-    }),
-  };
-}
 
 // ---- Dialog contents --------------------------------------------------------------------
 
@@ -120,6 +42,9 @@ interface OperationDialog {
   /** Called after any field change, besides forgetting the preview. */
   changed?(): void;
 }
+
+/** The dialogs that preview and apply an operation on the shown file (or the queue). */
+const isOperation = (kind: DialogKind) => kind !== 'settings' && kind !== 'save' && kind !== 'profiles';
 
 const TITLES: Record<DialogKind, string> = {
   repair: 'Repair subtitles',
@@ -155,13 +80,13 @@ export interface DialogHost {
   readonly pane: { readonly media: string; readonly analysed: boolean; analyse(): Promise<void> };
 }
 
-export class Dialogs {
+export class Dialogs implements DialogFrame {
   readonly frame: HTMLDialogElement;
   readonly importFrame: HTMLDialogElement;
   private readonly title = h('h2', { class: 'dlg-title', id: 'dlg-title' });
-  private readonly body = h('div', { class: 'dlg-body' });
+  readonly body = h('div', { class: 'dlg-body' });
   private readonly previewArea = h('div', { class: 'preview' });
-  private readonly error = h('p', { class: 'dlg-error', attrs: { role: 'alert' } });
+  readonly error = h('p', { class: 'dlg-error', attrs: { role: 'alert' } });
   private readonly hint = h('span', { class: 'hint' });
   readonly previewButton = button('Preview');
   readonly applyButton = button('Apply', { class: 'accent' });
@@ -175,13 +100,15 @@ export class Dialogs {
 
   /** The kind of the dialog opened last; it stays set after the dialog closes. */
   kind: DialogKind | null = null;
-  private opened = 0; // counts the dialogs shown, so a late answer knows its own
+  opened = 0; // counts the dialogs shown, so a late answer knows its own
   /** The operation of the last successful preview, forgotten on any field change. */
   previewed: Operation | null = null;
   private current: OperationDialog | null = null;
-  private apply: () => Promise<void> = async () => {};
+  apply: () => Promise<void> = async () => {};
 
-  constructor(private readonly page: DialogHost) {
+  private readonly forms = new SettingsDialogs(this);
+
+  constructor(readonly page: DialogHost) {
     const close = h('button', { type: 'button', class: 'close', text: '×', aria: { label: 'Close dialog' } });
     close.addEventListener('click', () => this.close());
     this.frame = h(
@@ -236,7 +163,7 @@ export class Dialogs {
   }
 
   /** Runs a dialog action; a failure goes to the error line and the dialog stays open. */
-  private async guard(fn: () => Promise<void>): Promise<void> {
+  async guard(fn: () => Promise<void>): Promise<void> {
     try {
       await fn();
     } catch (err) {
@@ -283,21 +210,8 @@ export class Dialogs {
   // ---- Opening --------------------------------------------------------------------------
 
   open(kind: DialogKind): void {
-    const page = this.page;
-    if (page.busy) return;
-    const operation = kind !== 'settings' && kind !== 'save' && kind !== 'profiles';
-    if (operation && !page.view) {
-      page.notice('Add and select a subtitle file first.', true);
-      return;
-    }
-    if (kind === 'media' && !page.pane.media) {
-      page.notice('Pair a media file with the selected subtitle file first.', true);
-      return;
-    }
-    if (page.pending) {
-      page.notice('Apply table edits before opening another tool.', true);
-      return;
-    }
+    if (!this.mayOpen(kind)) return;
+    const operation = isOperation(kind);
     this.kind = kind;
     this.opened++;
     this.forget();
@@ -309,7 +223,30 @@ export class Dialogs {
     this.analysis = null;
     this.hint.textContent = operation ? 'Preview before applying.' : '';
     this.current = null;
-    if (operation) {
+    this.fill(kind);
+    // Settings opens the profiles dialog in the frame it already shows.
+    if (!this.frame.open) {
+      if (typeof this.frame.showModal === 'function') this.frame.showModal();
+      else this.frame.setAttribute('open', '');
+    }
+    this.focusFirst();
+  }
+
+  /** Whether a dialog can open now; when not, the notice says why. */
+  private mayOpen(kind: DialogKind): boolean {
+    const page = this.page;
+    if (page.busy) return false;
+    let why = '';
+    if (isOperation(kind) && !page.view) why = 'Add and select a subtitle file first.';
+    else if (kind === 'media' && !page.pane.media) why = 'Pair a media file with the selected subtitle file first.';
+    else if (page.pending) why = 'Apply table edits before opening another tool.';
+    if (why) page.notice(why, true);
+    return !why;
+  }
+
+  /** Puts the dialog's fields into the frame and sets what Apply does. */
+  private fill(kind: DialogKind): void {
+    if (isOperation(kind)) {
       const d = this.operationDialog(kind);
       this.current = d;
       replaceChildren(this.body, d.body, ...this.scope());
@@ -317,23 +254,17 @@ export class Dialogs {
       this.applyButton.disabled = true;
       this.apply = () => this.applyOperation();
     } else if (kind === 'settings') {
-      this.settingsDialog();
+      this.forms.show();
       this.applyButton.textContent = 'Save settings';
       this.applyButton.disabled = false;
     } else if (kind === 'profiles') {
       this.applyButton.textContent = 'Save profile';
-      this.profilesDialog();
+      this.forms.profiles();
     } else {
-      this.saveDialog();
+      showSave(this);
       this.applyButton.textContent = 'Save outputs';
       this.applyButton.disabled = false;
     }
-    // Settings opens the profiles dialog in the frame it already shows.
-    if (!this.frame.open) {
-      if (typeof this.frame.showModal === 'function') this.frame.showModal();
-      else this.frame.setAttribute('open', '');
-    }
-    this.focusFirst();
   }
 
   private scopeAll: HTMLInputElement | null = null;
@@ -645,214 +576,6 @@ export class Dialogs {
       page.notice('Operation applied. Review the result and save when ready.');
     }
     this.close();
-  }
-
-  // ---- Settings -------------------------------------------------------------------------
-
-  private settingsDialog(): void {
-    const s = this.page.settings;
-    const folder = textField('Output folder', s.outputFolder);
-    const browse = button('Browse…');
-    browse.addEventListener('click', () =>
-      void this.guard(async () => {
-        const picked = await api.pickFolder();
-        if (picked) folder.input.value = picked;
-      }),
-    );
-    const suffix = textField('Output suffix', s.suffix);
-    const encoding = selectField('Preferred output encoding', OUTPUT_ENCODINGS, s.encoding);
-    const format = selectField('Default output format', DEFAULT_FORMATS, s.format);
-    const maxChars = numberField('Max characters per line', s.maxChars);
-    const maxLines = numberField('Max lines per subtitle', s.maxLines);
-    const cps = numberField('CPS warning threshold', s.cps);
-    const overwrite = checkField('Replace original files (requires a warning confirmation for each save job)', s.overwrite);
-    const profile = this.profileChoice(s.profile ?? '');
-    const spelling = spellingField(spellingOf(s));
-    replaceChildren(
-      this.body,
-      h('div', { class: 'folder-row' }, folder.el, browse),
-      h('div', { class: 'grid2' }, suffix.el, encoding.el, format.el, maxChars.el, maxLines.el, cps.el, spelling.el),
-      profile.el,
-      overwrite.el,
-      warning('Backup behavior: always create a unique .bak backup before replacing originals. Backups cannot be disabled.'),
-      note('Saved locally in ~/.config/Lumora/settings.json (or $XDG_CONFIG_HOME/Lumora when set). UTF-8 is recommended.'),
-    );
-    this.apply = async () => {
-      const page = this.page;
-      // Settings this dialog does not show (the profile, say) are kept as they are.
-      const typed: Settings = { ...page.settings, ...settingsRecord({
-        outputFolder: folder.input.value,
-        suffix: suffix.input.value,
-        encoding: encoding.select.value,
-        format: format.select.value,
-        maxChars: maxChars.input.value,
-        maxLines: maxLines.input.value,
-        cps: cps.input.value,
-        overwrite: overwrite.input.checked,
-      }) };
-      const record = withSpelling(typed, spelling.value());
-      // The settings file holds a profile only once one is chosen.
-      if (profile.select.value) record.profile = profile.select.value;
-      else delete record.profile;
-      await api.saveSettings(record);
-      page.useSettings(record);
-      await api.scan('');
-      await page.refresh();
-      page.notice('Settings saved locally.');
-      this.close();
-    };
-  }
-
-  /** Settings' choice of the active delivery profile ("" for none) and the way to manage them. */
-  private profileChoice(current: string): { el: HTMLElement; select: HTMLSelectElement } {
-    const select = h('select', { attrs: { 'aria-label': 'Delivery profile', 'aria-describedby': 'profile-note' } });
-    const option = (value: string, text: string) => {
-      const o = h('option', { text });
-      o.value = value;
-      return o;
-    };
-    const chosen = option(current, current);
-    select.append(option('', 'None'));
-    if (current) select.append(chosen);
-    select.value = current;
-    void api.profiles().then((list) => {
-      for (const p of list.profiles) {
-        if (p.name !== current) select.append(option(p.name, profileLabel(p)));
-        else chosen.textContent = profileLabel(p);
-      }
-    }, () => undefined);
-    const manage = button('Delivery profiles…', { title: 'Copy, edit and delete delivery profiles (unsaved settings are dropped)' });
-    manage.addEventListener('click', () => this.open('profiles'));
-    const el = h(
-      'div',
-      { class: 'folder-row' },
-      h('label', { class: 'field' }, h('span', { text: 'Delivery profile' }), select),
-      manage,
-    );
-    return { el: h('div', null, el, note('The scanner and the delivery repairs check against the active profile.', 'profile-note')), select };
-  }
-
-  // ---- Delivery profiles ----------------------------------------------------------------
-
-  /** Lists the profiles; a user profile's numbers and checks can be edited, any can be copied. */
-  private profilesDialog(chosen = this.page.settings.profile ?? ''): void {
-    this.applyButton.disabled = true;
-    const loading = note('Loading profiles…');
-    replaceChildren(this.body, loading);
-    const opened = this.opened;
-    void this.guard(async () => {
-      const list = await api.profiles();
-      if (opened !== this.opened || !this.frame.open) return; // closed, or another dialog shown meanwhile
-      const pick = h('select', { attrs: { 'aria-label': 'Profile' } });
-      for (const p of list.profiles) {
-        const o = h('option', { text: profileLabel(p) });
-        o.value = p.name;
-        pick.append(o);
-      }
-      if (list.profiles.some((p) => p.name === chosen)) pick.value = chosen;
-      const details = h('div', { class: 'profile-details' });
-      const render = () => this.profileDetails(details, list.profiles.find((p) => p.name === pick.value)!);
-      pick.addEventListener('change', render);
-      replaceChildren(
-        this.body,
-        h('label', { class: 'field' }, h('span', { text: 'Profile' }), pick),
-        ...(list.error ? [warning(list.error)] : []),
-        details,
-        note('User profiles are kept in profiles.json beside settings.json. Built-in profiles cannot be changed: copy one to make your own.'),
-      );
-      render();
-      pick.focus();
-    });
-  }
-
-  /** One profile's numbers with their sources, its checks, and copy, save and delete. */
-  private profileDetails(into: HTMLElement, p: DeliveryProfile): void {
-    const numbers = profileNumbers(p);
-    const title = textField('Title', p.title);
-    title.input.readOnly = p.builtIn;
-    const name = textField('New profile name', '');
-    const copy = button('Copy as new profile', { title: 'Save these numbers under the new name' });
-    const remove = button('Delete profile', { class: 'danger' });
-    show(remove, !p.builtIn);
-    const fields = (newName: string) => ({
-      name: newName,
-      title: newName === p.name ? title.input.value : `copied from ${p.name}`,
-      ...numbers.read(),
-    });
-    const saved = async (name: string, text: string) => {
-      this.error.textContent = '';
-      this.page.notice(text);
-      this.profilesDialog(name);
-    };
-    copy.addEventListener('click', () =>
-      void this.guard(async () => {
-        const made = await api.saveProfile(profileRecord(p, fields(name.input.value)));
-        await saved(made.name, `Profile ${made.name} saved.`);
-      }),
-    );
-    remove.addEventListener('click', () =>
-      void this.guard(async () => {
-        await api.deleteProfile(p.name);
-        await saved(this.page.settings.profile ?? '', `Profile ${p.name} deleted.`);
-      }),
-    );
-    this.applyButton.disabled = p.builtIn;
-    this.applyButton.title = p.builtIn ? 'Built-in profiles cannot be changed' : 'Enter';
-    this.apply = async () => {
-      const made = await api.saveProfile(profileRecord(p, fields(p.name)));
-      await saved(made.name, `Profile ${made.name} saved.`);
-    };
-    replaceChildren(
-      into,
-      title.el,
-      ...numbers.els,
-      note(`Characters counted: ${p.charRule}`),
-      h('div', { class: 'folder-row' }, name.el, copy),
-      remove,
-    );
-  }
-
-  // ---- Save -----------------------------------------------------------------------------
-
-  private saveDialog(): void {
-    const page = this.page;
-    const s = page.settings;
-    const folderText = h('strong', { text: s.outputFolder || 'Not selected' });
-    const choose = button('Choose output folder…');
-    choose.addEventListener('click', () =>
-      void this.guard(async () => {
-        const picked = await api.pickFolder();
-        if (!picked) return;
-        const next = { ...page.settings, outputFolder: picked };
-        await api.saveSettings(next);
-        page.useSettings(next);
-        folderText.textContent = picked;
-      }),
-    );
-    const format = selectField('Format', SAVE_FORMATS, saveFormatPreset(s));
-    const encoding = selectField('Encoding', SAVE_ENCODINGS, 'automatic');
-    const every = checkField('Save every file in the queue', false);
-    const formatWarning = warning(saveFormatWarning(format.select.value));
-    format.select.addEventListener('change', () => (formatWarning.textContent = saveFormatWarning(format.select.value)));
-    replaceChildren(
-      this.body,
-      h('div', { class: 'folder-row' }, h('p', null, 'Output folder: ', folderText), choose),
-      h('div', { class: 'grid2' }, format.el, encoding.el),
-      note(`Automatic uses the encoding chosen by Repair, otherwise your preferred encoding (${s.encoding}). Select an encoding here to override it.`),
-      every.el,
-      s.overwrite
-        ? warning('Replace originals enabled. You must confirm a native warning. A backup is created first.')
-        : note(`New files use suffix ${s.suffix}. Existing output files get (2), (3), etc.`),
-      formatWarning,
-    );
-    this.apply = async () => {
-      if (!page.queue.length) throw new Error('Add subtitle files first');
-      const paths = every.input.checked ? page.queue.map((q) => q.path) : [page.selected];
-      if (!page.settings.overwrite && !page.settings.outputFolder) throw new Error('Choose an output folder first');
-      const op = saveOp(format.select.value);
-      await page.startJob(() => api.startBatch(paths, op, true, saveEncoding(encoding.select.value)));
-      this.close();
-    };
   }
 
   // ---- Import paths ---------------------------------------------------------------------

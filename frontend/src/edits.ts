@@ -2,7 +2,7 @@
 // edit actions (insert, duplicate, delete, move). Merge and split are done by the service.
 import type { Entry } from './api';
 import { rowIndex } from './paging';
-import { parseTime } from './time';
+import { formatTime, parseTime } from './time';
 
 /** What a table row holds as typed. */
 export interface RowText {
@@ -31,13 +31,16 @@ function readTime(text: string, row: number, field: 'start' | 'end'): number {
 }
 
 /**
- * Writes the typed rows into the page's entries, in order. Stops at the first bad row with
- * its message; the rows before it stay updated. A row that reads cleanly loses its invalid mark.
+ * Writes the typed rows into the page's entries, in order. Only rows the user changed are
+ * read: a row still showing its entry as drawn keeps that entry as it is, even with times
+ * the reader or the scanner flagged (those are fixed where they are, not on every apply).
+ * Stops at the first bad changed row with its message; the rows before it stay updated. A
+ * changed row that reads cleanly loses its invalid mark.
  */
 export function readRows(entries: Entry[], rows: readonly RowText[]): void {
   rows.forEach((row, i) => {
     const entry = entries[i];
-    if (!entry) return;
+    if (!entry || untouched(entry, row)) return;
     const start = readTime(row.start, i, 'start');
     const end = readTime(row.end, i, 'end');
     if (end <= start) throw new RowError(`Entry ${entry.index}: end must be after start.`, i, 'end');
@@ -46,6 +49,11 @@ export function readRows(entries: Entry[], rows: readonly RowText[]): void {
     entry.text = row.text;
     delete entry.invalid;
   });
+}
+
+/** Whether a row shows its entry as the table draws it. */
+function untouched(entry: Entry, row: RowText): boolean {
+  return row.text === entry.text && row.start === formatTime(entry.start) && row.end === formatTime(entry.end);
 }
 
 /** A copy of an entry with its own copy of the extra fields. */

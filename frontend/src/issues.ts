@@ -54,7 +54,8 @@ export class JobLog {
   }
 
   record(p: Progress): void {
-    if (p.error) this.errors.push(`${p.current}: ${p.error}`);
+    // An event without a file (a path that could not be examined) names it in its error.
+    if (p.error) this.errors.push(p.current ? `${p.current}: ${p.error}` : p.error);
     else if (p.current) this.successes.push(`${baseName(p.current)}: success`);
   }
 

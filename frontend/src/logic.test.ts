@@ -134,11 +134,11 @@ describe('issues and job results', () => {
     expect(log.successes).toEqual(['a.srt: success', 'c.srt: success']);
     expect(log.errors).toEqual([
       '/v/b.srt: source changed since import; reopen the file before replacing it',
-      ': lstat /nope: no such file or directory',
+      'lstat /nope: no such file or directory', // the path is in the error
     ]);
     expect(log.finishNotice(end)).toEqual({
       text:
-        'Job finished · 3/3 · 2 errors: /v/b.srt: source changed since import; reopen the file before replacing it | : lstat /nope: no such file or directory',
+        'Job finished · 3/3 · 2 errors: /v/b.srt: source changed since import; reopen the file before replacing it | lstat /nope: no such file or directory',
       error: true,
     });
     expect(resultsTitle(end)).toBe('Job results (3/3)');

@@ -128,6 +128,25 @@ describe('Sync to media', () => {
     expect($('.notice').textContent).toBe('Pair a media file with the selected subtitle file first.');
   });
 
+  it('shows media that cannot be read as an error, not as analysed', async () => {
+    // As the service sends it: the failure in the last event before the final one.
+    const fake = await openPage(handlers());
+    await settled();
+    await click('Sync to media…');
+    await click('Analyse media');
+    const bad = 'talk.mkv: Invalid data found when processing input';
+    fake.progress({ kind: 'analysis', current: FILM, done: 0, total: 1000, error: bad });
+    fake.progress({ kind: 'analysis', current: '', done: 0, total: 1000, error: '', finished: true });
+    await settled();
+    expect(shownPage().dialogs.frame.querySelector('.analysis-text')!.textContent).toBe(`Error: ${bad}`);
+    expect($('.notice').textContent).toBe(`Error: ${bad}`);
+    expect($('.notice').classList.contains('error')).toBe(true);
+    // The next analysis starts afresh.
+    fake.progress({ kind: 'analysis', current: FILM, done: 1000, total: 1000, finished: true });
+    await settled();
+    expect($('.notice').textContent).toBe('Media analysed: episode01.webm');
+  });
+
   it('analyses with progress, previews the map in words and applies to the file', async () => {
     const fake = await openPage(handlers());
     await settled();

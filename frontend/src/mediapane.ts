@@ -313,6 +313,7 @@ export class MediaPane {
     const el = this.el;
     el.line.textContent = p ? pairingLine(p, this.info) : this.path ? MEDIA_TEXT.none : '';
     el.line.classList.toggle('stale', !!p?.stale);
+    el.pane.classList.toggle('unpaired', !p);
     el.open.disabled = !this.path;
     el.clear.disabled = !p;
     show(el.analyse, !!p && !p.analysed);

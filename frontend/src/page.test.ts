@@ -314,9 +314,11 @@ describe('jobs, shortcuts and drops', () => {
       await settle();
       type(field(0, 'text'), 'typed while it ran');
       const pages = fake.argsOf('GetPage').length;
+      vi.stubGlobal('confirm', () => true); // a batch's end asks before dropping them
       fake.progress({ kind, current: '', done: 3, total: 3, finished: true });
       await settle();
       await settle();
+      vi.unstubAllGlobals();
       const kept = kind === 'import';
       expect(field(0, 'text').value, kind).toBe(kept ? 'typed while it ran' : 'line 1');
       expect($('.edit-state').textContent, kind).toBe(kept ? 'Unapplied edits · click Apply Edits' : 'Edits are undoable for this session.');

@@ -93,3 +93,25 @@ describe('queue rows', () => {
     expect(names(el)).not.toContain('file 1000');
   });
 });
+
+describe('rowAt', () => {
+  it('draws and returns any row of a long list, scrolling it into view', () => {
+    const el = list(500);
+    const rows = new QueueRows(el);
+    rows.render(10_000, row);
+    expect(rows.rowAt(5000)!.textContent).toBe('file 5000');
+    expect(el.scrollTop).toBe((5000 - 10 + 1) * ROW); // at the bottom of the view, coming from above
+    expect(rows.rowAt(4995)!.textContent).toBe('file 4995'); // in view: no scroll
+    expect(el.scrollTop).toBe((5000 - 10 + 1) * ROW);
+    expect(rows.rowAt(10)!.textContent).toBe('file 10');
+    expect(el.scrollTop).toBe(10 * ROW); // at the top, coming from below
+    expect(rows.rowAt(9999)!.textContent).toBe('file 9999');
+    expect(rows.rowAt(10_000)).toBeNull();
+  });
+
+  it('returns the row of a short list as it is', () => {
+    const rows = new QueueRows(list(0));
+    rows.render(3, row);
+    expect(rows.rowAt(2)!.textContent).toBe('file 2');
+  });
+});

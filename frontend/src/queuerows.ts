@@ -42,6 +42,23 @@ export class QueueRows {
     this.draw();
   }
 
+  /**
+   * Row `index`, drawn: a row out of view is scrolled into it first (to the top of the view
+   * when it lay above, to the bottom when below), so the keyboard reaches every file. Null
+   * for an index out of range.
+   */
+  rowAt(index: number): HTMLElement | null {
+    if (index < 0 || index >= this.count) return null;
+    if (this.step === 0) return (this.list.children[index] as HTMLElement | undefined) ?? null;
+    const inView = Math.max(1, Math.floor(this.list.clientHeight / this.step));
+    const top = Math.floor(this.list.scrollTop / this.step);
+    if (index < top) this.list.scrollTop = index * this.step;
+    else if (index >= top + inView) this.list.scrollTop = (index - inView + 1) * this.step;
+    const { first, last } = this.wanted(0);
+    if (first < this.drawn.first || last > this.drawn.last) this.draw();
+    return (this.list.children[1 + index - this.drawn.first] as HTMLElement | undefined) ?? null;
+  }
+
   /** Draws the rows again when the view has left the drawn ones. */
   private follow(): void {
     if (this.step === 0) return;

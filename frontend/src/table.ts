@@ -191,6 +191,7 @@ export class EntryTable {
       row.start.setAttribute('aria-label', `${label} start`);
       row.end.setAttribute('aria-label', `${label} end`);
       row.text.setAttribute('aria-label', `${label} text`);
+      row.check.setAttribute('aria-label', `Select entry ${e.index}`);
       row.tr.classList.toggle('invalid', !!e.invalid);
       if (row.words.length) this.setWords(row, []);
       this.count(row, e.end - e.start);

@@ -4,36 +4,13 @@ import { describe, expect, it, vi } from 'vitest';
 import type { Issue, View } from './api';
 import { readLimit } from './numbers';
 import { GOTO_ERROR, parseGoTo, type GoTo } from './paging';
-import { $, $$, btn, openPage, shownPage } from './testing/page-harness';
-import { entries, oneFile, settle } from './testing/fake-bridge';
+import { $, $$, btn, click, field, openPage, press, rows, settled, shownPage, type } from './testing/page-harness';
+import { entries, oneFile } from './testing/fake-bridge';
 
 vi.setConfig({ testTimeout: 60_000 }); // the page tests build hundreds of rows in happy-dom
 
 const PATH = '/home/you/Videos/episode01.srt';
-const rows = () => $$<HTMLTableRowElement>('tbody tr');
 const notice = () => $('.notice').textContent;
-const field = (row: number, kind: 'start' | 'end' | 'text') =>
-  rows()[row]!.querySelector<HTMLInputElement | HTMLTextAreaElement>(kind === 'text' ? 'textarea' : `td:nth-child(${kind === 'start' ? 3 : 4}) input`)!;
-
-function type(el: HTMLInputElement | HTMLTextAreaElement, value: string): void {
-  el.value = value;
-  el.dispatchEvent(new Event('input', { bubbles: true }));
-}
-
-async function settled(): Promise<void> {
-  for (let i = 0; i < 6; i++) await settle();
-}
-
-async function click(el: HTMLElement): Promise<void> {
-  el.click();
-  await settled();
-}
-
-function press(target: Element, key: string, opts: KeyboardEventInit = {}): KeyboardEvent {
-  const ev = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...opts });
-  target.dispatchEvent(ev);
-  return ev;
-}
 
 /** One file whose second entry ends before it starts, as read (the scanner flags it). */
 function withBadRow(): ReturnType<typeof oneFile> {
@@ -88,6 +65,7 @@ describe('typed edits are never lost or stuck', () => {
   it('reveals the failing row: focus in its end field, marked, the rest as typed', async () => {
     const fake = await openPage(withBadRow());
     type(field(0, 'text'), 'typed');
+    type(field(1, 'end'), '00:00:02.000'); // only changed rows are read
     await click(btn('Apply Edits'));
     expect(notice()).toBe('Error: Entry 2: end must be after start.');
     expect(rows()[1]!.classList.contains('failing')).toBe(true);
@@ -298,7 +276,9 @@ describe('find in the table', () => {
     press(document.body, 'F3', { shiftKey: true });
     await settled();
     expect(rows()[49]!.classList.contains('target')).toBe(true);
-    expect(fake.argsOf('GetPage').map((a) => a[1])).toEqual([0, 1, 1, 2]);
+    // The pages between are searched by the service: one call a hop, one page read.
+    expect(fake.argsOf('GetPage').map((a) => a[1])).toEqual([0, 1]);
+    expect(fake.argsOf('FindEntry').map((a) => [a[2], a[3]])).toEqual([[200, false], [400, false]]);
     await click($('.findbar .close'));
     expect($<HTMLElement>('.findbar').hidden).toBe(true);
     expect($$('tr.match')).toHaveLength(0);

@@ -48,6 +48,7 @@
 #include "app/records.h"
 #include "app/runtime.h"
 #include "app/shell.h"
+#include "app/tracks.h"
 #include "app/walk.h"
 #include "model/cue_order.h"
 #include "model/model.h"
@@ -125,6 +126,12 @@ class App {
   // The entry (from 1) on screen at time ms: the first shown then, else the next to start,
   // else the last; 0 for a file without entries.
   Result<int64_t> EntryAt(const std::string& path, int64_t ms);
+  // The next entry (from 1) after entry `from` whose text has a match of op's search (its
+  // Find, Regex, CaseSensitive and WholeWord, as "replace" reads them), or the one before it
+  // when backward; 0 when there is none. `from` may be 0 (before the first) or past the last.
+  // Fails as the search's pattern does ("find text cannot be empty", "invalid regular
+  // expression: ..."). The search runs outside the lock, on the document as it is now.
+  Result<int64_t> FindEntry(const std::string& path, const repair::Operation& op, int64_t from, bool backward);
   // The cues that overlap [start, end) in ms, whatever page they are on (the media pane's
   // regions and caption): at most kCueRangeLimit of them, the first by start, each with
   // whether the report has issues of it. Answered from the file's cues sorted by start,
@@ -177,6 +184,12 @@ class App {
   // Batches, saving, reports.
   Result<void> StartBatch(std::vector<std::string> paths, repair::Operation op, bool save,
                           std::string encoding);
+  // StartBatch where, with mux and save, the queued tracks of video files (see tracks.h)
+  // are not saved as files: each container with a track in paths is written once, as a new
+  // copy named by the suffix rule ("Film_fixed.mkv") with every changed track of it in
+  // place, after the files are done (one more event per container, Current naming it).
+  Result<void> StartBatch(std::vector<std::string> paths, repair::Operation op, bool save,
+                          std::string encoding, bool mux);
   Result<std::string> ExportReport(const std::string& format);
   // ExportReport without its dialog: writes the reports to path, a new file.
   Result<std::string> ExportReportTo(const std::string& path, const std::string& format);
@@ -238,6 +251,7 @@ class App {
     settings::Settings prefs;  // as when the batch started
     spell::Accepted words;     // the accepted spelling words then
     bool confirmed = false;    // the user confirmed replacing originals
+    bool mux = false;          // tracks go back into copies of their containers
   };
 
   // Job machinery: begin marks the service busy and returns the job's stop source;
@@ -253,6 +267,9 @@ class App {
     std::optional<session::File> file;  // none: already queued, or unreadable
     std::string error;                 // why it is unreadable
     bool stopped = false;              // the reading was ended by a stop request
+    std::shared_ptr<const TrackSource> track;  // a container's track: where it is from
+    std::vector<Loaded> tracks;  // a container: its tracks, each with its file or error
+    std::string warning;         // what the user should know (picture tracks left out)
   };
   // What an import does with each file read, in list order: queues it (install), or hands
   // it over (ReadPaths); an unreadable file's error goes to the step's event.
@@ -268,6 +285,16 @@ class App {
   Loaded loadOne(const Listed& listed, const settings::Settings& limits, std::stop_token stop,
                  bool scan);
   void install(Loaded loaded, Progress& p);
+  // The text tracks of a container (ref.index -1: all of them) read as files (tracks.cpp).
+  Loaded loadContainer(Loaded out, const TrackRef& ref, const settings::Settings& limits,
+                       std::stop_token stop, bool scan);
+  // Hands each of a container's tracks (its file or its error) to keep, one event each
+  // for the errors, as if listed one by one.
+  void eachTrack(Loaded& loaded, Progress& p, const std::function<void(Loaded&)>& keep);
+  // After a batch with mux: each container of the batch's tracks written once (tracks.cpp).
+  void muxContainers(std::stop_token stop, const Batch& batch, Progress& p);
+  Result<std::string> muxOne(std::stop_token stop, const std::string& container,
+                             const std::vector<std::string>& keys, const settings::Settings& prefs);
   // How one file of a batch went, made outside mu (batchWork) and settled in queue order
   // under it (batchSettle).
   struct Outcome {
@@ -298,7 +325,8 @@ class App {
   Result<Written> writeDocument(std::stop_token stop, const std::string& target,
                                 const std::string& encoding, bool confirmed,
                                 const session::DocPtr& doc, const settings::Settings& prefs,
-                                std::optional<output::NewFile>* unnamed = nullptr);
+                                std::optional<output::NewFile>* unnamed = nullptr,
+                                const std::string& nameAs = "");  // named after, not doc.Path
   Result<session::File*> changeable(const std::string& path);  // requires mu
   Result<session::DocPtr> confirmChange(const std::string& path, const std::string& title);
   // What the reader is told: the host's hints, the settings' frame rate where the host gives
@@ -353,6 +381,7 @@ class App {
   Context ctx_;  // set once by startup
   std::mutex mu_;
   std::map<std::string, session::File> files_;
+  std::map<std::string, std::shared_ptr<const TrackSource>> tracks_;  // queued tracks' sources
   std::vector<std::string> order_;
   settings::Settings prefs_;
   spell::UserWords userWords_{personalListPath()};  // thread-safe itself; never needs mu

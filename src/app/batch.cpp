@@ -56,7 +56,12 @@ MessageDialog replaceQuestion() {
 
 Result<void> App::StartBatch(std::vector<std::string> paths, repair::Operation op, bool save,
                              std::string encoding) {
-  Batch batch{std::move(paths), std::move(op), save, std::move(encoding), {}, {}, false};
+  return StartBatch(std::move(paths), std::move(op), save, std::move(encoding), false);
+}
+
+Result<void> App::StartBatch(std::vector<std::string> paths, repair::Operation op, bool save,
+                             std::string encoding, bool mux) {
+  Batch batch{std::move(paths), std::move(op), save, std::move(encoding), {}, {}, false, mux};
   {
     std::lock_guard lock(mu_);
     batch.prefs = prefs_;
@@ -131,7 +136,8 @@ void App::batchJob(std::stop_token stop, const Batch& batch) {
         return !cancelled;
       },
       [](size_t, Outcome&) {});
-  p.Cancelled = cancelled;
+  if (!cancelled && batch.save && batch.mux) muxContainers(stop, batch, p);
+  p.Cancelled = cancelled || stop.stop_requested();
   finish(std::move(p));
 }
 
@@ -160,6 +166,7 @@ App::Outcome App::batchWorkOf(std::stop_token stop, const Batch& batch, const st
   bool current = false;  // whether the file's issues are those of its document and limits
   bool linkedOut = false;
   std::string paired;  // the file's media pairing, for a "sync" without media
+  std::shared_ptr<const TrackSource> track;  // a track of a video file
   {
     std::lock_guard lock(mu_);
     auto it = files_.find(path);
@@ -172,6 +179,7 @@ App::Outcome App::batchWorkOf(std::stop_token stop, const Batch& batch, const st
     current = it->second.Scan.CurrentFor(out.doc, limitsOf(batch.prefs, batch.words));
     linkedOut = it->second.LinkedOut;
     if (const Pairing* p = pairings_.Find(path)) paired = p->Media.path;
+    if (auto t = tracks_.find(path); t != tracks_.end()) track = t->second;
   }
   out.before = out.doc;
   if (repair::NeedsService(batch.op)) {
@@ -200,7 +208,22 @@ App::Outcome App::batchWorkOf(std::stop_token stop, const Batch& batch, const st
   // a thread of its own) when it needs a scan.
   if (!out.error) out.scanned = out.doc != out.before ? out.doc : current ? nullptr : out.before;
   std::future<std::vector<model::Issue>> issues = scanAside(out.scanned, batch.prefs, batch.words);
-  if (!out.error && batch.save && batch.prefs.Overwrite && linkedOut) {
+  if (!out.error && batch.save && track) {
+    // A track is saved as a file of its own, or (mux) written with its container later.
+    if (!batch.mux) {
+      settings::Settings prefs = batch.prefs;
+      prefs.Overwrite = false;
+      // Replacing originals names no output folder: the new file goes beside the video.
+      if (prefs.OutputFolder.empty() && batch.prefs.Overwrite) {
+        prefs.OutputFolder = track->Container.substr(0, track->Container.find_last_of('/'));
+      }
+      auto written = writeDocument(stop, out.target, batch.encoding, false, out.doc, prefs,
+                                   nullptr, TrackNamingSource(*track));
+      if (!written) out.error = written.error();
+      else out.written = std::move(*written);
+      if (out.written && batch.prefs.Overwrite) out.written->warning = std::string(kTrackNotReplaced);
+    }
+  } else if (!out.error && batch.save && batch.prefs.Overwrite && linkedOut) {
     out.error = Error{std::string(kLinkedOut)};
   } else if (!out.error && batch.save) {
     auto written = writeDocument(stop, out.target, batch.encoding, batch.confirmed, out.doc,
@@ -270,8 +293,10 @@ Result<Written> App::writeDocument(std::stop_token stop, const std::string& targ
                                    const std::string& encoding, bool confirmed,
                                    const session::DocPtr& shared,
                                    const settings::Settings& prefs,
-                                   std::optional<output::NewFile>* unnamed) {
+                                   std::optional<output::NewFile>* unnamed,
+                                   const std::string& nameAs) {
   const model::Document& doc = *shared;
+  const std::string& namedAfter = nameAs.empty() ? doc.Path : nameAs;
   std::string chosen = !encoding.empty()           ? encoding
                        : !doc.OutputEncoding.empty() ? doc.OutputEncoding
                                                      : prefs.Encoding;
@@ -295,7 +320,7 @@ Result<Written> App::writeDocument(std::stop_token stop, const std::string& targ
                                  return write(piece);
                                });
     };
-    auto file = output::WriteNew(doc.Path, prefs.OutputFolder, prefs.Suffix, target, produce,
+    auto file = output::WriteNew(namedAfter, prefs.OutputFolder, prefs.Suffix, target, produce,
                                  unnamed == nullptr);
     if (!file) return std::unexpected(file.error());
     if (unnamed != nullptr) {

@@ -29,10 +29,7 @@ Result<text::Json> App::GetBlocks(const std::string& path) {
     doc = it->second.Doc;
   }
   text::Json out = text::Json::array();
-  for (const repair::BlockView& b : repair::Blocks(*doc)) {
-    out.push_back({{"number", b.Number}, {"entry", b.Entry}, {"line", b.Line},
-                   {"message", b.Message}, {"text", b.Text}});
-  }
+  for (const repair::BlockView& b : repair::Blocks(*doc)) out.push_back(text::ToJSON(b));
   return out;
 }
 

@@ -114,11 +114,15 @@ Result<void> App::ReadPaths(std::vector<std::string> paths, ReadOne read) {
   launch(*stop, [this, paths = std::move(paths), read = std::move(read)](std::stop_token token) {
     std::set<std::string> seen;  // a file listed twice is handed over once, as it is queued once
     importJob(token, paths, true, kReadAhead, [&](Loaded loaded, Progress& p) {
-      if (!loaded.error.empty()) {
-        p.Error = std::move(loaded.error);
-      } else if (loaded.file && seen.insert(loaded.key).second) {
-        read(*loaded.file->Doc, loaded.file->Report);
-      }
+      auto one = [&](Loaded& l) {
+        if (!l.error.empty()) {
+          p.Error = std::move(l.error);
+        } else if (l.file && seen.insert(l.key).second) {
+          read(*l.file->Doc, l.file->Report);
+        }
+      };
+      if (!loaded.tracks.empty()) eachTrack(loaded, p, one);
+      else one(loaded);
     });
   });
   return {};
@@ -138,12 +142,21 @@ std::vector<std::string> subtitlePatterns() {
   return out;
 }
 
+// The video files whose subtitle tracks are read.
+std::vector<std::string> videoPatterns() {
+  std::vector<std::string> out;
+  for (std::string_view e : output::ContainerFormats()) out.push_back("*." + std::string(e));
+  return out;
+}
+
 }  // namespace
 
 Result<void> App::AddFiles() {
   if (ctx_.shell == nullptr) return Fail("no window to show a dialog in");
-  auto chosen = ctx_.shell->OpenFiles(
-      OpenFilesDialog{"Add subtitles", {{"Subtitle files", subtitlePatterns()}}});
+  // Video files are a second filter, so the chooser still opens on subtitle files alone.
+  auto chosen = ctx_.shell->OpenFiles(OpenFilesDialog{
+      "Add subtitles",
+      {{"Subtitle files", subtitlePatterns()}, {"Video files (their subtitle tracks)", videoPatterns()}}});
   if (!chosen) return std::unexpected(chosen.error());
   if (chosen->empty()) return {};
   return ImportPaths(std::move(*chosen));
@@ -168,15 +181,25 @@ bool App::listPaths(std::stop_token stop, const std::vector<std::string>& paths,
     fresh.Error = error;
     emit(fresh);
   };
+  settings::Settings prefs;
+  {
+    std::lock_guard lock(mu_);
+    prefs = prefs_;
+  }
+  auto takesContainer = [&prefs](std::string_view path) { return WalkTakesContainer(path, prefs); };
   for (const std::string& path : paths) {
     if (stop.stop_requested()) return false;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
+      if (TrackOfKey(path)) {  // a container's track: the container is read for it
+        list.push_back({path, false});
+        continue;
+      }
       p.Error = output::SysError("stat", path, errno).message;
       emit(p);
       continue;
     }
-    if (S_ISDIR(st.st_mode)) walk(path, stop, list, problem);
+    if (S_ISDIR(st.st_mode)) walk(path, stop, list, problem, takesContainer);
     else list.push_back({path, false});
   }
   return true;
@@ -238,9 +261,16 @@ App::Loaded App::loadOne(const Listed& listed, const settings::Settings& limits,
   try {
     Loaded out = load(listed.path, limits, stop, scan);
     if (out.file) out.file->LinkedOut = listed.linkedOut;
+    // A video file a walk met is most often the media of the subtitle files beside it: one
+    // without subtitle tracks, or that cannot be read, is passed over (its problems are
+    // told when it is used as media). Named by itself, it is an error.
+    if (listed.walked && !out.error.empty() && IsContainerName(out.key)) out.error.clear();
     return out;
   } catch (const std::bad_alloc&) {
-    return Loaded{output::AbsPath(listed.path), std::nullopt, std::string(kOutOfMemory)};
+    Loaded failed;
+    failed.key = output::AbsPath(listed.path);
+    failed.error = std::string(kOutOfMemory);
+    return failed;
   }
 }
 
@@ -249,11 +279,15 @@ App::Loaded App::loadOne(const Listed& listed, const settings::Settings& limits,
 // would.
 App::Loaded App::load(const std::string& path, const settings::Settings& limits,
                       std::stop_token stop, bool scan) {
-  Loaded out{output::AbsPath(path), std::nullopt, ""};
+  Loaded out;
+  out.key = output::AbsPath(path);
   {
     std::lock_guard lock(mu_);
     if (files_.contains(out.key)) return out;
   }
+  std::optional<TrackRef> track = TrackOfKey(out.key);  // one track, or every one
+  if (!track && IsContainerName(out.key)) track = TrackRef{out.key, -1};
+  if (track) return loadContainer(std::move(out), *track, limits, stop, scan);
   parser::Parsed parsed = parser::Open(out.key, stop, ctx_.importDigests, readHints(limits));
   if (!parsed.ok()) {
     out.stopped = stop.stop_requested() && parsed.error->message == kCanceled;
@@ -273,6 +307,10 @@ App::Loaded App::load(const std::string& path, const settings::Settings& limits,
 
 // Queues a loaded file; one listed twice is queued once.
 void App::install(Loaded loaded, Progress& p) {
+  if (!loaded.tracks.empty()) {
+    eachTrack(loaded, p, [&](Loaded& t) { install(std::move(t), p); });
+    return;
+  }
   if (!loaded.error.empty()) {
     p.Error = std::move(loaded.error);
     return;
@@ -280,6 +318,7 @@ void App::install(Loaded loaded, Progress& p) {
   if (!loaded.file) return;
   std::lock_guard lock(mu_);
   if (files_.contains(loaded.key)) return;
+  if (loaded.track) tracks_[loaded.key] = loaded.track;
   files_.emplace(loaded.key, std::move(*loaded.file));
   order_.push_back(std::move(loaded.key));
 }

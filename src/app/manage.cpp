@@ -51,6 +51,7 @@ Result<bool> App::Remove(const std::string& path) {
   std::lock_guard lock(mu_);
   if (auto file = changeable(path); !file) return std::unexpected(file.error());
   files_.erase(path);
+  tracks_.erase(path);
   std::erase(order_, path);
   stamps_.erase(path);
   cueIndex_.erase(path);
@@ -92,9 +93,16 @@ Result<bool> App::reread(const std::string& path, const std::string& title, cons
   if (!seen) return std::unexpected(seen.error());
   if (!*seen) return false;
   settings::Settings limits = GetSettings();
-  parser::Hints hints = readHints(limits);
-  if (!encoding.empty()) hints.encoding = encoding;
-  parser::Parsed parsed = parser::Open(path, {}, true, hints);
+  parser::Parsed parsed;
+  if (auto track = TrackOfKey(path)) {  // a video's track is read from the video again
+    auto doc = ReadTrack(*track, path);
+    if (!doc) return std::unexpected(doc.error());
+    parsed.doc = std::move(*doc);
+  } else {
+    parser::Hints hints = readHints(limits);
+    if (!encoding.empty()) hints.encoding = encoding;
+    parsed = parser::Open(path, {}, true, hints);
+  }
   if (!parsed.ok()) return std::unexpected(*parsed.error);
   const spell::Accepted words = userWords_.Current();
   const session::Limits with = limitsOf(limits, words);  // before the scan, as in settle

@@ -1,4 +1,5 @@
 #include "app/pairing.h"
+#include "app/tracks.h"
 
 #include <algorithm>
 #include <array>
@@ -67,6 +68,8 @@ std::vector<std::string> MediaPatterns() {
 bool IsSubtitleName(std::string_view path) { return supported(path); }
 
 Result<std::string> PairMedia(const std::string& subtitle, const std::string& folder) {
+  // A track inside a video file is paired with that video: its own audio.
+  if (auto track = TrackOfKey(subtitle)) return track->container;
   const fs::path sub(subtitle);
   const std::vector<std::string> names = baseNames(sub);
   std::vector<std::string> found;

@@ -26,7 +26,8 @@ std::vector<std::string> MediaPatterns();
 // case): a sync reference of that name is read as cues already in time, any other is media to analyse.
 bool IsSubtitleName(std::string_view path);
 
-// The one media file in folder that pairs with subtitle. Fails with
+// The one media file in folder that pairs with subtitle (a container's track, "Film.mkv#3",
+// pairs with its container wherever the folder is). Fails with
 // "no media file for NAME in FOLDER" or "several media files for NAME in FOLDER: A, B".
 Result<std::string> PairMedia(const std::string& subtitle, const std::string& folder);
 

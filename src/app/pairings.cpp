@@ -53,20 +53,7 @@ PairingView ViewOf(const Pairing& p, const media::Analysis* analysis, const std:
   return v;
 }
 
-text::Json ToJSON(const PairingView& v) {
-  text::Json j = text::Json::object();
-  j["media"] = v.Media;
-  j["name"] = v.Name;
-  j["id"] = v.Id;
-  j["url"] = v.Url;
-  j["size"] = v.Size;
-  j["stale"] = v.Stale;
-  j["analysed"] = v.Analysed;
-  j["durationMs"] = v.DurationMs;
-  j["stream"] = v.Stream;
-  j["hasVideo"] = v.HasVideo;
-  return j;
-}
+text::Json ToJSON(const PairingView& v) { return text::ToJSON(v); }
 
 const Pairing* Pairings::Find(const std::string& file) const {
   auto it = byFile_.find(file);
@@ -100,3 +87,27 @@ std::optional<std::string> Pairings::MediaOf(std::string_view id) const {
 }
 
 }  // namespace lumora::app
+
+namespace lumora::text {
+
+using app::PairingView;
+
+const Record<PairingView>& Described<PairingView>::Get() {
+  static const Record<PairingView> r{
+      "Pairing", "A queued subtitle file's media file. The page loads the media only by `url`.", {
+      Of<PairingView, &PairingView::Media>("media"),
+      Of<PairingView, &PairingView::Name>("name"),
+      Of<PairingView, &PairingView::Id>("id"),
+      Of<PairingView, &PairingView::Url>("url"),
+      Of<PairingView, &PairingView::Size>("size"),
+      Of<PairingView, &PairingView::Stale>(
+          "stale", Omit::kNever, "The file is gone, or its size or modification time changed since it was paired."),
+      Of<PairingView, &PairingView::Analysed>("analysed", Omit::kNever, "Whether MediaInfo and MediaPeaks can answer now."),
+      Of<PairingView, &PairingView::DurationMs>("durationMs"),
+      Of<PairingView, &PairingView::Stream>("stream"),
+      Of<PairingView, &PairingView::HasVideo>("hasVideo"),
+  }};
+  return r;
+}
+
+}  // namespace lumora::text

@@ -15,6 +15,7 @@
 #include "app/media_cache.h"
 #include "text/error.h"
 #include "text/json.h"
+#include "text/record.h"
 
 namespace lumora::app {
 
@@ -41,6 +42,17 @@ struct PairingView {
 // begins with base (see Context::mediaBase).
 PairingView ViewOf(const Pairing& p, const media::Analysis* analysis, const std::string& base);
 text::Json ToJSON(const PairingView& v);
+
+}  // namespace lumora::app
+
+namespace lumora::text {
+template <>
+struct Described<app::PairingView> {
+  static const Record<app::PairingView>& Get();
+};
+}  // namespace lumora::text
+
+namespace lumora::app {
 
 // The page's address of a pairing's media after the host's base: "media/<id>".
 inline constexpr std::string_view kMediaUrlPrefix = "media/";

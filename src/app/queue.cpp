@@ -4,16 +4,17 @@
 #include "analyzer/analyzer.h"
 #include "app/app.h"
 #include "app/internal.h"
+#include "repair/replace.h"
 
 namespace lumora::app {
 
 namespace {
 
-Summary summarise(const std::string& path, const session::File& file) {
+Summary summarise(const std::string& path, const session::File& file, const TrackSource* track) {
   const model::Document& doc = *file.Doc;
   Summary s;
   s.Path = path;
-  s.Name = path.substr(path.find_last_of('/') + 1);
+  s.Name = track != nullptr ? TrackName(*track) : path.substr(path.find_last_of('/') + 1);
   s.Format = doc.Format;
   s.Encoding = doc.Encoding;
   s.Count = static_cast<int64_t>(doc.Entries.size());
@@ -79,7 +80,10 @@ std::vector<Summary> App::Queue() {
   std::lock_guard lock(mu_);
   std::vector<Summary> rows;
   rows.reserve(order_.size());
-  for (const std::string& path : order_) rows.push_back(summarise(path, files_.at(path)));
+  for (const std::string& path : order_) {
+    auto track = tracks_.find(path);
+    rows.push_back(summarise(path, files_.at(path), track == tracks_.end() ? nullptr : track->second.get()));
+  }
   return rows;
 }
 
@@ -174,9 +178,9 @@ Result<IssueRun> App::GetIssues(const std::string& path, const IssueQuery& q) {
   run.Report = model::Report{r.Path, {}, r.Repairs, r.OriginalCount, r.FinalCount, r.Output, r.Error};
   for (const model::Issue& i : all) {
     auto code = std::find_if(run.Codes.begin(), run.Codes.end(),
-                             [&](const auto& c) { return c.first == i.Code.view(); });
-    if (code == run.Codes.end()) run.Codes.emplace_back(i.Code.str(), 1);
-    else ++code->second;
+                             [&](const auto& c) { return c.Code == i.Code.view(); });
+    if (code == run.Codes.end()) run.Codes.push_back({i.Code.str(), 1});
+    else ++code->Count;
     if (!q.Code.empty() && (i.Code.view() == wanted) == without) continue;
     if (!q.Severity.empty() && i.Severity.view() != q.Severity) continue;
     if (run.Matching >= q.Offset && run.Matching - q.Offset < q.Limit) run.Report.Issues.push_back(i);
@@ -197,6 +201,26 @@ Result<int64_t> App::EntryAt(const std::string& path, int64_t ms) {
     if (e.Start > ms && (next == 0 || e.Start < entries[next - 1].Start)) next = static_cast<int64_t>(i) + 1;
   }
   return next != 0 ? next : static_cast<int64_t>(entries.size());
+}
+
+Result<int64_t> App::FindEntry(const std::string& path, const repair::Operation& op, int64_t from,
+                               bool backward) {
+  auto re = repair::expression(op);
+  if (!re) return std::unexpected(re.error());
+  session::DocPtr doc;
+  {
+    std::lock_guard lock(mu_);
+    auto it = files_.find(path);
+    if (it == files_.end()) return Fail("file is not in the queue");
+    doc = it->second.Doc;
+  }
+  const auto& entries = doc->Entries;
+  const auto count = static_cast<int64_t>(entries.size());
+  const int64_t step = backward ? -1 : 1;
+  for (int64_t n = std::clamp<int64_t>(from, 0, count + 1) + step; n >= 1 && n <= count; n += step) {
+    if (repair::HasMatch(**re, entries[static_cast<size_t>(n - 1)].Text)) return n;
+  }
+  return 0;
 }
 
 Result<void> App::Scan(const std::string& path) {

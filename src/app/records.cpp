@@ -1,56 +1,243 @@
 #include "app/records.h"
 
-#include <algorithm>
-#include <charconv>
+#include "app/pairings.h"
 
-namespace lumora::app {
+namespace lumora::text {
 
-text::Json ToJSON(const Summary& s) {
-  text::Json j = text::Json::object();
-  j["path"] = s.Path;
-  j["name"] = s.Name;
-  j["format"] = s.Format;
-  j["encoding"] = s.Encoding;
-  j["count"] = s.Count;
-  j["first"] = s.First;
-  j["last"] = s.Last;
-  j["duration"] = s.Duration;
-  j["issues"] = s.Issues;
-  j["dirty"] = s.Dirty;
-  j["output"] = s.Output;
-  return j;
+using app::CodeCount;
+using app::CueRange;
+using app::CueSpan;
+using app::IssueRun;
+using app::Misspelt;
+using app::Page;
+using app::Preview;
+using app::Progress;
+using app::SpellingPage;
+using app::Summary;
+using app::SyncFound;
+using app::View;
+
+const Record<Summary>& Described<Summary>::Get() {
+  static const Record<Summary> r{"Summary", "One row of the queue list.", {
+      Of<Summary, &Summary::Path>("path"),
+      Of<Summary, &Summary::Name>("name"),
+      Of<Summary, &Summary::Format>("format"),
+      Of<Summary, &Summary::Encoding>("encoding"),
+      Of<Summary, &Summary::Count>("count"),
+      Of<Summary, &Summary::First>("first"),
+      Of<Summary, &Summary::Last>("last"),
+      Of<Summary, &Summary::Duration>("duration"),
+      Of<Summary, &Summary::Issues>("issues"),
+      Of<Summary, &Summary::Dirty>("dirty"),
+      Of<Summary, &Summary::Output>("output"),
+  }};
+  return r;
+}
+
+const Record<View>& Described<View>::Get() {
+  static const Record<View> r{"View", "One page (200 entries) of one queued file.", {
+      Of<View, &View::Doc>("doc"),
+      Of<View, &View::Report>("report"),
+      Of<View, &View::Target>("target"),
+      Of<View, &View::CanUndo>("canUndo"),
+      Of<View, &View::CanRedo>("canRedo"),
+      Of<View, &View::Total>("total"),
+  }};
+  return r;
+}
+
+const Record<Page>& Described<Page>::Get() {
+  static const Record<Page> r{
+      "PageView", "One page of one file as the page asks for it: a View without the report.", {
+      Of<Page, [](const Page& p) -> const model::Document& { return p.view.Doc; }>("doc"),
+      Of<Page, [](const Page& p) -> const std::string& { return p.view.Target; }>("target"),
+      Of<Page, [](const Page& p) { return p.view.CanUndo; }>("canUndo"),
+      Of<Page, [](const Page& p) { return p.view.CanRedo; }>("canRedo"),
+      Of<Page, [](const Page& p) { return p.view.Total; }>("total"),
+      Of<Page, &Page::Issues>("issues", Omit::kNever, "Issues in the whole report."),
+      Of<Page, &Page::Stamp>("stamp", Omit::kNever, "Changes whenever the report does."),
+  }};
+  return r;
+}
+
+const Record<CodeCount>& Described<CodeCount>::Get() {
+  static const Record<CodeCount> r{"CodeCount", "An issue code and how many issues have it.", {
+      Of<CodeCount, &CodeCount::Code>("code"),
+      Of<CodeCount, &CodeCount::Count>("count"),
+  }};
+  return r;
+}
+
+const Record<IssueRun>& Described<IssueRun>::Get() {
+  static const Record<IssueRun> r{"IssueRun", "A run of a report's issues: `report.issues` holds only the run.", {
+      Of<IssueRun, &IssueRun::Report>("report"),
+      Of<IssueRun, &IssueRun::Matching>("matching", Omit::kNever, "Issues that match the filter."),
+      Of<IssueRun, &IssueRun::Codes>("codes", Omit::kNever,
+                                     "Every code in the report with its count, in order of first appearance."),
+      Of<IssueRun, &IssueRun::Stamp>("stamp"),
+  }};
+  return r;
+}
+
+const Record<Misspelt>& Described<Misspelt>::Get() {
+  static const Record<Misspelt> r{
+      "Misspelt", "A word of a cue the spell check does not know. `entry` is the entry's position, from 1.", {
+      Of<Misspelt, &Misspelt::Entry>("entry"),
+      Of<Misspelt, &Misspelt::Word>("word"),
+      Of<Misspelt, &Misspelt::Suggestions>("suggestions"),
+  }};
+  return r;
+}
+
+const Record<SpellingPage>& Described<SpellingPage>::Get() {
+  static const Record<SpellingPage> r{
+      "SpellingPage", "The unknown words of one page of a file, with the stamp of the report they come from.", {
+      Of<SpellingPage, &SpellingPage::Words>("words"),
+      Of<SpellingPage, &SpellingPage::Stamp>("stamp"),
+  }};
+  return r;
+}
+
+const Record<CueSpan>& Described<CueSpan>::Get() {
+  static const Record<CueSpan> r{
+      "RangeCue", "One cue of a time range, whatever page it is on (`number` is its entry number).", {
+      Of<CueSpan, &CueSpan::Number>("number"),
+      Of<CueSpan, &CueSpan::Start>("start"),
+      Of<CueSpan, &CueSpan::End>("end"),
+      Of<CueSpan, &CueSpan::Text>("text"),
+      Of<CueSpan, &CueSpan::HasIssues>("hasIssues"),
+  }};
+  return r;
+}
+
+const Record<CueRange>& Described<CueRange>::Get() {
+  static const Record<CueRange> r{
+      "CueRange", "The cues that overlap a time range, by start: at most 500, `more` when others were left out.", {
+      Of<CueRange, &CueRange::Cues>("cues"),
+      Of<CueRange, &CueRange::More>("more"),
+  }};
+  return r;
+}
+
+const Record<Progress>& Described<Progress>::Get() {
+  static const Record<Progress> r{"Progress", "Payload of the \"progress\" event of an import or batch job.", {
+      Of<Progress, &Progress::Kind>("kind", Omit::kNever, {}, "'import' | 'batch' | (string & {})"),
+      Of<Progress, &Progress::Current>("current"),
+      Of<Progress, &Progress::Done>("done"),
+      Of<Progress, &Progress::Total>("total"),
+      Of<Progress, &Progress::Error>("error"),
+      Of<Progress, &Progress::Warning>("warning", Omit::kWhenEmpty, "Left out when empty."),
+      Of<Progress, &Progress::Finished>("finished"),
+      Of<Progress, &Progress::Cancelled>("cancelled"),
+  }};
+  return r;
+}
+
+const Record<sync::Split>& Described<sync::Split>::Get() {
+  static const Record<sync::Split> r{"SyncSplit", "From subtitle time `start` on, the offset is `offset`.", {
+      Of<sync::Split, &sync::Split::start>("start"),
+      Of<sync::Split, &sync::Split::offset>("offset"),
+  }};
+  return r;
+}
+
+const Record<SyncFound>& Described<SyncFound>::Get() {
+  static const Record<SyncFound> r{
+      "SyncFound",
+      "The map from subtitle time to media time that a \"sync\" found (media = t * scale + offset).", {
+      Of<SyncFound, &SyncFound::Reference>("reference", Omit::kNever,
+                                           "The media (or subtitle) file the cues were lined up with."),
+      Of<SyncFound, [](const SyncFound& s) { return s.Found.map.scale; }>("scale"),
+      Of<SyncFound, [](const SyncFound& s) { return s.Found.map.offset; }>(
+          "offset", Omit::kNever, "Milliseconds, before the first split."),
+      Of<SyncFound, [](const SyncFound& s) -> const std::vector<sync::Split>& { return s.Found.map.splits; }>(
+          "splits"),
+      Of<SyncFound, [](const SyncFound& s) { return s.Found.confidence; }>(
+          "confidence", Omit::kNever, "Standard deviations above the mean score over all offsets."),
+      Of<SyncFound, [](const SyncFound& s) { return s.Found.matched; }>(
+          "matched", Omit::kNever, "Share of cues whose mapped span is mostly speech."),
+      Of<SyncFound, [](const SyncFound& s) { return s.Found.chance; }>(
+          "chance", Omit::kNever, "The same share, averaged over every offset searched."),
+      Of<SyncFound, [](const SyncFound& s) { return s.Found.reliable; }>("reliable"),
+  }};
+  return r;
+}
+
+const Record<Preview>& Described<Preview>::Get() {
+  static const Record<Preview> r{"Preview", "What an operation would do to the shown file.", {
+      Of<Preview, &Preview::Changed>("changed"),
+      Of<Preview, &Preview::Matches>("matches"),
+      Of<Preview, &Preview::Examples>("examples"),
+      Of<Preview, &Preview::Warnings>("warnings"),
+      Of<Preview, &Preview::Sync>("sync", Omit::kWhenEmpty,
+                                  "A \"sync\" preview: the map found and how far it can be trusted."),
+  }};
+  return r;
+}
+
+const Record<repair::BlockView>& Described<repair::BlockView>::Get() {
+  using B = repair::BlockView;
+  static const Record<B> r{"UnreadableBlock", "A block the reader could not use; saving is refused while any remains.", {
+      Of<B, &B::Number>("number", Omit::kNever, "From 1, in file order."),
+      Of<B, &B::Entry>("entry", Omit::kNever, "The entry it stood before, from 1 (the count plus one at the end)."),
+      Of<B, &B::Line>("line", Omit::kNever, "Where it starts in the file, from 1; 0 when not known."),
+      Of<B, &B::Message>("message"),
+      Of<B, &B::Text>("text", Omit::kNever, "Its whole text, lines joined by line feeds."),
+  }};
+  return r;
+}
+
+const Record<media::StreamInfo>& Described<media::StreamInfo>::Get() {
+  using S = media::StreamInfo;
+  static const Record<S> r{"AudioStream", "", {
+      Of<S, &S::Index>("index"),
+      Of<S, &S::Codec>("codec"),
+      Of<S, &S::Channels>("channels"),
+      Of<S, &S::SampleRate>("sampleRate"),
+  }};
+  return r;
 }
 
 namespace {
 
-// A string as JSON: printable ASCII other than quote and backslash stands for itself, as the
-// writer of Dump would write it; anything else goes through that writer.
-void appendString(std::string& out, std::string_view s) {
-  const bool plain = std::all_of(s.begin(), s.end(), [](char c) {
-    return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
-  });
-  if (!plain) {
-    out += text::Dump(text::Json(s));
-    return;
-  }
-  out += '"';
-  out += s;
-  out += '"';
-}
-
-void appendMember(std::string& out, std::string_view key, int64_t v) {
-  out += key;
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-  out.append(digits, end);
-}
-
-void appendMember(std::string& out, std::string_view key, std::string_view v) {
-  out += key;
-  appendString(out, v);
+// The share of the media's 10 ms frames that are speech, 0 without frames.
+double speechShare(const media::Analysis& m) {
+  double speech = 0;
+  for (float f : m.Speech) speech += f;
+  return m.Speech.empty() ? 0.0 : speech / static_cast<double>(m.Speech.size());
 }
 
 }  // namespace
+
+const Record<media::Analysis>& Described<media::Analysis>::Get() {
+  using A = media::Analysis;
+  static const Record<A> r{"MediaInfo", "What the analysis of a media file found.", {
+      Of<A, &A::Path>("path"),
+      Of<A, &A::DurationMs>("duration"),
+      Of<A, &A::Audio>("audio"),
+      Of<A, &A::AudioStreams>("audioStreams"),
+      Of<A, &A::HasVideo>("hasVideo"),
+      Of<A, speechShare>("speechShare"),
+  }};
+  return r;
+}
+
+const Record<media::PeakLevel>& Described<media::PeakLevel>::Get() {
+  using P = media::PeakLevel;
+  static const Record<P> r{
+      "Peaks", "Minimum and maximum sample (-1..1) of each bucket; bucket j covers [j*bucketMs, (j+1)*bucketMs).", {
+      Of<P, &P::BucketMs>("bucketMs"),
+      Of<P, &P::Min>("min"),
+      Of<P, &P::Max>("max"),
+  }};
+  return r;
+}
+
+}  // namespace lumora::text
+
+namespace lumora::app {
+
+text::Json ToJSON(const Summary& s) { return text::ToJSON(s); }
 
 std::string QueueText(const std::vector<Summary>& rows) {
   std::string out;
@@ -58,150 +245,44 @@ std::string QueueText(const std::vector<Summary>& rows) {
   out += '[';
   for (const Summary& s : rows) {
     if (out.size() > 1) out += ',';
-    appendMember(out, "{\"path\":", s.Path);
-    appendMember(out, ",\"name\":", s.Name);
-    appendMember(out, ",\"format\":", s.Format);
-    appendMember(out, ",\"encoding\":", s.Encoding);
-    appendMember(out, ",\"count\":", s.Count);
-    appendMember(out, ",\"first\":", s.First);
-    appendMember(out, ",\"last\":", s.Last);
-    appendMember(out, ",\"duration\":", s.Duration);
-    appendMember(out, ",\"issues\":", s.Issues);
-    out += s.Dirty ? ",\"dirty\":true" : ",\"dirty\":false";
-    appendMember(out, ",\"output\":", s.Output);
-    out += '}';
+    text::AppendJSON(out, s);
   }
   out += ']';
   return out;
 }
 
-text::Json ToJSON(const View& v) {
-  text::Json j = text::Json::object();
-  j["doc"] = model::ToJSON(v.Doc);
-  j["report"] = model::ToJSON(v.Report);
-  j["target"] = v.Target;
-  j["canUndo"] = v.CanUndo;
-  j["canRedo"] = v.CanRedo;
-  j["total"] = v.Total;
-  return j;
-}
-
-text::Json ToJSON(const CueRange& r) {
-  text::Json cues = text::Json::array();
-  for (const CueSpan& c : r.Cues) {
-    text::Json j = text::Json::object();
-    j["number"] = c.Number;
-    j["start"] = c.Start;
-    j["end"] = c.End;
-    j["text"] = c.Text;
-    j["hasIssues"] = c.HasIssues;
-    cues.push_back(std::move(j));
-  }
-  text::Json j = text::Json::object();
-  j["cues"] = std::move(cues);
-  j["more"] = r.More;
-  return j;
-}
+text::Json ToJSON(const View& v) { return text::ToJSON(v); }
 
 std::string ViewText(const View& v, std::string_view reportText) {
-  text::Json rest = text::Json::object();
-  rest["target"] = v.Target;
-  rest["canUndo"] = v.CanUndo;
-  rest["canRedo"] = v.CanRedo;
-  rest["total"] = v.Total;
-  std::string tail = text::Dump(rest);  // {"target":…,"total":…}
-  std::string doc = text::Dump(model::ToJSON(v.Doc));
   std::string out;
-  out.reserve(doc.size() + reportText.size() + tail.size() + 20);
-  out += "{\"doc\":";
-  out += doc;
-  out += ",\"report\":";
-  out += reportText;
-  out += ',';
-  out.append(tail, 1);
+  out.reserve(reportText.size() + v.Doc.Entries.size() * 96 + 512);
+  text::AppendJSON(out, v, "report", reportText);
   return out;
 }
 
-text::Json ToJSON(const Page& p) {
-  text::Json j = ToJSON(p.view);
-  j.erase("report");
-  j["issues"] = p.Issues;
-  j["stamp"] = p.Stamp;
-  return j;
-}
+text::Json ToJSON(const Page& p) { return text::ToJSON(p); }
+text::Json ToJSON(const IssueRun& r) { return text::ToJSON(r); }
+text::Json ToJSON(const CueRange& r) { return text::ToJSON(r); }
+text::Json ToJSON(const SpellingPage& p) { return text::ToJSON(p); }
+text::Json ToJSON(const Progress& p) { return text::ToJSON(p); }
+text::Json ToJSON(const Preview& p) { return text::ToJSON(p); }
+text::Json ToJSON(const SyncFound& s) { return text::ToJSON(s); }
 
-text::Json ToJSON(const IssueRun& r) {
-  text::Json j = text::Json::object();
-  j["report"] = model::ToJSON(r.Report);
-  j["matching"] = r.Matching;
-  text::Json codes = text::Json::array();
-  for (const auto& [code, count] : r.Codes) {
-    text::Json c = text::Json::object();
-    c["code"] = code;
-    c["count"] = count;
-    codes.push_back(std::move(c));
-  }
-  j["codes"] = std::move(codes);
-  j["stamp"] = r.Stamp;
-  return j;
-}
-
-text::Json ToJSON(const SpellingPage& p) {
-  text::Json words = text::Json::array();
-  for (const Misspelt& m : p.Words) {
-    text::Json w = text::Json::object();
-    w["entry"] = m.Entry;
-    w["word"] = m.Word;
-    w["suggestions"] = m.Suggestions;
-    words.push_back(std::move(w));
-  }
-  text::Json j = text::Json::object();
-  j["words"] = std::move(words);
-  j["stamp"] = p.Stamp;
-  return j;
-}
-
-text::Json ToJSON(const Progress& p) {
-  text::Json j = text::Json::object();
-  j["kind"] = p.Kind;
-  j["current"] = p.Current;
-  j["done"] = p.Done;
-  j["total"] = p.Total;
-  j["error"] = p.Error;
-  if (!p.Warning.empty()) j["warning"] = p.Warning;
-  j["finished"] = p.Finished;
-  j["cancelled"] = p.Cancelled;
-  return j;
-}
-
-text::Json ToJSON(const Preview& p) {
-  text::Json j = text::Json::object();
-  j["changed"] = p.Changed;
-  j["matches"] = p.Matches;
-  j["examples"] = model::ToJSON(p.Examples);
-  text::Json warnings = text::Json::array();
-  for (const std::string& w : p.Warnings) warnings.push_back(w);
-  j["warnings"] = std::move(warnings);
-  if (p.Sync) j["sync"] = ToJSON(*p.Sync);
-  return j;
-}
-
-text::Json ToJSON(const SyncFound& s) {
-  const sync::Alignment& a = s.Found;
-  text::Json splits = text::Json::array();
-  for (const sync::Split& split : a.map.splits) {
-    splits.push_back(text::Json{{"start", split.start}, {"offset", split.offset}});
-  }
-  text::Json j = text::Json::object();
-  j["reference"] = s.Reference;
-  j["scale"] = a.map.scale;
-  j["offset"] = a.map.offset;
-  j["splits"] = std::move(splits);
-  j["confidence"] = a.confidence;
-  j["matched"] = a.matched;
-  j["chance"] = a.chance;
-  j["reliable"] = a.reliable;
-  return j;
+std::string PageRecordTypes() {
+  using text::TypeScript;
+  const std::string types[] = {
+      TypeScript<model::Entry>(),   TypeScript<model::Issue>(),  TypeScript<model::Document>(),
+      TypeScript<model::Report>(),  TypeScript<Summary>(),       TypeScript<View>(),
+      TypeScript<Page>(),           TypeScript<CodeCount>(),     TypeScript<IssueRun>(),
+      TypeScript<Misspelt>(),       TypeScript<SpellingPage>(),  TypeScript<Progress>(),
+      TypeScript<Preview>(),        TypeScript<sync::Split>(),   TypeScript<SyncFound>(),
+      TypeScript<PairingView>(),    TypeScript<CueSpan>(),       TypeScript<CueRange>(),
+      TypeScript<repair::BlockView>(), TypeScript<media::StreamInfo>(), TypeScript<media::Analysis>(),
+      TypeScript<media::PeakLevel>(),
+  };
+  std::string out;
+  for (const std::string& t : types) out += t + "\n";
+  return out;
 }
 
 }  // namespace lumora::app

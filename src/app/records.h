@@ -1,6 +1,8 @@
 // The records the service sends to the page: a queue row (Summary), one page of one file
 // (View), a job's progress event (Progress) and an operation preview (Preview), each with
 // its JSON form (fixed keys, in order; lists always written as lists). Plain values.
+// Each record's fields are one table (text::Described, in records.cpp): its only writer
+// reads it, and so does the writer of the page's types (frontend/src/records.ts).
 #pragma once
 
 #include <cstddef>
@@ -11,9 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "media/media.h"
 #include "model/model.h"
+#include "repair/blocks.h"
 #include "sync/align.h"
 #include "text/json.h"
+#include "text/record.h"
 
 namespace lumora::app {
 
@@ -61,10 +66,15 @@ struct IssueQuery {
 
 // A run of a report's issues: the report with Issues holding only the run, how many issues
 // match the query, every code with its count, and the report's stamp.
+struct CodeCount {
+  std::string Code;
+  int64_t Count = 0;
+  bool operator==(const CodeCount&) const = default;
+};
 struct IssueRun {
   model::Report Report;
   int64_t Matching = 0;
-  std::vector<std::pair<std::string, int64_t>> Codes;  // in order of first appearance
+  std::vector<CodeCount> Codes;  // in order of first appearance
   int64_t Stamp = 0;
 };
 
@@ -144,4 +154,35 @@ text::Json ToJSON(const Preview& p);
 // "chance", "reliable"}; times in ms.
 text::Json ToJSON(const SyncFound& s);
 
+// The TypeScript interfaces of the records the page reads (this header's, the model's, the
+// pairing's, an unreadable block's and a media analysis's), one after another, each
+// followed by an empty line.
+std::string PageRecordTypes();
+
 }  // namespace lumora::app
+
+namespace lumora::text {
+#define LUMORA_DESCRIBED(T)              \
+  template <>                            \
+  struct Described<T> {                  \
+    static const Record<T>& Get();       \
+  }
+LUMORA_DESCRIBED(app::Summary);
+LUMORA_DESCRIBED(app::View);
+LUMORA_DESCRIBED(app::Page);
+LUMORA_DESCRIBED(app::CodeCount);
+LUMORA_DESCRIBED(app::IssueRun);
+LUMORA_DESCRIBED(app::Misspelt);
+LUMORA_DESCRIBED(app::SpellingPage);
+LUMORA_DESCRIBED(app::CueSpan);
+LUMORA_DESCRIBED(app::CueRange);
+LUMORA_DESCRIBED(app::Progress);
+LUMORA_DESCRIBED(app::SyncFound);
+LUMORA_DESCRIBED(app::Preview);
+LUMORA_DESCRIBED(sync::Split);
+LUMORA_DESCRIBED(repair::BlockView);
+LUMORA_DESCRIBED(media::StreamInfo);
+LUMORA_DESCRIBED(media::Analysis);
+LUMORA_DESCRIBED(media::PeakLevel);
+#undef LUMORA_DESCRIBED
+}  // namespace lumora::text

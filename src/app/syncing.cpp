@@ -48,15 +48,6 @@ std::string refusal(const SyncFound& s, double needed) {
          "): nothing changed; force the sync to apply it anyway";
 }
 
-text::Json streamJSON(const media::StreamInfo& s) {
-  text::Json j = text::Json::object();
-  j["index"] = s.Index;
-  j["codec"] = s.Codec;
-  j["channels"] = s.Channels;
-  j["sampleRate"] = s.SampleRate;
-  return j;
-}
-
 }  // namespace
 
 Result<std::shared_ptr<const media::Analysis>> App::analysis(
@@ -107,31 +98,14 @@ void App::analysisJob(std::stop_token stop, const std::string& path) {
 Result<text::Json> App::MediaInfo(const std::string& path) {
   auto a = analysis(path, nullptr);
   if (!a) return std::unexpected(a.error());
-  const media::Analysis& m = **a;
-  text::Json streams = text::Json::array();
-  for (const media::StreamInfo& s : m.AudioStreams) streams.push_back(streamJSON(s));
-  double speech = 0;
-  for (float f : m.Speech) speech += f;
-  text::Json j = text::Json::object();
-  j["path"] = m.Path;
-  j["duration"] = m.DurationMs;
-  j["audio"] = streamJSON(m.Audio);
-  j["audioStreams"] = std::move(streams);
-  j["hasVideo"] = m.HasVideo;
-  j["speechShare"] = m.Speech.empty() ? 0.0 : speech / static_cast<double>(m.Speech.size());
-  return j;
+  return text::ToJSON(**a);
 }
 
 Result<text::Json> App::MediaPeaks(const std::string& path, int64_t bucketMs) {
   auto a = analysis(path, nullptr);
   if (!a) return std::unexpected(a.error());
   for (const media::PeakLevel& level : (*a)->Peaks) {
-    if (level.BucketMs != bucketMs) continue;
-    text::Json j = text::Json::object();
-    j["bucketMs"] = level.BucketMs;
-    j["min"] = level.Min;
-    j["max"] = level.Max;
-    return j;
+    if (level.BucketMs == bucketMs) return text::ToJSON(level);
   }
   return Fail("no peaks of " + text::Itoa(bucketMs) + " ms buckets (10, 100 or 1000)");
 }

@@ -90,7 +90,7 @@ Result<std::vector<Item>> list(const std::string& folder) {
 // it, by its first bytes; a file of any other extension is, by its name.
 bool looksRead(const std::string& path) {
   std::string extension = parser::Extension(path);
-  if (format::TakenByName(extension)) return true;
+  if (!format::Claimed(extension) || format::TakenByName(extension)) return true;  // videos: by name
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return true;  // the import will say why it cannot be read
   char head[format::kSniffBytes];
@@ -101,7 +101,8 @@ bool looksRead(const std::string& path) {
 
 void walkIn(const std::string& folder, const std::string& root, std::stop_token stop,
             std::vector<Listed>& found,
-            const std::function<void(const std::string&, const std::string&)>& problem) {
+            const std::function<void(const std::string&, const std::string&)>& problem,
+            const std::function<bool(std::string_view)>& also) {
   auto items = list(folder);
   if (!items) {
     problem(folder, items.error().message);
@@ -111,15 +112,15 @@ void walkIn(const std::string& folder, const std::string& root, std::stop_token 
     if (stop.stop_requested()) return;
     std::string path = join(folder, item.name);
     if (item.type == DT_DIR) {
-      walkIn(path, root, stop, found, problem);
-    } else if (supported(path)) {
+      walkIn(path, root, stop, found, problem, also);
+    } else if (supported(path) || (also && also(path))) {
       if (auto why = refusal(path, item.type)) {
         problem(path, *why);
         continue;
       }
       if (!looksRead(path)) continue;
       bool out = item.type == DT_LNK && leadsOut(path, root);
-      found.push_back({std::move(path), out});
+      found.push_back({std::move(path), out, true});
     }
   }
 }
@@ -131,8 +132,9 @@ void walkIn(const std::string& folder, const std::string& root, std::stop_token 
 bool supported(std::string_view path) { return format::Claimed(parser::Extension(path)); }
 
 void walk(const std::string& folder, std::stop_token stop, std::vector<Listed>& found,
-          const std::function<void(const std::string&, const std::string&)>& problem) {
-  walkIn(folder, realPath(folder), std::move(stop), found, problem);
+          const std::function<void(const std::string&, const std::string&)>& problem,
+          const std::function<bool(std::string_view)>& also) {
+  walkIn(folder, realPath(folder), std::move(stop), found, problem, also);
 }
 
 }  // namespace lumora::app

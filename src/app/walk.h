@@ -22,14 +22,17 @@ bool supported(std::string_view path);
 struct Listed {
   std::string path;
   bool linkedOut = false;
+  bool walked = false;  // found by a folder walk (rather than named)
 };
 
-// Appends to found every file under folder (not a folder itself) that passes supported and
+// Appends to found every file under folder (not a folder itself) that passes supported (or
+// also, when given: the video files whose tracks are read) and
 // is a regular file or a link to one (links whose target cannot be found are taken too, so
 // that reading them reports why). A folder that cannot be listed, or a supported name that
 // is a named pipe, a device or a socket, is reported through problem (its path, the error
 // text) and the walk goes on. A stop request ends the walk at once.
 void walk(const std::string& folder, std::stop_token stop, std::vector<Listed>& found,
-          const std::function<void(const std::string& path, const std::string& error)>& problem);
+          const std::function<void(const std::string& path, const std::string& error)>& problem,
+          const std::function<bool(std::string_view path)>& also = {});
 
 }  // namespace lumora::app

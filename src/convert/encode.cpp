@@ -46,7 +46,7 @@ Result<void> check(std::string_view target, const model::Document& doc) {
   for (const model::Issue& issue : doc.ParseIssues) {
     if (issue.Code == "malformed") {
       return Fail(
-          "unreadable blocks remain; exporting would lose data. Correct the source file first");
+          "unreadable blocks remain; exporting would lose data. Turn each into a cue or drop it (Inspection panel), or correct the source file, first");
     }
   }
   bool centiseconds = f->Time == format::TimeStyle::Centiseconds;

@@ -4,43 +4,87 @@
 
 #include <type_traits>
 
+#include "text/record.h"
+
+namespace lumora::text {
+
+using model::Document;
+using model::Entry;
+using model::Issue;
+using model::Report;
+
+const Record<Issue>& Described<Issue>::Get() {
+  static const Record<Issue> r{
+      "Issue",
+      "One finding of the reader or the scanner. `entry` counts from 1; 0 for the whole file.",
+      {
+          Of<Issue, &Issue::Code>("code"),
+          Of<Issue, &Issue::Entry>("entry"),
+          Of<Issue, &Issue::Message>("message"),
+          Of<Issue, &Issue::Severity>("severity", Omit::kNever, {}, "'warning' | 'error' | (string & {})"),
+      }};
+  return r;
+}
+
+const Record<Entry>& Described<Entry>::Get() {
+  static const Record<Entry> r{
+      "Entry",
+      "One cue. Times are milliseconds.",
+      {
+          Of<Entry, &Entry::Index>("index"),
+          Of<Entry, &Entry::Start>("start"),
+          Of<Entry, &Entry::End>("end"),
+          Of<Entry, &Entry::Text>("text"),
+          Of<Entry, &Entry::Fields>("fields", Omit::kWhenEmpty, "Format-specific extra data; left out when empty."),
+          Of<Entry, &Entry::Invalid>("invalid", Omit::kWhenEmpty, "The start or end time could not be read; left out when false."),
+      }};
+  return r;
+}
+
+const Record<Document>& Described<Document>::Get() {
+  static const Record<Document> r{
+      "SubtitleDocument",
+      "One subtitle file as read. In a View, `entries` holds only the requested page.",
+      {
+          Of<Document, &Document::Path>("path"),
+          Of<Document, &Document::Format>("format"),
+          Of<Document, &Document::Encoding>("encoding"),
+          Of<Document, &Document::OutputEncoding>("outputEncoding", Omit::kWhenEmpty),
+          Of<Document, &Document::LineEnding>("lineEnding"),
+          Of<Document, &Document::BOM>("bom"),
+          Of<Document, &Document::Entries>("entries"),
+          Of<Document, &Document::Header>("header", Omit::kWhenEmpty),
+          Of<Document, &Document::EventFormat>("eventFormat", Omit::kWhenEmpty),
+          Of<Document, &Document::ParseIssues>("parseIssues"),
+      }};
+  return r;
+}
+
+const Record<Report>& Described<Report>::Get() {
+  static const Record<Report> r{
+      "Report",
+      "",
+      {
+          Of<Report, &Report::Path>("path"),
+          Of<Report, &Report::Issues>("issues"),
+          Of<Report, &Report::Repairs>("repairs"),
+          Of<Report, &Report::OriginalCount>("originalCount"),
+          Of<Report, &Report::FinalCount>("finalCount"),
+          Of<Report, &Report::Output>("output"),
+          Of<Report, &Report::Error>("error", Omit::kWhenEmpty),
+      }};
+  return r;
+}
+
+}  // namespace lumora::text
+
 namespace lumora::model {
 
-namespace {
-
-Json strings(const std::vector<std::string>& v) {
-  Json a = Json::array();
-  for (const auto& s : v) a.push_back(s);
-  return a;
-}
-
-Json strings(const Fields& f) {
-  Json a = Json::array();
-  for (std::string_view s : f) a.push_back(std::string(s));
-  return a;
-}
-
-}  // namespace
-
-Json ToJSON(const Issue& i) {
-  Json j = Json::object();
-  EachField(i, [&](const char* key, auto value) {
-    if constexpr (std::is_same_v<decltype(value), std::string_view>) j[key] = std::string(value);
-    else j[key] = value;
-  });
-  return j;
-}
-
-Json ToJSON(const Entry& e) {
-  Json j = Json::object();
-  j["index"] = e.Index;
-  j["start"] = e.Start;
-  j["end"] = e.End;
-  j["text"] = e.Text;
-  if (!e.Fields.empty()) j["fields"] = strings(e.Fields);
-  if (e.Invalid) j["invalid"] = true;
-  return j;
-}
+Json ToJSON(const Issue& i) { return text::ToJSON(i); }
+Json ToJSON(const Entry& e) { return text::ToJSON(e); }
+Json ToJSON(const Document& d) { return text::ToJSON(d); }
+Json ToJSON(const Report& r) { return text::ToJSON(r); }
+void AppendJSON(std::string& out, const Document& d) { text::AppendJSON(out, d); }
 
 Json ToJSON(const std::vector<Entry>& entries) {
   Json a = Json::array();
@@ -52,33 +96,6 @@ Json ToJSON(const std::vector<Issue>& issues) {
   Json a = Json::array();
   for (const auto& i : issues) a.push_back(ToJSON(i));
   return a;
-}
-
-Json ToJSON(const Document& d) {
-  Json j = Json::object();
-  j["path"] = d.Path;
-  j["format"] = d.Format;
-  j["encoding"] = d.Encoding;
-  if (!d.OutputEncoding.empty()) j["outputEncoding"] = d.OutputEncoding;
-  j["lineEnding"] = d.LineEnding;
-  j["bom"] = d.BOM;
-  j["entries"] = ToJSON(d.Entries);
-  if (!d.Header.empty()) j["header"] = strings(d.Header);
-  if (!d.EventFormat.empty()) j["eventFormat"] = strings(d.EventFormat);
-  j["parseIssues"] = ToJSON(d.ParseIssues);
-  return j;
-}
-
-Json ToJSON(const Report& r) {
-  Json j = Json::object();
-  j["path"] = r.Path;
-  j["issues"] = ToJSON(r.Issues);
-  j["repairs"] = strings(r.Repairs);
-  j["originalCount"] = r.OriginalCount;
-  j["finalCount"] = r.FinalCount;
-  j["output"] = r.Output;
-  if (!r.Error.empty()) j["error"] = r.Error;
-  return j;
 }
 
 Result<Issue> IssueFromJSON(const Json& j) {

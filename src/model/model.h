@@ -90,6 +90,8 @@ struct Report {
 
 Json ToJSON(const Issue& i);
 Json ToJSON(const Entry& e);
+// Appends the text of Dump(ToJSON(d)).
+void AppendJSON(std::string& out, const Document& d);
 Json ToJSON(const Document& d);
 Json ToJSON(const Report& r);
 Json ToJSON(const std::vector<Entry>& entries);
@@ -122,3 +124,28 @@ Document Frame(const Document& d);
 bool ValidSuffix(std::string_view s);
 
 }  // namespace lumora::model
+
+// The field tables of the records above (text/record.h), for their writers and the page's
+// types; defined in model/json.cpp.
+namespace lumora::text {
+template <class R>
+struct Described;
+template <class R>
+struct Record;
+template <>
+struct Described<model::Issue> {
+  static const Record<model::Issue>& Get();
+};
+template <>
+struct Described<model::Entry> {
+  static const Record<model::Entry>& Get();
+};
+template <>
+struct Described<model::Document> {
+  static const Record<model::Document>& Get();
+};
+template <>
+struct Described<model::Report> {
+  static const Record<model::Report>& Get();
+};
+}  // namespace lumora::text

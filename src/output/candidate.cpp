@@ -5,6 +5,7 @@
 #include "model/model.h"
 #include "output/files.h"
 #include "output/output.h"
+#include "text/unicode.h"
 #include "text/format.h"
 
 namespace lumora::output {
@@ -26,6 +27,20 @@ std::string_view stem(std::string_view source) {
 
 }  // namespace
 
+std::span<const std::string_view> ContainerFormats() {
+  static constexpr std::string_view kKinds[] = {"mkv", "mk3d", "webm", "mp4", "m4v",
+                                                "mov", "ts",   "m2ts", "mts", "avi"};
+  return kKinds;
+}
+
+bool IsContainerFormat(std::string_view ext) {
+  std::string lower = text::ToLowerASCII(ext);
+  for (std::string_view k : ContainerFormats()) {
+    if (lower == k) return true;
+  }
+  return false;
+}
+
 Result<std::string> Candidate(std::string_view source, std::string_view folder,
                               std::string_view suffix, std::string_view format, int64_t n) {
   if (!model::ValidSuffix(suffix)) {
@@ -33,13 +48,14 @@ Result<std::string> Candidate(std::string_view source, std::string_view folder,
         "suffix must be nonempty, contain no Windows filename special characters, and not end "
         "in a dot or space");
   }
+  // A copy of a video file keeps the video's own extension.
   const format::Format* row = format::FindWritten(format);
-  if (row == nullptr) return Fail("unsupported output format");
+  if (row == nullptr && !IsContainerFormat(format)) return Fail("unsupported output format");
   std::string name(stem(source));
   name += suffix;
   if (n >= 2) name += " (" + text::Itoa(n) + ")";
   name += '.';
-  name += row->Extensions.front();
+  name += row != nullptr ? row->Extensions.front() : format;
   if (folder.empty()) return CleanPath(name);
   return CleanPath(std::string(folder) + "/" + name);
 }

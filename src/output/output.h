@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,9 +32,16 @@
 
 namespace lumora::output {
 
+// Whether ext (any letter case) is a video container's extension a copy of a video file
+// may be written with: mkv, mk3d, webm, mp4, m4v, mov, ts, m2ts, mts, avi.
+bool IsContainerFormat(std::string_view ext);
+// Those extensions, lower case, in that order.
+std::span<const std::string_view> ContainerFormats();
+
 // The n-th (from 1) candidate output path for source in folder: the source's file name
 // without its extension, the suffix, " (n)" from n = 2 on, "." and the format's first
-// extension (format::Format::Extensions).
+// extension (format::Format::Extensions), or for a copy of a video file its extension as
+// given (IsContainerFormat).
 //   Candidate("/subs/Movie.en.srt", "/out", "_fixed", "ass", 3) -> "/out/Movie.en_fixed (3).ass"
 Result<std::string> Candidate(std::string_view source, std::string_view folder,
                               std::string_view suffix, std::string_view format, int64_t n);
@@ -86,8 +94,10 @@ class NewFile {
   uint64_t Device() const { return device_; }
 
  private:
-  friend Result<NewFile> WriteNew(std::string_view, std::string_view, std::string_view,
-                                  std::string_view, const Producer&, bool);
+  friend Result<NewFile> WriteNewWith(std::string_view, std::string_view, std::string_view,
+                                      std::string_view,
+                                      const std::function<Result<void>(int, const std::string&)>&,
+                                      bool);
   NewFile(std::unique_ptr<Unplaced> file, std::string source, std::string folder,
           std::string suffix, std::string format);
   std::unique_ptr<Unplaced> file_;
@@ -98,6 +108,16 @@ class NewFile {
 Result<NewFile> WriteNew(std::string_view source, std::string_view folder,
                          std::string_view suffix, std::string_view format,
                          const Producer& produce, bool flush = true);
+
+// WriteNew for a file that its writer seeks in (a video container, whose index is written
+// last): write gets the new file's descriptor (empty, open for writing, its offset never
+// used) and the path that names it in messages; whatever it fails with is returned
+// unchanged and the file is dropped. With flush, as for WriteNew, the file is on stable
+// storage before WriteNewWith returns.
+using FileWriter = std::function<Result<void>(int fd, const std::string& label)>;
+Result<NewFile> WriteNewWith(std::string_view source, std::string_view folder,
+                             std::string_view suffix, std::string_view format,
+                             const FileWriter& write, bool flush = true);
 
 // The producer of bytes in one piece (bytes must outlive it).
 inline Producer Whole(std::string_view bytes) {

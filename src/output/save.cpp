@@ -66,6 +66,14 @@ std::string parentOf(const std::string& path) {
 Result<NewFile> WriteNew(std::string_view source, std::string_view folder,
                          std::string_view suffix, std::string_view format,
                          const Producer& bytes, bool flush) {
+  return WriteNewWith(
+      source, folder, suffix, format,
+      [&bytes](int fd, const std::string& label) { return WriteOnly(fd, label, bytes); }, flush);
+}
+
+Result<NewFile> WriteNewWith(std::string_view source, std::string_view folder,
+                             std::string_view suffix, std::string_view format,
+                             const FileWriter& write, bool flush) {
   if (folder.empty()) return Fail("select an output folder first");
   // Check the name first, so that a refused save does not even create the folder.
   auto first = Candidate(source, folder, suffix, format, 1);
@@ -73,7 +81,10 @@ Result<NewFile> WriteNew(std::string_view source, std::string_view folder,
   if (auto ok = MakeDirs(std::string(folder), 0755); !ok) return std::unexpected(ok.error());
   auto file = Unplaced::Open(parentOf(*first), 0644, *first);
   if (!file) return std::unexpected(file.error());
-  if (auto ok = file->Write(bytes, flush); !ok) return std::unexpected(ok.error());
+  if (auto ok = write(file->fd(), *first); !ok) return std::unexpected(ok.error());
+  if (flush) {
+    if (auto ok = SyncFile(file->fd(), *first); !ok) return std::unexpected(ok.error());
+  }
   struct stat st {};
   if (::fstat(file->fd(), &st) != 0) return std::unexpected(SysError("stat", *first, errno));
   NewFile made(std::make_unique<Unplaced>(std::move(*file)), std::string(source),

@@ -50,6 +50,10 @@ Result<std::unique_ptr<RE2>> expression(const Operation& op) {
   return re;
 }
 
+bool HasMatch(const RE2& re, std::string_view text) {
+  return ForEachMatch(re, text, 0, [](const re2::StringPiece*, size_t, size_t) {}) > 0;
+}
+
 Result<int64_t> Replace(model::Document& doc, bool apply, const Operation& op) {
   auto re = expression(op);
   if (!re) return std::unexpected(re.error());

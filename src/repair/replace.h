@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "model/model.h"
 #include "repair/operation.h"
@@ -20,6 +21,9 @@ namespace lumora::repair {
 // puts (?i) in front of all. Fails with "find text cannot be empty" or
 // "invalid regular expression: <compiler's message>".
 Result<std::unique_ptr<RE2>> expression(const Operation& op);
+
+// Whether text has a match of re, as Replace counts them.
+bool HasMatch(const RE2& re, std::string_view text);
 
 // Counts the matches in every entry's Text and, when apply is true, replaces them: with
 // Regex, Replace is a template (matches.h); without, it is inserted as typed. Returns the

@@ -18,15 +18,26 @@ void appendLog(File& f, const std::vector<std::string>& lines) {
   f.Report.Repairs.insert(f.Report.Repairs.end(), lines.begin(), lines.end());
 }
 
-// The first entry that is valid but has a negative start or an end not after its start.
-Result<void> checkTimes(const std::vector<model::Entry>& entries) {
+bool badTimes(const model::Entry& e) { return !e.Invalid && (e.Start < 0 || e.End <= e.Start); }
+
+// The first entry that is valid but has a negative start or an end not after its start, and
+// that the edit made so: an entry read that way and left as it was (the same times and text
+// as one of before's) is the reader's finding to fix, not the edit's fault.
+Result<void> checkTimes(const std::vector<model::Entry>& entries, const std::vector<model::Entry>& before) {
+  std::vector<const model::Entry*> kept;
+  for (const model::Entry& e : before) {
+    if (badTimes(e)) kept.push_back(&e);
+  }
+  auto unchanged = [&](const model::Entry& e) {
+    return std::any_of(kept.begin(), kept.end(), [&](const model::Entry* k) {
+      return k->Start == e.Start && k->End == e.End && k->Text == e.Text;
+    });
+  };
   for (size_t i = 0; i < entries.size(); ++i) {
     const model::Entry& e = entries[i];
-    if (e.Invalid) continue;
-    if (e.Start < 0 || e.End <= e.Start) {
-      return Fail("entry " + text::Itoa(static_cast<int64_t>(i) + 1) +
-                  " needs nonnegative start and end later than start");
-    }
+    if (!badTimes(e) || unchanged(e)) continue;
+    return Fail("entry " + text::Itoa(static_cast<int64_t>(i) + 1) +
+                " needs nonnegative start and end later than start");
   }
   return {};
 }
@@ -107,7 +118,7 @@ Result<void> File::History(bool redo) {
 Result<Change> Edited(const DocPtr& from, const std::string& target,
                       std::vector<model::Entry> entries) {
   if (entries.size() > kMaxEntries) return Fail("too many entries");
-  if (auto ok = checkTimes(entries); !ok) return std::unexpected(ok.error());
+  if (auto ok = checkTimes(entries, from->Entries); !ok) return std::unexpected(ok.error());
   bool anyInvalid = false;
   for (size_t i = 0; i < entries.size(); ++i) {
     entries[i].Index = static_cast<int64_t>(i) + 1;

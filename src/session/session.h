@@ -104,7 +104,8 @@ struct Change {
 // the target to op.Format. Errors are the operation's own, unchanged.
 Result<Change> Applied(const DocPtr& from, const std::string& target, const repair::Operation& op);
 // All entries replaced, numbered from 1, logged as "Manual entry edit". Fails with "too
-// many entries" or "entry %d needs nonnegative start and end later than start".
+// many entries" or "entry %d needs nonnegative start and end later than start" (an entry
+// with such times and the text it had in from is left as it was and passes).
 Result<Change> Edited(const DocPtr& from, const std::string& target, std::vector<model::Entry> entries);
 
 // One undo or redo step.

@@ -67,6 +67,8 @@ Settings Zero() {
                   .CompactRows = false,
                   .MediaHeight = 0,
                   .MediaClosed = false,
+                  .IgnoreContainers = false,
+                  .TransportStreams = false,
                   .FrameRate = 0};
 }
 
@@ -103,6 +105,8 @@ text::Json ToJSON(const Settings& s) {
   if (s.CompactRows) j["compactRows"] = true;
   if (s.MediaHeight != 0) j["mediaHeight"] = s.MediaHeight;
   if (s.MediaClosed) j["mediaClosed"] = true;
+  if (s.IgnoreContainers) j["ignoreContainers"] = true;
+  if (s.TransportStreams) j["transportStreams"] = true;
   if (s.FrameRate != 0) j["frameRate"] = text::Number(s.FrameRate);
   return j;
 }
@@ -118,6 +122,8 @@ Result<Settings> FromJSON(const text::Json& j, const Settings& base) {
                    r->Get("overwrite", s.Overwrite), r->Get("profile", s.Profile),
                    r->Get("spelling", s.Spelling), r->Get("compactRows", s.CompactRows),
                    r->Get("mediaHeight", s.MediaHeight), r->Get("mediaClosed", s.MediaClosed),
+                   r->Get("ignoreContainers", s.IgnoreContainers),
+                   r->Get("transportStreams", s.TransportStreams),
                    r->Get("frameRate", s.FrameRate)}) {
     if (!got) return std::unexpected(got.error());
   }

@@ -8,7 +8,8 @@
 // The file holds the nine keys in field order, then "profile" only when a delivery profile is
 // chosen, "spelling" only when a spelling language is, "compactRows" only when the page
 // shows compact rows, "mediaHeight" only once the media pane was given a height and
-// "mediaClosed" only while it is closed; two-space indentation, no final line feed.
+// "mediaClosed" only while it is closed, "ignoreContainers" and "transportStreams" only while
+// on; two-space indentation, no final line feed.
 // Settings is a plain value. Load and Save touch only the settings file and its temporary
 // siblings ("settings-*"); they take no lock, so callers serialise writers (the service
 // saves only under its own lock).
@@ -42,6 +43,11 @@ struct Settings {
   bool CompactRows = false;           // compactRows: the page's table shows one line per cue
   int64_t MediaHeight = 0;            // mediaHeight: the media pane's height in pixels (0: its own)
   bool MediaClosed = false;           // mediaClosed: the media pane is closed
+  // A folder walk takes video files (MKV, WebM, MP4, MOV, AVI) for their subtitle tracks
+  // unless ignoreContainers is on, and MPEG-TS files (.ts, .m2ts, .mts) only with
+  // transportStreams: they are often whole broadcasts of many gigabytes.
+  bool IgnoreContainers = false;      // ignoreContainers
+  bool TransportStreams = false;      // transportStreams
   double FrameRate = 0;               // frameRate: frames per second a frame-based file
                                       // (MicroDVD) is read at when it gives none; 0: none,
                                       // so such a file is refused until one is chosen
@@ -71,7 +77,7 @@ Result<void> Validate(const Settings& s);
 
 // The keys in field order; a whole-number cps is written without a fraction (20, not 20.0);
 // "profile" and "spelling" are left out when empty, "compactRows" and "mediaClosed" when
-// false, "mediaHeight" when 0.
+// false, "mediaHeight" when 0, "ignoreContainers" and "transportStreams" when false.
 text::Json ToJSON(const Settings& s);
 // Reads j over base: keys match without regard to letter case, unknown keys and nulls are
 // ignored, a value of the wrong type fails naming the key. j must be an object or null.

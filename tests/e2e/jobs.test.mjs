@@ -64,7 +64,7 @@ test('a file that cannot be read is reported and the others are imported', async
   const good = await write(dir, 'good.srt', srt(2));
   const missing = path.join(dir, 'missing.srt');
   await host.drop([missing, good]);
-  await jobFinished(page, /^Job finished · 1\/1 · 1 errors: : .*No such file or directory/);
+  await jobFinished(page, /^Job finished · 1\/1 · 1 errors: stat \/.*\/missing\.srt: No such file or directory/); // the path, no leading colon
   assert.ok(await page.locator('.notice.error').isVisible());
   assert.ok(await page.locator('.job-results').evaluate((el) => el.open), 'results are expanded on errors');
   assert.deepEqual(await queueRows(page).locator('.file-name').allTextContents(), ['first.srt', 'good.srt']);

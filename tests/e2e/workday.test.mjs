@@ -115,12 +115,13 @@ test('Ctrl+G goes to an entry, a time or a page', async () => {
   assert.equal(await page.locator('.status-dot.error').count(), 0, 'the dot follows the latest result');
 });
 
-test('a bad row the user never touched is shown and marked; pending edits can be discarded', async () => {
+test('a bad row the user changed is shown and marked; pending edits can be discarded; one never touched stops no edit', async () => {
   await queueRow(page, 'bad.srt').click();
   await waitText(page, '.page-label', 'Page 1 / 1 · 3 entries');
   assert.ok(await toolButton(page, '↶ Undo').isDisabled());
   await page.getByLabel('Entry 1 text').fill('typed first');
   assert.ok(await toolButton(page, '↶ Undo').isEnabled(), 'undo discards typed edits');
+  await page.getByLabel('Entry 2 end').fill('00:00:02,500'); // still before its start
   await toolButton(page, 'Apply Edits').click();
   await notice(page, 'Error: Entry 2: end must be after start.');
   assert.ok(await page.locator('tr.failing').isVisible());
@@ -130,6 +131,13 @@ test('a bad row the user never touched is shown and marked; pending edits can be
   await notice(page, 'Unapplied edits discarded.');
   assert.equal(await page.getByLabel('Entry 1 text').inputValue(), 'Line number 1');
   assert.ok(await toolButton(page, '↶ Undo').isDisabled());
+  // Entry 2 as read (ending before it starts) is the scanner's finding, not the edit's.
+  await page.getByLabel('Entry 1 text').fill('typed first');
+  await toolButton(page, 'Apply Edits').click();
+  await notice(page, 'Entry edits applied. Undo is available.');
+  assert.equal(await page.getByLabel('Entry 2 end').inputValue(), '00:00:02.000');
+  await toolButton(page, '↶ Undo').click();
+  await notice(page, 'Undone.');
 });
 
 test('dialogs: focus in the first field, Enter previews or saves, Escape closes, Ctrl+O/S/F stay in the page', async () => {

@@ -111,7 +111,7 @@ TEST_F(AppTest, AFileSavesOnceNoUnreadableBlockRemains) {
 
   save();
   EXPECT_EQ(Get(path).Report.Error,
-            "unreadable blocks remain; exporting would lose data. Correct the source file first");
+            "unreadable blocks remain; exporting would lose data. Turn each into a cue or drop it (Inspection panel), or correct the source file, first");
   EXPECT_FALSE(fs::exists(saved));
 
   ASSERT_TRUE(app->BlockToCue(path, 1, 1600, 1900, "stray words").has_value());

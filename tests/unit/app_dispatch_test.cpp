@@ -19,7 +19,8 @@ TEST(Methods, ListThePageInterfaceInOrder) {
                            "EntryAt", "CuesInRange", "PendingEdits", "GetBlocks", "DropBlock",
                            "BlockToCue", "AnalyzeMedia", "MediaInfo",
                            "MediaPeaks", "GetPairing", "SetPairing", "PickMedia",
-                           "SpellingLanguages", "IgnoreWord", "AddWord", "PageSpelling"}));
+                           "SpellingLanguages", "IgnoreWord", "AddWord", "PageSpelling",
+                           "FindEntry"}));
 }
 
 TEST_F(AppTest, BadCallsAreRefusedWithAClearMessage) {

@@ -255,6 +255,57 @@ TEST_F(AppTest, EntryAtFindsTheEntryOnScreen) {
   EXPECT_EQ(app->EntryAt("/nowhere.srt", 0).error().message, "file is not in the queue");
 }
 
+TEST_F(AppTest, FindEntryJumpsToTheNextMatchEitherWay) {
+  // Entries 2, 450 and 900 of 1,000 say "Needle"; entry 5 says "needles".
+  std::string body;
+  for (int i = 1; i <= 1000; ++i) {
+    std::string text = i == 2 || i == 450 || i == 900 ? "a Needle here" : i == 5 ? "needles" : "hay";
+    body += std::to_string(i) + "\n00:00:01,000 --> 00:00:02,000\n" + text + "\n\n";
+  }
+  std::string a = File("a.srt", body);
+  Import({a});
+  auto find = [](std::string what, bool whole = false, bool caseSensitive = false) {
+    repair::Operation op;
+    op.Kind = "replace";
+    op.Find = std::move(what);
+    op.WholeWord = whole;
+    op.CaseSensitive = caseSensitive;
+    return op;
+  };
+  struct Case {
+    std::string name;
+    repair::Operation op;
+    int64_t from;
+    bool backward;
+    int64_t want;
+  };
+  const Case cases[] = {
+      {"from the start", find("needle"), 0, false, 2},
+      {"the match after the one shown", find("needle"), 2, false, 5},
+      {"across hundreds of entries", find("needle", true), 5, false, 450},
+      {"none after the last", find("needle"), 900, false, 0},
+      {"backward", find("needle", true), 900, true, 450},
+      {"backward from past the end", find("needle"), 5000, true, 900},
+      {"none before the first", find("needle"), 2, true, 0},
+      {"case sensitive", find("needle", false, true), 0, false, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto got = app->FindEntry(a, c.op, c.from, c.backward);
+    ASSERT_TRUE(got.has_value()) << got.error().message;
+    EXPECT_EQ(*got, c.want);
+  }
+  EXPECT_EQ(app->FindEntry(a, find(""), 0, false).error().message, "find text cannot be empty");
+  EXPECT_EQ(app->FindEntry("/nowhere.srt", find("x"), 0, false).error().message, "file is not in the queue");
+  repair::Operation bad = find("(");
+  bad.Regex = true;
+  EXPECT_TRUE(app->FindEntry(a, bad, 0, false).error().message.starts_with("invalid regular expression: "));
+  // Through the call table, as the page calls it.
+  auto answer = Call(*app, "FindEntry", Json::array({a, Json{{"kind", "replace"}, {"find", "needle"}}, 2, false}));
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(*answer, Json(5));
+}
+
 TEST_F(AppTest, PendingTableEditsAreCoveredByTheCloseQuestion) {
   struct Case {
     std::string name;

@@ -359,11 +359,14 @@ TEST_F(AppTest, AddDialogsImportWhatWasChosen) {
   EXPECT_EQ(failed.error().message, "no display");
   ASSERT_EQ(shell.openDialogs.size(), 2u);
   EXPECT_EQ(shell.openDialogs[0].title, "Add subtitles");
-  ASSERT_EQ(shell.openDialogs[0].filters.size(), 1u);
+  // Subtitle files first (the chooser opens on them), then video files for their tracks.
+  ASSERT_EQ(shell.openDialogs[0].filters.size(), 2u);
   EXPECT_EQ(shell.openDialogs[0].filters[0].name, "Subtitle files");
   EXPECT_EQ(shell.openDialogs[0].filters[0].patterns,
             (std::vector<std::string>{"*.srt", "*.ass", "*.ssa", "*.vtt", "*.sbv", "*.sub", "*.txt", "*.mpl",
                                       "*.smi", "*.sami", "*.lrc", "*.json"}));
+  EXPECT_EQ(shell.openDialogs[0].filters[1].name, "Video files (their subtitle tracks)");
+  EXPECT_EQ(shell.openDialogs[0].filters[1].patterns.front(), "*.mkv");
 
   shell.QueueOpenFiles(std::vector<std::string>{a});
   ASSERT_TRUE(app->AddFiles().has_value());

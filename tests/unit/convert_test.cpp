@@ -89,7 +89,7 @@ TEST(EncodeTest, RefusalsComeInOrder) {
       {"unknown target", "txt", "UTF-8", malformed, "unsupported output format"},
       {"upper-case target", "SRT", "UTF-8", ok, "unsupported output format"},
       {"malformed block", "srt", "UTF-8", malformed,
-       "unreadable blocks remain; exporting would lose data. Correct the source file first"},
+       "unreadable blocks remain; exporting would lose data. Turn each into a cue or drop it (Inspection panel), or correct the source file, first"},
       {"invalid cue", "srt", "UTF-8", withCue(invalid),
        "entry 3 has invalid timing; correct it before export"},
       {"zero length", "srt", "UTF-8", withCue(cue(5000, 5000, "x")),

@@ -208,6 +208,37 @@ TEST(File, EditChecksReplacesAndRenumbers) {
   }
 }
 
+// An entry read with times an edit would refuse is the reader's finding: left as it was
+// (the same times and text), it does not stop an edit of other entries; changed, it is checked.
+TEST(File, EditChecksOnlyTheEntriesItChanged) {
+  struct Case {
+    std::string name;
+    std::vector<Entry> entries;
+    std::string wantError;
+  };
+  Document read = srt();
+  read.Entries[1] = cue(2, 3000, 3000, "two");  // zero duration, as read
+  const Case cases[] = {
+      {"left as read", {cue(1, 1000, 2500, "one edited"), cue(2, 3000, 3000, "two"), cue(3, 5000, 6000, "three")}, ""},
+      {"moved by an insert before it", {cue(1, 0, 500, "new"), cue(2, 1000, 2000, "one"), cue(3, 3000, 3000, "two")}, ""},
+      {"its text changed", {cue(1, 1000, 2000, "one"), cue(2, 3000, 3000, "two!"), cue(3, 5000, 6000, "three")},
+       "entry 2 needs nonnegative start and end later than start"},
+      {"another entry made so", {cue(1, 1000, 1000, "one"), cue(2, 3000, 3000, "two")},
+       "entry 1 needs nonnegative start and end later than start"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    File f = NewFile(read, {});
+    auto got = f.Edit(c.entries);
+    if (c.wantError.empty()) {
+      EXPECT_TRUE(got.has_value()) << got.error().message;
+    } else {
+      ASSERT_FALSE(got.has_value());
+      EXPECT_EQ(got.error().message, c.wantError);
+    }
+  }
+}
+
 TEST(File, EditRefusesMoreThanAMillionEntries) {
   File f = NewFile(srt(), {});
   auto got = f.Edit(std::vector<Entry>(kMaxEntries + 1, cue(0, 0, 1, "")));

@@ -1,7 +1,9 @@
 // Injected into the real window by lumora-window-driver: drops a subtitle file with a video
 // beside it and uses the media pane as a user would: analyse, play, pause on a cue. Reports
 // what the pane showed (the pairing line, regions drawn, the video's time, the cue text drawn
-// over the video), then asks for a screenshot of the window.
+// over the video), then asks for a screenshot of the window; then folds the pane with its
+// "▾ MEDIA" button and reports the heights of the pane and the table before and after, with a
+// second screenshot ("folded").
 (async () => {
   const send = (m) => window.webkit.messageHandlers.lumoraTest.postMessage(JSON.stringify(m));
   const until = (condition, what, ms = 60_000) =>
@@ -44,6 +46,12 @@
     results.error = video.error && video.error.code;
     await new Promise((resolve) => setTimeout(resolve, 800));
     send({ kind: 'shot' });
+    const height = (selector) => Math.round($(selector).getBoundingClientRect().height);
+    const open = { pane: height('.media-pane'), table: height('.table-wrap') };
+    $('.media-toggle').click();
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    results.folded = { open, closed: { pane: height('.media-pane'), table: height('.table-wrap') }, bodyShown: height('#media-body') > 0 };
+    send({ kind: 'shot', name: 'folded' });
   } catch (e) {
     results.exception = String(e && e.stack ? e.stack : e);
   }

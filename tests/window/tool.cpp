@@ -4,6 +4,7 @@
 //                                      button does (WM_DELETE_WINDOW); exit 1 when none
 //   lumora-window-tool type <title> <text>   focuses it and types text, then Return, as key
 //                                      presses and releases from the keyboard (XTest)
+//   lumora-window-tool ctrl <title> <letter> focuses it and presses Ctrl and the letter
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -81,13 +82,27 @@ void typeInto(Display* d, Window w, const char* text) {
   tap(d, XK_Return);
 }
 
+void ctrlKey(Display* d, Window w, char letter) {
+  XRaiseWindow(d, w);
+  XSetInputFocus(d, w, RevertToParent, CurrentTime);
+  XSync(d, False);
+  usleep(300000);
+  const KeyCode ctrl = XKeysymToKeycode(d, XK_Control_L);
+  XTestFakeKeyEvent(d, ctrl, True, CurrentTime);
+  char name[2] = {letter, 0};
+  tap(d, XStringToKeysym(name));
+  XTestFakeKeyEvent(d, ctrl, False, CurrentTime);
+  XSync(d, False);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool close = argc == 3 && std::strcmp(argv[1], "close") == 0;
   bool type = argc == 4 && std::strcmp(argv[1], "type") == 0;
-  if (!type && (argc != 3 || (!close && std::strcmp(argv[1], "find") != 0))) {
-    std::fprintf(stderr, "usage: lumora-window-tool find|close <title> | type <title> <text>\n");
+  bool ctrl = argc == 4 && std::strcmp(argv[1], "ctrl") == 0 && std::strlen(argv[3]) == 1;
+  if (!type && !ctrl && (argc != 3 || (!close && std::strcmp(argv[1], "find") != 0))) {
+    std::fprintf(stderr, "usage: lumora-window-tool find|close <title> | type <title> <text> | ctrl <title> <letter>\n");
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);
@@ -98,7 +113,8 @@ int main(int argc, char** argv) {
   Window w = find(d, DefaultRootWindow(d), argv[2]);
   if (w != 0 && close) requestClose(d, w);
   if (w != 0 && type) typeInto(d, w, argv[3]);
-  if (w != 0 && !close && !type) {
+  if (w != 0 && ctrl) ctrlKey(d, w, argv[3][0]);
+  if (w != 0 && !close && !type && !ctrl) {
     XWindowAttributes a{};
     XGetWindowAttributes(d, w, &a);
     std::printf("%d %d %d %d\n", a.x, a.y, a.width, a.height);

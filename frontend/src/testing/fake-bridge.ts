@@ -1,6 +1,7 @@
 // A scripted `window.lumora` for page tests: answers from handlers, records every call,
 // and lets a test send progress events and drops.
-import type { Entry, IssueRun, LumoraBridge, PageView, Progress, Summary, View } from '../api';
+import type { Entry, IssueRun, LumoraBridge, Operation, PageView, Progress, Summary, View } from '../api';
+import { finderOf } from '../find';
 
 export type Handler = (...args: any[]) => unknown;
 
@@ -84,6 +85,17 @@ function pieces(handlers: Record<string, Handler>): Record<string, Handler> {
       const wants = (c: string) => !code || (code.startsWith('!') ? c !== code.slice(1) : c === code);
       const match = report.issues.filter((i) => wants(i.code) && (!severity || i.severity === severity));
       return { report: { ...report, issues: match.slice(offset, offset + limit) }, matching: match.length, codes, stamp: stampOf(report) };
+    },
+    // The next entry after `from` (or before it) whose text matches, read page by page.
+    FindEntry: async (path: string, op: Operation, from: number, backward: boolean): Promise<number> => {
+      const f = finderOf(op);
+      const { total } = await whole(path, 0);
+      const step = backward ? -1 : 1;
+      for (let n = Math.min(Math.max(from, 0), total + 1) + step; n >= 1 && n <= total; n += step) {
+        const { doc } = await whole(path, Math.floor((n - 1) / 200));
+        if (f?.first(doc.entries[(n - 1) % 200]!.text)) return n;
+      }
+      return 0;
     },
   };
 }

@@ -32,3 +32,31 @@ export const $$ = <T extends Element = HTMLElement>(sel: string) => [
 ];
 export const btn = (label: string) =>
   $$<HTMLButtonElement>('button').find((b) => b.textContent === label)!;
+
+// The entry table's rows, and one row's start, end or text field.
+export const rows = () => $$<HTMLTableRowElement>('tbody tr');
+export const field = (row: number, kind: 'start' | 'end' | 'text') =>
+  rows()[row]!.querySelector<HTMLInputElement | HTMLTextAreaElement>(kind === 'text' ? 'textarea' : `td:nth-child(${kind === 'start' ? 3 : 4}) input`)!;
+
+/** Types into a field as a user does (its input event follows). */
+export function type(el: HTMLInputElement | HTMLTextAreaElement, value: string): void {
+  el.value = value;
+  el.dispatchEvent(new Event('input', { bubbles: true }));
+}
+
+/** Lets the calls and renders a command starts run to their end. */
+export async function settled(): Promise<void> {
+  for (let i = 0; i < 6; i++) await settle();
+}
+
+export async function click(el: HTMLElement): Promise<void> {
+  el.click();
+  await settled();
+}
+
+/** A key pressed on target; the event, to see whether the page took it. */
+export function press(target: Element, key: string, opts: KeyboardEventInit = {}): KeyboardEvent {
+  const ev = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...opts });
+  target.dispatchEvent(ev);
+  return ev;
+}

@@ -21,6 +21,7 @@ constexpr OptionSpec kOptions[] = {
     kProfileOption,
     kSyncToOption,
     kSyncModeOption,
+    kTrackOption,
     kInputEncodingOption,
     kFrameRateOption,
     {"spell", "LANG",
@@ -36,6 +37,10 @@ const std::string kAbout =
     "files) and prints its format, encoding, entry count and issues. Nothing is written.\n"
     "Each issue of a cue starts with the line of the cue in the file (PATH:LINE:) and names\n"
     "the entry by its number (#N).\n"
+    "\n"
+    "A video file (MKV, WebM, MP4, MOV, AVI; TS in a folder only with the transportStreams\n"
+    "setting) is read for its text tracks, each checked as a file named FILM.mkv#N after its\n"
+    "stream index (--track N for some of them; 'lumora-cli tracks' lists them).\n"
     "\n"
     "With --sync-to, prints instead the time map that would move each file's cues to where\n"
     "PATH speaks them (offset, scale, each split) and its confidence; exit status 1 then\n"
@@ -115,6 +120,7 @@ bool printJSONLines(Session& s, const Files& files) {
     issues = issues || !r.Issues.empty();
     text::Json j = text::Json::object();
     j["path"] = r.Path;
+    AddTrackKeys(j, r.Path);
     j["format"] = doc.Format;
     j["encoding"] = doc.Encoding;
     j["entries"] = doc.Entries.size();
@@ -176,10 +182,15 @@ int Check(std::span<char* const> argv) {
     Complain(s.Errors(), used.error().message);
     return kTrouble;
   }
-  if (!sync->empty()) EndNow(CheckSync(s, *sync, ImportAll(s, args->paths)));
+  auto paths = WithTracks(*args, args->paths);
+  if (!paths) {
+    Complain(s.Errors(), paths.error().message);
+    return kTrouble;
+  }
+  if (!sync->empty()) EndNow(CheckSync(s, *sync, ImportAll(s, *paths)));
   // Each file is printed as it is read and then dropped: nothing is queued.
   bool readable = false;
-  Files files = [&](const app::App::ReadOne& read) { readable = ReadAll(s, args->paths, read); };
+  Files files = [&](const app::App::ReadOne& read) { readable = ReadAll(s, *paths, read); };
   bool issues = args->Has("json")    ? printJSON(files)
                 : args->Has("jsonl") ? printJSONLines(s, files)
                                      : printSummaries(files);

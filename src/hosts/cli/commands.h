@@ -19,6 +19,7 @@ namespace lumora::cli {
 
 int Check(std::span<char* const> args);
 int Fix(std::span<char* const> args);
+int Tracks(std::span<char* const> args);
 
 // Shared steps of the commands.
 
@@ -34,6 +35,15 @@ void ComplainAll(Session& s, const std::vector<Failure>& failures);
 // --jsonl: the result of each file as one JSON object a line (JSON Lines) on standard output.
 inline constexpr OptionSpec kJSONLinesOption = {
     "jsonl", "", "print each file's result as one JSON object a line instead of the summary"};
+// --track N (repeatable): only these stream indexes of each video file named.
+inline constexpr OptionSpec kTrackOption = {
+    "track", "N", "only track N (a stream index, see 'lumora-cli tracks') of each video file; repeatable"};
+// paths with each video file among them (an MKV, MP4, WebM, TS ... by its name) replaced by
+// its tracks --track names ("FILM.mkv#N"); paths as they are without --track. Fails with
+// "--track needs a stream index, not "X"".
+Result<std::vector<std::string>> WithTracks(const Args& args, const std::vector<std::string>& paths);
+// The keys --jsonl adds to a result for a container's track: "container" and "track".
+void AddTrackKeys(text::Json& result, const std::string& queuePath);
 // Prints the lines of --jsonl: each of results in order, then {"path": P, "error": E} for
 // each failure told so far (P is null when the failure names no file).
 void PrintJSONLines(Session& s, const std::vector<text::Json>& results);

@@ -14,7 +14,9 @@
 #include "text/codepage.h"
 #include "hosts/cli/args.h"
 #include "hosts/cli/commands.h"
+#include "app/tracks.h"
 #include "output/files.h"
+#include "text/format.h"
 
 namespace lumora::cli {
 namespace {
@@ -87,6 +89,33 @@ void EndNow(int status) {
   std::cerr.flush();
   std::fflush(nullptr);
   std::_Exit(status);
+}
+
+Result<std::vector<std::string>> WithTracks(const Args& args, const std::vector<std::string>& paths) {
+  std::vector<int> indexes;
+  for (const Given& g : args.options) {
+    if (g.name != "track") continue;
+    auto n = ParseInteger(g.value);
+    if (!n || *n < 0 || *n > 65535) return Fail("--track needs a stream index, not " + text::Quote(g.value));
+    indexes.push_back(static_cast<int>(*n));
+  }
+  if (indexes.empty()) return paths;
+  std::vector<std::string> out;
+  for (const std::string& path : paths) {
+    if (!app::IsContainerName(path)) {
+      out.push_back(path);
+      continue;
+    }
+    for (int n : indexes) out.push_back(app::TrackKey(output::AbsPath(path), n));
+  }
+  return out;
+}
+
+void AddTrackKeys(text::Json& result, const std::string& queuePath) {
+  if (auto ref = app::TrackOfKey(queuePath)) {
+    result["container"] = ref->container;
+    result["track"] = ref->index;
+  }
 }
 
 void ComplainAll(Session& s, const std::vector<Failure>& failures) {

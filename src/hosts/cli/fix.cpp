@@ -63,6 +63,9 @@ std::span<const OptionSpec> options() {
     {"report", "FILE", "write the report of every file to FILE, JSON or CSV by its extension "
                        "(never overwrites)"},
     {"dry-run", "", "show what would change; write nothing"},
+    kTrackOption,
+    {"mux", "", "write the fixed tracks of each video file into a new copy of it "
+                "(FILM_fixed.mkv) instead of separate subtitle files"},
     kJSONLinesOption,
   };
   return specs;
@@ -82,6 +85,13 @@ constexpr std::string_view kAbout =
     "as it was with an error, and the other files go on. 'lumora-cli check --sync-to' shows\n"
     "the map without changing anything.\n"
     "\n"
+    "A video file (MKV, WebM, MP4, MOV, AVI, TS) is read for its text tracks (or --track N),\n"
+    "each fixed as a file named FILM.mkv#N. Each is saved as FILM.LANG[.forced][.sdh].EXT by\n"
+    "the suffix rule, or with --mux every video file is written once as a new copy with the\n"
+    "fixed tracks in place of the old ones (same order, language, title and flags) and every\n"
+    "other stream copied as it is. A video file is never replaced: --replace-originals\n"
+    "saves its tracks as new files and says so.\n"
+    "\n"
     "Exit status: 0 every file saved and clean, 1 issues remain, 2 bad usage or a file that\n"
     "could not be read, changed or saved.";
 
@@ -91,6 +101,7 @@ struct Plan {
   bool dryRun = false;
   bool replaceOriginals = false;
   bool jsonLines = false;
+  bool mux = false;
   std::string encoding;
   parser::Hints hints;
   std::string report, reportFormat;  // absolute path and "json" | "csv"
@@ -113,6 +124,7 @@ Result<void> checkCombination(const Args& a) {
   if (a.Has("dry-run") && a.Has("jsonl")) {
     return Fail("--dry-run prints what would change, so it cannot print --jsonl");
   }
+  if (a.Has("dry-run") && a.Has("mux")) return Fail("--dry-run writes nothing, so it cannot --mux");
   if (a.Has("dry-run") && a.Has("report")) {
     return Fail("--dry-run writes nothing, so it cannot write a --report");
   }
@@ -122,7 +134,10 @@ Result<void> checkCombination(const Args& a) {
 Result<Plan> readPlan(const Args& a) {
   if (auto ok = checkCombination(a); !ok) return std::unexpected(ok.error());
   Plan p;
-  p.paths = a.paths;
+  auto paths = WithTracks(a, a.paths);
+  if (!paths) return std::unexpected(paths.error());
+  p.paths = std::move(*paths);
+  p.mux = a.Has("mux");
   auto steps = ReadSteps(a);
   if (!steps) return std::unexpected(steps.error());
   p.steps = std::move(*steps);
@@ -214,7 +229,7 @@ bool runBatch(Session& s, const Plan& p, const Step& step, const std::vector<std
               bool save, const std::vector<std::string>& tried, std::vector<std::string>& alive,
               bool& clean) {
   if (save && p.replaceOriginals) s.Answer("Yes");
-  auto done = s.Job(s.App().StartBatch(paths, step.op, save, p.encoding));
+  auto done = s.Job(s.App().StartBatch(paths, step.op, save, p.encoding, save && p.mux));
   if (!done) {
     Complain(s.Errors(), step.label + ": " + done.error().message);
     return false;
@@ -265,6 +280,9 @@ bool runSync(Session& s, const Plan& p, const Step& step, bool save,
 bool runAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
   std::vector<Step> steps = p.steps;
   if (steps.empty()) steps.push_back({"save", repair::Operation{}});
+  // With --mux the files are saved by a batch of their own, so that each video file is
+  // written once even after a step that goes a file at a time (--sync-to).
+  if (p.mux && !p.steps.empty()) steps.push_back({"save", repair::Operation{}});
   bool clean = true;
   for (size_t k = 0; k < steps.size() && !alive.empty(); ++k) {
     bool save = k + 1 == steps.size();
@@ -330,6 +348,7 @@ bool printResults(Session& s, const Plan& p, const std::vector<std::string>& ali
     if (p.jsonLines) {
       text::Json j = text::Json::object();
       j["path"] = f.Path;
+      AddTrackKeys(j, f.Path);
       j["output"] = f.Output.empty() ? text::Json(nullptr) : text::Json(f.Output);
       j["issues"] = n;
       results.push_back(std::move(j));

@@ -2,6 +2,7 @@
 //   lumora-cli rpc                 JSON-RPC 2.0 over standard input and output
 //   lumora-cli check PATH...       report what the issue scanner finds
 //   lumora-cli fix [OPS] PATH...   apply operations and save the results
+//   lumora-cli tracks FILE...      list the subtitle tracks inside video files
 #include <unistd.h>
 
 #include <csignal>
@@ -51,6 +52,8 @@ constexpr Command kCommands[] = {
     {"profiles", "list the delivery profiles with their limits and sources",
      lumora::cli::Profiles},
     {"rpc", "serve the window's calls as JSON-RPC 2.0 over standard input and output", rpc},
+    {"tracks", "list the subtitle tracks inside video files (MKV, MP4, WebM, TS)",
+     lumora::cli::Tracks},
 };
 
 void usage(std::FILE* to) {

@@ -118,6 +118,17 @@ Result<void> Host::build() {
         gtk_main_do_event(event);
       },
       this, nullptr);
+  // Ctrl+Q quits as closing the window does (the same questions first). The window's
+  // accelerators are tried before the page gets the key.
+  GtkAccelGroup* keys = gtk_accel_group_new();
+  gtk_accel_group_connect(keys, GDK_KEY_q, GDK_CONTROL_MASK, GtkAccelFlags(0),
+                          g_cclosure_new_swap(G_CALLBACK(+[](Host* self) -> gboolean {
+                                                self->RequestClose();
+                                                return TRUE;
+                                              }),
+                                              this, nullptr));
+  gtk_window_add_accel_group(GTK_WINDOW(window_), keys);
+  g_object_unref(keys);  // the window keeps it
   g_signal_connect(window_, "destroy",
                    G_CALLBACK(+[](GtkWidget*, gpointer self) { static_cast<Host*>(self)->destroyed(); }),
                    this);

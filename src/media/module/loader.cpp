@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 
@@ -9,10 +10,11 @@
 namespace lumora::media {
 namespace {
 
-using Entry = decltype(&lumora_media_analyze);
-
 struct Module {
-  Entry analyze = nullptr;
+  decltype(&lumora_media_analyze) analyze = nullptr;
+  decltype(&lumora_media_list_tracks) list = nullptr;
+  decltype(&lumora_media_read_tracks) read = nullptr;
+  decltype(&lumora_media_remux) remux = nullptr;
   std::string error;  // why it could not be loaded
 };
 
@@ -27,6 +29,12 @@ std::vector<std::string> places() {
   return out;
 }
 
+template <class Entry>
+bool find(void* handle, const char* name, Entry& into) {
+  into = reinterpret_cast<Entry>(::dlsym(handle, name));
+  return into != nullptr;
+}
+
 Module load() {
   Module m;
   for (const std::string& place : places()) {
@@ -36,24 +44,56 @@ Module load() {
       m.error = ::dlerror();
       return m;
     }
-    m.analyze = reinterpret_cast<Entry>(::dlsym(handle, "lumora_media_analyze"));
-    if (m.analyze == nullptr) m.error = place + ": no entry point";
+    if (!find(handle, "lumora_media_analyze", m.analyze) ||
+        !find(handle, "lumora_media_list_tracks", m.list) ||
+        !find(handle, "lumora_media_read_tracks", m.read) ||
+        !find(handle, "lumora_media_remux", m.remux)) {
+      m = Module{};
+      m.error = place + ": no entry point";
+    }
     return m;
   }
   m.error = "lumora-media.so not found";
   return m;
 }
 
+const Module& module() {
+  static const Module m = load();  // once, thread-safe
+  return m;
+}
+
 }  // namespace
 
 Result<Analysis> Analyze(const std::string& path, const Options& options, Timing*) {
-  static const Module module = load();  // once, thread-safe
-  if (module.analyze == nullptr) return Fail(path + ": media support is missing: " + module.error);
+  if (module().analyze == nullptr) return Fail(path + ": media support is missing: " + module().error);
   Result<Analysis> out = Fail("");
-  if (module.analyze(&path, &options, &out) != 0) throw std::bad_alloc();
+  if (module().analyze(&path, &options, &out) != 0) throw std::bad_alloc();
   return out;
 }
 
 std::vector<float> SpeechFrames(const Analysis& a) { return a.Speech; }
+
+Result<Container> ListTracks(const std::string& path, const TrackOptions& options) {
+  if (module().list == nullptr) return Fail(path + ": media support is missing: " + module().error);
+  Result<Container> out = Fail("");
+  if (module().list(&path, &options, &out) != 0) throw std::bad_alloc();
+  return out;
+}
+
+Result<std::vector<TrackData>> ReadTracks(const std::string& path, const std::vector<int>& indexes,
+                                          const TrackOptions& options) {
+  if (module().read == nullptr) return Fail(path + ": media support is missing: " + module().error);
+  Result<std::vector<TrackData>> out = Fail("");
+  if (module().read(&path, &indexes, &options, &out) != 0) throw std::bad_alloc();
+  return out;
+}
+
+Result<void> Remux(const std::string& path, int fd, const std::string& label,
+                   const std::vector<TrackData>& replacements, const TrackOptions& options) {
+  if (module().remux == nullptr) return Fail(path + ": media support is missing: " + module().error);
+  Result<void> out = Fail("");
+  if (module().remux(&path, fd, &label, &replacements, &options, &out) != 0) throw std::bad_alloc();
+  return out;
+}
 
 }  // namespace lumora::media

@@ -1,0 +1,228 @@
+// Written by lumora-page-records (tools/page_records.cpp) from the field tables of the
+// records the service sends; do not edit. After changing a table, run
+//   BUILD/src/app/lumora-page-records > frontend/src/records.ts
+
+/** One cue. Times are milliseconds. */
+export interface Entry {
+  index: number;
+  start: number;
+  end: number;
+  text: string;
+  /** Format-specific extra data; left out when empty. */
+  fields?: string[];
+  /** The start or end time could not be read; left out when false. */
+  invalid?: boolean;
+}
+
+/** One finding of the reader or the scanner. `entry` counts from 1; 0 for the whole file. */
+export interface Issue {
+  code: string;
+  entry: number;
+  message: string;
+  severity: 'warning' | 'error' | (string & {});
+}
+
+/** One subtitle file as read. In a View, `entries` holds only the requested page. */
+export interface SubtitleDocument {
+  path: string;
+  format: string;
+  encoding: string;
+  outputEncoding?: string;
+  lineEnding: string;
+  bom: boolean;
+  entries: Entry[];
+  header?: string[];
+  eventFormat?: string[];
+  parseIssues: Issue[];
+}
+
+export interface Report {
+  path: string;
+  issues: Issue[];
+  repairs: string[];
+  originalCount: number;
+  finalCount: number;
+  output: string;
+  error?: string;
+}
+
+/** One row of the queue list. */
+export interface Summary {
+  path: string;
+  name: string;
+  format: string;
+  encoding: string;
+  count: number;
+  first: number;
+  last: number;
+  duration: number;
+  issues: number;
+  dirty: boolean;
+  output: string;
+}
+
+/** One page (200 entries) of one queued file. */
+export interface View {
+  doc: SubtitleDocument;
+  report: Report;
+  target: string;
+  canUndo: boolean;
+  canRedo: boolean;
+  total: number;
+}
+
+/** One page of one file as the page asks for it: a View without the report. */
+export interface PageView {
+  doc: SubtitleDocument;
+  target: string;
+  canUndo: boolean;
+  canRedo: boolean;
+  total: number;
+  /** Issues in the whole report. */
+  issues: number;
+  /** Changes whenever the report does. */
+  stamp: number;
+}
+
+/** An issue code and how many issues have it. */
+export interface CodeCount {
+  code: string;
+  count: number;
+}
+
+/** A run of a report's issues: `report.issues` holds only the run. */
+export interface IssueRun {
+  report: Report;
+  /** Issues that match the filter. */
+  matching: number;
+  /** Every code in the report with its count, in order of first appearance. */
+  codes: CodeCount[];
+  stamp: number;
+}
+
+/** A word of a cue the spell check does not know. `entry` is the entry's position, from 1. */
+export interface Misspelt {
+  entry: number;
+  word: string;
+  suggestions: string[];
+}
+
+/** The unknown words of one page of a file, with the stamp of the report they come from. */
+export interface SpellingPage {
+  words: Misspelt[];
+  stamp: number;
+}
+
+/** Payload of the "progress" event of an import or batch job. */
+export interface Progress {
+  kind: 'import' | 'batch' | (string & {});
+  current: string;
+  done: number;
+  total: number;
+  error: string;
+  /** Left out when empty. */
+  warning?: string;
+  finished: boolean;
+  cancelled: boolean;
+}
+
+/** What an operation would do to the shown file. */
+export interface Preview {
+  changed: number;
+  matches: number;
+  examples: Entry[];
+  warnings: string[];
+  /** A "sync" preview: the map found and how far it can be trusted. */
+  sync?: SyncFound;
+}
+
+/** From subtitle time `start` on, the offset is `offset`. */
+export interface SyncSplit {
+  start: number;
+  offset: number;
+}
+
+/** The map from subtitle time to media time that a "sync" found (media = t * scale + offset). */
+export interface SyncFound {
+  /** The media (or subtitle) file the cues were lined up with. */
+  reference: string;
+  scale: number;
+  /** Milliseconds, before the first split. */
+  offset: number;
+  splits: SyncSplit[];
+  /** Standard deviations above the mean score over all offsets. */
+  confidence: number;
+  /** Share of cues whose mapped span is mostly speech. */
+  matched: number;
+  /** The same share, averaged over every offset searched. */
+  chance: number;
+  reliable: boolean;
+}
+
+/** A queued subtitle file's media file. The page loads the media only by `url`. */
+export interface Pairing {
+  media: string;
+  name: string;
+  id: string;
+  url: string;
+  size: number;
+  /** The file is gone, or its size or modification time changed since it was paired. */
+  stale: boolean;
+  /** Whether MediaInfo and MediaPeaks can answer now. */
+  analysed: boolean;
+  durationMs: number;
+  stream: number;
+  hasVideo: boolean;
+}
+
+/** One cue of a time range, whatever page it is on (`number` is its entry number). */
+export interface RangeCue {
+  number: number;
+  start: number;
+  end: number;
+  text: string;
+  hasIssues: boolean;
+}
+
+/** The cues that overlap a time range, by start: at most 500, `more` when others were left out. */
+export interface CueRange {
+  cues: RangeCue[];
+  more: boolean;
+}
+
+/** A block the reader could not use; saving is refused while any remains. */
+export interface UnreadableBlock {
+  /** From 1, in file order. */
+  number: number;
+  /** The entry it stood before, from 1 (the count plus one at the end). */
+  entry: number;
+  /** Where it starts in the file, from 1; 0 when not known. */
+  line: number;
+  message: string;
+  /** Its whole text, lines joined by line feeds. */
+  text: string;
+}
+
+export interface AudioStream {
+  index: number;
+  codec: string;
+  channels: number;
+  sampleRate: number;
+}
+
+/** What the analysis of a media file found. */
+export interface MediaInfo {
+  path: string;
+  duration: number;
+  audio: AudioStream;
+  audioStreams: AudioStream[];
+  hasVideo: boolean;
+  speechShare: number;
+}
+
+/** Minimum and maximum sample (-1..1) of each bucket; bucket j covers [j*bucketMs, (j+1)*bucketMs). */
+export interface Peaks {
+  bucketMs: number;
+  min: number[];
+  max: number[];
+}
