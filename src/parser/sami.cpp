@@ -113,8 +113,10 @@ struct Paragraph {
   std::string text;
 };
 
-int64_t lineAt(std::string_view text, size_t pos) {
-  return 1 + static_cast<int64_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
+// The line of the file at byte pos, counted on from the line at byte from.
+int64_t lineAt(std::string_view text, size_t from, int64_t line, size_t pos) {
+  return line + static_cast<int64_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
+                                                text.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
 }
 
 // Every paragraph of every SYNC, in order.
@@ -122,16 +124,21 @@ std::vector<Paragraph> paragraphs(model::Document& doc, std::string_view text) {
   std::vector<Paragraph> out;
   std::string l = lower(text);
   size_t sync = l.find("<sync");
+  size_t body = l.find("</body", sync == std::string::npos ? 0 : sync);
+  size_t counted = 0;  // the line of byte counted is known: lines are counted once, in order
+  int64_t countedLine = 1;
   while (sync != std::string::npos) {
     size_t gt = l.find('>', sync);
     size_t next = l.find("<sync", sync + 5);
-    size_t body = l.find("</body", sync);
+    if (body != std::string::npos && body < sync) body = l.find("</body", sync);  // found once, not per SYNC
     size_t stop = std::min(next, body);
     if (gt == std::string::npos || gt > stop) gt = sync + 4;
     std::string start = attribute(text.substr(sync, gt - sync), "start");
     auto ms = wholeNumber(text::TrimSpace(start));
     std::string_view content = text.substr(gt + 1, stop == std::string::npos ? std::string_view::npos : stop - gt - 1);
-    int64_t line = lineAt(text, sync);
+    int64_t line = lineAt(text, counted, countedLine, sync);
+    counted = sync;
+    countedLine = line;
     if (!ms) {
       std::string_view block = text.substr(sync, stop == std::string::npos ? std::string_view::npos : stop - sync);
       addBlock(doc, Problem::UnrecognizedBlock, line, text::TrimSpace(block), text::TrimSpace(block.substr(0, block.find('\n'))));
