@@ -247,7 +247,7 @@ export class Page implements DialogHost {
           { class: 'queue' },
           h('div', { class: 'col-head' }, h('h2', { text: 'FILE QUEUE' }), this.queuePanel.badge),
           this.queuePanel.list,
-          h('div', { class: 'queue-foot' }, h('div', { text: FORMATS.map((f) => f.name.toUpperCase()).join(' · ') }), h('div', { text: 'Sources are protected by default.' })),
+          h('div', { class: 'queue-foot' }, h('div', { text: FORMATS.filter((f) => f.family !== 'image').map((f) => f.name.toUpperCase()).join(' · ') }), h('div', { text: 'Sources are protected by default.' })),
         ),
         h(
           'section',
