@@ -151,9 +151,9 @@ const text::CodePage* named(std::string_view name) { return text::FindCodePage(n
 
 const text::CodePage& windows1252() { return text::CodePages()[0]; }
 
-// The detector reads at most this much: enough lines for its statistics to settle, taken
-// from across the file, at a small part of the cost of the whole (it reads about 10 MB/s).
-constexpr size_t kSampleBytes = 24 << 10;
+// The detector reads about this much (a hundred lines or so, enough for its statistics), taken
+// from across the file: it reads about 3.5 MB/s, so 4 KiB cost ~1 ms.
+constexpr size_t kSampleBytes = 4 << 10;
 
 // Whether bytes [from, to) hold a byte above 0x7F, eight at a time.
 bool anyHigh(std::string_view s, size_t from, size_t to) {
@@ -198,7 +198,7 @@ void appendHighLines(std::string_view bytes, size_t from, size_t to, size_t budg
 std::string highLines(std::string_view bytes, size_t& high) {
   high = countHigh(bytes);
   std::string out;
-  constexpr size_t kWindows = 32;
+  constexpr size_t kWindows = 16;
   if (bytes.size() <= kSampleBytes * 4) {
     appendHighLines(bytes, 0, bytes.size(), bytes.size(), out);
     return out;
