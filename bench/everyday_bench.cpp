@@ -9,7 +9,7 @@
 
 #include "convert/convert.h"
 #include "parser/parser.h"
-#include "text/codepage.h"
+#include "text/charsets.h"
 #include "text/format.h"
 
 namespace {

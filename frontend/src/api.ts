@@ -28,7 +28,7 @@ export interface Settings {
   /** The media pane's height in pixels; left out while it has its first height. */
   mediaHeight?: number;
   /** Frames per second a frame-based file (MicroDVD) that gives none is read at; absent: none. */
-  frameRate?: number;
+  readFrameRate?: number;
   /** The media pane is closed; left out while it is open. */
   mediaClosed?: boolean;
   /** The active delivery profile's name; left out while none is chosen. */

@@ -58,7 +58,7 @@ describe('operation records', () => {
   });
 
   it("menus list the service's formats and encodings in the menus' order", () => {
-    const written = ['srt', 'ass', 'ssa', 'vtt', 'sbv', 'microdvd', 'subviewer', 'mpl2', 'sami', 'lrc'];
+    const written = ['srt', 'ass', 'ssa', 'vtt', 'ttml', 'ebu-tt-d', 'dfxp', 'scc', 'stl', 'sbv', 'microdvd', 'subviewer', 'mpl2', 'sami', 'lrc'];
     expect(TARGET_FORMATS).toEqual(written);
     expect(SAVE_FORMATS).toEqual(['current target', ...written]);
     expect(DEFAULT_FORMATS).toEqual(['source', ...written]);

@@ -232,7 +232,7 @@ describe('jobs, shortcuts and drops', () => {
     await settle();
     expect(prompt).toHaveBeenCalledTimes(1);
     expect(prompt.mock.calls[0]![0]).toContain('film.sub: timed in frames without a frame rate');
-    expect(fake.argsOf('SaveSettings')).toEqual([[expect.objectContaining({ frameRate: 25 })]]);
+    expect(fake.argsOf('SaveSettings')).toEqual([[expect.objectContaining({ readFrameRate: 25 })]]);
     expect(fake.argsOf('ImportPaths')).toEqual([[['/a/film.sub']]]);
     vi.unstubAllGlobals();
   });

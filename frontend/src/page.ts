@@ -492,7 +492,7 @@ export class Page implements DialogHost {
     const answer = window.prompt(`${names}: timed in frames without a frame rate. Frames per second to read at (23.976, 25, 29.97, ...)?`, '23.976');
     const rate = Number((answer ?? '').replace(',', '.'));
     if (!answer || !(rate > 0 && rate <= 1000)) return;
-    const next: Settings = { ...this.settings, frameRate: rate };
+    const next: Settings = { ...this.settings, readFrameRate: rate };
     await this.run(async () => {
       await api.saveSettings(next);
       this.settings = next;

@@ -7,6 +7,7 @@ import { checkField, type DialogFrame, note, numberField, selectField, textField
 import { DEFAULT_FORMATS, OUTPUT_ENCODINGS, settingsRecord, type SettingsFields } from './ops';
 import { PROFILE_CHECKS, PROFILE_FIELDS, profileLabel, profileNumber, profileRecord } from './profiles';
 import { spellingField, spellingOf, withSpelling } from './spellpage';
+import { deliveryFields, deliveryOptionsOf, withDeliveryOptions, type DeliveryOptions } from './deliveryformats';
 
 /**
  * A profile's numbers, each with its unit and source, and its checks, as fields (read only
@@ -51,6 +52,7 @@ function profileNumbers(p: DeliveryProfile) {
 interface Draft extends SettingsFields {
   profile: string;
   spelling: string;
+  delivery: DeliveryOptions;
 }
 
 function draftOf(s: Readonly<Settings>): Draft {
@@ -65,6 +67,7 @@ function draftOf(s: Readonly<Settings>): Draft {
     overwrite: s.overwrite,
     profile: s.profile ?? '',
     spelling: spellingOf(s),
+    delivery: deliveryOptionsOf(s),
   };
 }
 
@@ -94,6 +97,7 @@ export class SettingsDialogs {
     const cps = numberField('CPS warning threshold', s.cps);
     const overwrite = checkField('Replace original files (requires a warning confirmation for each save job)', s.overwrite);
     const spelling = spellingField(s.spelling);
+    const delivery = deliveryFields(s.delivery);
     const read = (): Draft => ({
       outputFolder: folder.input.value,
       suffix: suffix.input.value,
@@ -105,6 +109,7 @@ export class SettingsDialogs {
       overwrite: overwrite.input.checked,
       profile: profile.select.value,
       spelling: spelling.value(),
+      delivery: delivery.value(),
     });
     const profile = this.profileChoice(s.profile, () => (this.draft = read()));
     replaceChildren(
@@ -112,16 +117,17 @@ export class SettingsDialogs {
       h('div', { class: 'folder-row' }, folder.el, browse),
       h('div', { class: 'grid2' }, suffix.el, encoding.el, format.el, maxChars.el, maxLines.el, cps.el, spelling.el),
       profile.el,
+      delivery.el,
       overwrite.el,
       warning('Backup behavior: always create a unique .bak backup before replacing originals. Backups cannot be disabled.'),
       note('Saved locally in ~/.config/Lumora/settings.json (or $XDG_CONFIG_HOME/Lumora when set). UTF-8 is recommended.'),
     );
     this.f.apply = async () => {
       const page = this.f.page;
-      const { profile: chosen, spelling: language, ...fields } = read();
+      const { profile: chosen, spelling: language, delivery: options, ...fields } = read();
       // Settings this dialog does not show (the media pane's height, say) are kept as they are.
       const typed: Settings = { ...page.settings, ...settingsRecord(fields) };
-      const record = withSpelling(typed, language);
+      const record = withDeliveryOptions(withSpelling(typed, language), options);
       // The settings file holds a profile only once one is chosen.
       if (chosen) record.profile = chosen;
       else delete record.profile;

@@ -1,12 +1,15 @@
 // Managing the queue's files as the page asks: removing one, reading one again from disk,
 // and the page's unapplied table edits that closing the window must ask about.
+#include <sys/stat.h>
+
 #include "analyzer/analyzer.h"
 #include "app/app.h"
 #include "app/internal.h"
 #include "parser/parser.h"
 #include "profile/profile.h"
-#include "text/codepage.h"
+#include "text/charsets.h"
 #include "text/format.h"
+#include "parser/read.h"
 
 namespace lumora::app {
 
@@ -61,7 +64,7 @@ Result<bool> App::Remove(const std::string& path) {
 
 parser::Hints App::readHints(const settings::Settings& s) const {
   parser::Hints h = ctx_.readHints;
-  if (h.frameRate <= 0) h.frameRate = s.FrameRate;
+  if (h.frameRate <= 0) h.frameRate = s.ReadFrameRate;
   h.cues.maxChars = s.MaxChars;
   h.cues.maxLines = s.MaxLines;
   h.cues.maxCPS = s.CPS;
@@ -92,6 +95,14 @@ Result<bool> App::reread(const std::string& path, const std::string& title, cons
   auto seen = confirmChange(path, title);
   if (!seen) return std::unexpected(seen.error());
   if (!*seen) return false;
+  // A queued file is reloaded only while it is a regular file: a pipe put in its place would
+  // hold this call, which no cancel reaches, until a writer came. The host's closing still
+  // ends a wait on one swapped in after this look.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    return Fail("reload " + path + ": " + std::string(parser::KindOf(st.st_mode)) +
+                ", not a regular file");
+  }
   settings::Settings limits = GetSettings();
   parser::Parsed parsed;
   if (auto track = TrackOfKey(path)) {  // a video's track is read from the video again
@@ -101,7 +112,7 @@ Result<bool> App::reread(const std::string& path, const std::string& title, cons
   } else {
     parser::Hints hints = readHints(limits);
     if (!encoding.empty()) hints.encoding = encoding;
-    parsed = parser::Open(path, {}, true, hints);
+    parsed = parser::Open(path, ctx_.root, true, hints);
   }
   if (!parsed.ok()) return std::unexpected(*parsed.error);
   const spell::Accepted words = userWords_.Current();

@@ -15,11 +15,24 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/model.h"
 #include "text/error.h"
 
 namespace lumora::convert {
+
+// What the delivery formats let a user choose when writing; every other format ignores it.
+struct WriteOptions {
+  // Frame-based times: TTML times counted in frames at this rate ("23.976", "24", "25",
+  // "29.97", "30", "50", "59.94", "60"; "" for milliseconds, or ticks in DFXP); EBU-STL's
+  // frame rate ("25" or "30"; "" for 25).
+  std::string frameRate;
+  bool nonDropFrame = false;  // SCC: non-drop "HH:MM:SS:FF" time codes instead of drop-frame
+  // EBU-STL: GSI fields by key ("opt", "lc", ...; see model/stl_layout.h).
+  std::vector<std::pair<std::string, std::string>> gsi;
+};
 
 // target: a format that can be written (format::Written(): "srt", "vtt", ...); encoding:
 // one of the target row's Encodings ("UTF-8", "UTF-16LE", or a code page of
@@ -27,8 +40,11 @@ namespace lumora::convert {
 // cannot hold with "encoding: rune not supported by encoding.");
 // lineEnding "CRLF" gives CR LF line ends, anything else LF; bom adds EF BB BF to UTF-8
 // (UTF-16LE always starts with FF FE, a code page never has a mark).
+// options: see WriteOptions. A binary target (EBU-STL) takes its bytes as they are: no line
+// ending or mark is applied to them.
 Result<std::string> Encode(std::string_view target, std::string_view encoding,
-                           std::string_view lineEnding, bool bom, const model::Document& doc);
+                           std::string_view lineEnding, bool bom, const model::Document& doc,
+                           const WriteOptions& options = {});
 
 // The output encoding "source" stands for: the code page the document was read in (its
 // Encoding without " (assumed)"), UTF-16LE for a UTF-16 file, UTF-8 otherwise.
@@ -44,7 +60,7 @@ using Sink = std::function<Result<void>(std::string_view bytes)>;
 // receiver must discard what it got on error.
 Result<void> EncodeTo(std::string_view target, std::string_view encoding,
                       std::string_view lineEnding, bool bom, const model::Document& doc,
-                      const Sink& sink);
+                      const Sink& sink, const WriteOptions& options = {});
 
 // The checks Encode makes before writing anything: a known target and encoding, no
 // unreadable blocks, usable timing on every cue. Lets a caller refuse before it touches

@@ -200,7 +200,7 @@ double frameRateOf(const model::Document& doc) {
 
 }  // namespace
 
-Result<void> writeMicroDVD(Chunks& out, std::string_view, const model::Document& doc) {
+Result<void> writeMicroDVD(Chunks& out, std::string_view, const model::Document& doc, const WriteOptions&) {
   double fps = frameRateOf(doc);
   std::string& s = out.text();
   s += doc.Format == "microdvd" && !doc.Header.empty() ? doc.Header[0] : "{1}{1}" + text::FormatFloat(fps);
@@ -240,7 +240,7 @@ static std::string mpl2Text(std::string_view text) {
   return out;
 }
 
-Result<void> writeMPL2(Chunks& out, std::string_view, const model::Document& doc) {
+Result<void> writeMPL2(Chunks& out, std::string_view, const model::Document& doc, const WriteOptions&) {
   std::string& s = out.text();
   for (const model::Entry& e : doc.Entries) {
     s += '[';
@@ -261,7 +261,7 @@ Result<void> writeMPL2(Chunks& out, std::string_view, const model::Document& doc
   return out.Finish();
 }
 
-Result<void> writeSBV(Chunks& out, std::string_view, const model::Document& doc) {
+Result<void> writeSBV(Chunks& out, std::string_view, const model::Document& doc, const WriteOptions&) {
   std::string& s = out.text();
   for (const model::Entry& e : doc.Entries) {
     appendClock(s, e.Start, false);
@@ -280,7 +280,7 @@ constexpr std::string_view kSubViewerHeader =
     "[INFORMATION]\n[TITLE]\n[AUTHOR]\n[SOURCE]\n[PRG]\n[FILEPATH]\n[DELAY]0\n[CD TRACK]0\n"
     "[COMMENT]\n[END INFORMATION]\n[SUBTITLE]\n[COLF]&H000000,[STYLE]no,[SIZE]18,[FONT]Arial\n";
 
-Result<void> writeSubViewer(Chunks& out, std::string_view, const model::Document& doc) {
+Result<void> writeSubViewer(Chunks& out, std::string_view, const model::Document& doc, const WriteOptions&) {
   std::string& s = out.text();
   if (doc.Format == "subviewer" && !doc.Header.empty() && doc.Header[0] == "[INFORMATION]") {
     for (const std::string& line : doc.Header) s += line + "\n";
@@ -301,7 +301,7 @@ Result<void> writeSubViewer(Chunks& out, std::string_view, const model::Document
   return out.Finish();
 }
 
-Result<void> writeLRC(Chunks& out, std::string_view, const model::Document& doc) {
+Result<void> writeLRC(Chunks& out, std::string_view, const model::Document& doc, const WriteOptions&) {
   std::string& s = out.text();
   if (doc.Format == "lrc") {
     for (const std::string& line : doc.Header) s += line + "\n";
@@ -337,7 +337,7 @@ static void appendSAMI(std::string& out, std::string_view text) {
   }
 }
 
-Result<void> writeSAMI(Chunks& out, std::string_view, const model::Document& doc) {
+Result<void> writeSAMI(Chunks& out, std::string_view, const model::Document& doc, const WriteOptions&) {
   std::string klass = doc.Format == "sami" && !doc.Header.empty() ? doc.Header[0] : "ENCC";
   std::string& s = out.text();
   s += "<SAMI>\n<HEAD>\n<TITLE></TITLE>\n<STYLE TYPE=\"text/css\">\n<!--\n"

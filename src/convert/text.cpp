@@ -77,9 +77,11 @@ std::string hardBreaks(std::string s) {
 
 std::string CueText(std::string_view cue, std::string_view from, std::string_view to) {
   std::string s;
-  if (IsScript(from) && isTagged(to)) {
+  // The readers of the other families (TTML, SCC, EBU-STL) write HTML-like tags too.
+  bool tagged = isTagged(from);
+  if (IsScript(from) && format::IsBlocks(to)) {
     s = scriptToTags(cue);
-  } else if (isTagged(from) && IsScript(to)) {
+  } else if (tagged && IsScript(to)) {
     s = tagsToScript(cue);
   } else {
     s = std::string(cue);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "format/everyday_sniff.h"
 #include "format/sniff.h"
 
 namespace lumora::format {
@@ -16,6 +17,10 @@ constexpr std::array<std::string_view, 28> kEncodings = {
     "ISO-8859-1",   "ISO-8859-2",   "ISO-8859-5",   "ISO-8859-7",   "ISO-8859-8",   "ISO-8859-9",
     "ISO-8859-15",  "KOI8-R",       "KOI8-U",       "IBM866",       "GB18030",      "Big5",
     "Shift_JIS",    "EUC-JP",       "EUC-KR",       "CP949"};
+// XML that declares itself UTF-8; SCC's hexadecimal words, the same bytes in either; EBU-STL's
+// bytes, coded by its own tables, handed on as they are.
+constexpr std::array<std::string_view, 1> kUTF8 = {"UTF-8"};
+constexpr std::array<std::string_view, 2> kASCII = {"UTF-8", "Windows-1252"};
 
 constexpr std::array<std::string_view, 1> kSRT = {"srt"};
 constexpr std::array<std::string_view, 1> kVTT = {"vtt"};
@@ -29,6 +34,11 @@ constexpr std::array<std::string_view, 1> kTxt = {"txt"};
 constexpr std::array<std::string_view, 2> kSAMI = {"smi", "sami"};
 constexpr std::array<std::string_view, 1> kLRC = {"lrc"};
 constexpr std::array<std::string_view, 1> kJSON = {"json"};
+constexpr std::array<std::string_view, 3> kTTML = {"ttml", "xml", "dfxp"};
+constexpr std::array<std::string_view, 1> kXML = {"xml"};
+constexpr std::array<std::string_view, 1> kDFXP = {"dfxp"};
+constexpr std::array<std::string_view, 1> kSCC = {"scc"};
+constexpr std::array<std::string_view, 1> kSTL = {"stl"};
 
 constexpr std::string_view kScriptLoss =
     "ASS/SSA style definitions, positioning, karaoke and drawing features may be lost. "
@@ -37,6 +47,26 @@ constexpr std::string_view kScriptTimes =
     "ASS/SSA times have centisecond precision; milliseconds are rounded down.";
 constexpr std::string_view kVTTLoss =
     "WebVTT cue identifiers, positioning, regions and CSS will be lost.";
+constexpr std::string_view kTTMLLoss =
+    "TTML regions other than top and bottom, and styles other than italic, bold, underline "
+    "and colour, may be lost.";
+constexpr std::string_view kTTMLTo =
+    "Only italic, bold, underline, colour and a top, middle or bottom position are written; "
+    "other styling is dropped.";
+constexpr std::string_view kEBUTo =
+    "EBU-TT-D keeps italic, bold, underline, colour and position; times are written in "
+    "milliseconds.";
+constexpr std::string_view kSCCLoss =
+    "Caption rows and columns other than top and bottom, and roll-up and paint-on timing, "
+    "may be lost.";
+constexpr std::string_view kSCCTo =
+    "SCC holds 4 rows of 32 characters from the CEA-608 character set: longer lines are "
+    "re-wrapped, bold is dropped, and times move to 29.97 fps frames.";
+constexpr std::string_view kSTLLoss =
+    "EBU-STL rows other than top and bottom, boxing and background colours may be lost.";
+constexpr std::string_view kSTLTo =
+    "EBU-STL times are whole frames; bold is dropped and characters outside ISO 6937 are "
+    "refused.";
 
 using enum FormatFamily;
 using T = TimeStyle;
@@ -51,9 +81,13 @@ constexpr std::string_view kLRCLoss =
     "where the next begins.";
 constexpr std::string_view kSAMILoss = "SAMI keeps bold, italic, underline and font tags only.";
 
-// The order of the command line's lists and of the sniffs (the strictest first among the
-// formats of one extension); Menu orders the page's and the dialogs'.
-constexpr std::array<Format, 13> kFormats = {{
+
+// The order of the command line's lists; Menu orders the page's and the dialogs'. EBU-TT-D
+// and DFXP are profiles of TTML that are only written: every TTML file, whatever its
+// profile, is read as "ttml" (its sniff comes first for .xml and .dfxp), and an .xml file
+// that is not TTML falls to the EBU-TT-D row, which reads nothing.
+// Among the formats of one extension the strictest sniff comes first.
+constexpr std::array<Format, 18> kFormats = {{
     {"srt", kSRT, Blocks, T::Comma, false, true, nullptr, "blocks", "blocks", "SubRip", 1,
      kEncodings, "", ""},
     {"vtt", kVTT, Blocks, T::Dot, true, true, nullptr, "blocks", "blocks", "WebVTT", 4,
@@ -62,23 +96,33 @@ constexpr std::array<Format, 13> kFormats = {{
      "Advanced SubStation Alpha", 2, kEncodings, kScriptLoss, kScriptTimes},
     {"ssa", kSSA, Script, T::Centiseconds, true, true, nullptr, "script", "script",
      "SubStation Alpha", 3, kEncodings, kScriptLoss, kScriptTimes},
-    {"sbv", kSBV, Blocks, T::Dot, false, false, nullptr, "sbv", "sbv", "YouTube SBV", 5,
+    {"ttml", kTTML, Xml, T::Dot, true, true, SniffTTML, "ttml", "ttml", "TTML (IMSC 1.1 Text)", 5,
+     kUTF8, kTTMLLoss, kTTMLTo},
+    {"ebu-tt-d", kXML, Xml, T::Dot, true, true, nullptr, "", "ebu-tt-d", "EBU-TT-D", 6, kUTF8,
+     kTTMLLoss, kEBUTo},
+    {"dfxp", kDFXP, Xml, T::Dot, true, true, nullptr, "", "dfxp", "DFXP (TTML1)", 7, kUTF8,
+     kTTMLLoss, kTTMLTo},
+    {"scc", kSCC, Frames, T::Dot, true, true, SniffSCC, "scc", "scc", "Scenarist SCC (CEA-608)", 8,
+     kASCII, kSCCLoss, kSCCTo},
+    {"stl", kSTL, Binary, T::Dot, true, true, SniffSTL, "stl", "stl", "EBU-STL", 9, kUTF8,
+     kSTLLoss, kSTLTo},
+    {"sbv", kSBV, Blocks, T::Dot, false, false, nullptr, "sbv", "sbv", "YouTube SBV", 10,
      kEncodings, "", ""},
-    {"vobsub", kSub, Image, T::Frames, false, true, SniffVobSub, "", "", "VobSub", 14, kEncodings, "", ""},
+    {"vobsub", kSub, Image, T::Frames, false, true, SniffVobSub, "", "", "VobSub", 19, kEncodings, "", ""},
     {"microdvd", kSubTxt, Frames, T::Frames, false, false, SniffMicroDVD, "microdvd", "microdvd",
-     "MicroDVD", 6, kEncodings, "", kFramesLoss},
+     "MicroDVD", 11, kEncodings, "", kFramesLoss},
     {"subviewer", kSub, Blocks, T::Centiseconds, false, false, SniffSubViewer, "subviewer",
-     "subviewer", "SubViewer", 7, kEncodings, "", kSubViewerLoss},
-    {"mpl2", kMPL2, Blocks, T::Centiseconds, false, false, SniffMPL2, "mpl2", "mpl2", "MPL2", 8,
+     "subviewer", "SubViewer", 12, kEncodings, "", kSubViewerLoss},
+    {"mpl2", kMPL2, Blocks, T::Centiseconds, false, false, SniffMPL2, "mpl2", "mpl2", "MPL2", 13,
      kEncodings, "", kMPL2Loss},
     {"tmplayer", kTxt, Blocks, T::Centiseconds, false, false, SniffTMPlayer, "tmplayer", "",
-     "TMPlayer", 9, kEncodings, "", ""},
-    {"sami", kSAMI, Blocks, T::Dot, false, false, nullptr, "sami", "sami", "SAMI", 10, kEncodings,
+     "TMPlayer", 14, kEncodings, "", ""},
+    {"sami", kSAMI, Blocks, T::Dot, false, false, nullptr, "sami", "sami", "SAMI", 15, kEncodings,
      "", kSAMILoss},
-    {"lrc", kLRC, Blocks, T::Centiseconds, false, false, nullptr, "lrc", "lrc", "LRC lyrics", 11,
+    {"lrc", kLRC, Blocks, T::Centiseconds, false, false, nullptr, "lrc", "lrc", "LRC lyrics", 16,
      kEncodings, "", kLRCLoss},
     {"transcript", kJSON, Blocks, T::Dot, false, false, SniffTranscript, "transcript", "",
-     "Speech-to-text transcript (JSON)", 12, kEncodings, "", ""},
+     "Speech-to-text transcript (JSON)", 17, kEncodings, "", ""},
 }};
 
 bool inFamily(std::string_view name, FormatFamily family) {

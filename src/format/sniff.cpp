@@ -1,80 +1,43 @@
 #include "format/sniff.h"
 
-#include <string>
-
 namespace lumora::format {
-namespace {
 
-bool digits(std::string_view s) {
-  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// "{12}{" or "[12][": a number in brackets followed by another bracket.
-bool numberedPair(std::string_view line, char open, char close) {
-  if (line.size() < 4 || line[0] != open) return false;
-  size_t end = line.find(close);
-  return end != std::string_view::npos && digits(line.substr(1, end - 1)) && end + 1 < line.size() &&
-         line[end + 1] == open;
-}
-
-bool tmplayer(std::string_view line) {
-  size_t a = line.find(':');
-  if (a == std::string_view::npos || a == 0 || a > 3 || !digits(line.substr(0, a))) return false;
-  if (line.size() < a + 7 || !digits(line.substr(a + 1, 2)) || line[a + 3] != ':' || !digits(line.substr(a + 4, 2))) {
-    return false;
-  }
-  return line[a + 6] == ':' || line[a + 6] == '=';
-}
-
-bool subviewer(std::string_view line) {
-  if (line.starts_with("[INFORMATION]") || line.starts_with("[SUBTITLE]")) return true;
-  if (line.size() == 10 && line[0] == '[' && line[9] == ']' && line[3] == ':' && line[6] == ':') return true;
-  return line.size() >= 23 && line.find(',') == 11 && line[2] == ':' && line[5] == ':' && line[8] == '.';
-}
-
-// The head as text to look at: without a UTF-8 mark; UTF-16 with a mark as its low bytes.
-std::string text(std::string_view head) {
-  if (head.starts_with("\xEF\xBB\xBF")) return std::string(head.substr(3));
-  bool le = head.starts_with("\xFF\xFE"), be = head.starts_with("\xFE\xFF");
-  if (!le && !be) return std::string(head);
-  std::string out;
-  for (size_t i = 2 + (be ? 1 : 0); i < head.size(); i += 2) out += head[i];
-  return out;
-}
-
-template <class F>
-bool anyLine(std::string_view head, F&& matches) {
-  std::string t = text(head);
-  std::string_view s = t;
-  int seen = 0;
-  while (!s.empty() && seen < 20) {
-    size_t nl = s.find('\n');
-    std::string_view line = s.substr(0, nl);
-    s = nl == std::string_view::npos ? std::string_view{} : s.substr(nl + 1);
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-    if (line.empty()) continue;
-    ++seen;
-    if (matches(line)) return true;
+bool SniffTTML(std::string_view head) {
+  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+  size_t i = 0;
+  while (i < head.size()) {
+    size_t lt = head.find('<', i);
+    if (lt == std::string_view::npos || lt + 1 >= head.size()) return false;
+    if (head.substr(i, lt - i).find_first_not_of(" \t\r\n") != std::string_view::npos) return false;
+    char next = head[lt + 1];
+    if (next == '?' || next == '!') {
+      std::string_view close = head.substr(lt, 4) == "<!--" ? "-->" : ">";
+      size_t end = head.find(close, lt);
+      if (end == std::string_view::npos) return false;
+      i = end + close.size();
+      continue;
+    }
+    size_t nameEnd = head.find_first_of(" \t\r\n/>", lt + 1);
+    std::string_view name = head.substr(lt + 1, nameEnd == std::string_view::npos
+                                                    ? std::string_view::npos
+                                                    : nameEnd - lt - 1);
+    size_t colon = name.find(':');
+    if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
+    return name == "tt";
   }
   return false;
 }
 
-}  // namespace
+bool SniffSCC(std::string_view head) {
+  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+  return head.starts_with("Scenarist_SCC V1.0");
+}
 
-bool SniffVobSub(std::string_view head) { return head.starts_with(std::string_view("\x00\x00\x01\xBA", 4)); }
-bool SniffMicroDVD(std::string_view head) {
-  return anyLine(head, [](std::string_view l) { return numberedPair(l, '{', '}'); });
-}
-bool SniffSubViewer(std::string_view head) { return anyLine(head, subviewer); }
-bool SniffMPL2(std::string_view head) {
-  return anyLine(head, [](std::string_view l) { return numberedPair(l, '[', ']'); });
-}
-bool SniffTMPlayer(std::string_view head) { return anyLine(head, tmplayer); }
-bool SniffTranscript(std::string_view head) {
-  std::string t = text(head);
-  size_t open = t.find_first_not_of(" \t\r\n");
-  return open != std::string::npos && (t[open] == '{' || t[open] == '[') && t.find("\"segments\"") != std::string::npos;
+bool SniffSTL(std::string_view head) {
+  if (head.size() < 11) return false;
+  std::string_view cpn = head.substr(0, 3), dfc = head.substr(3, 8);
+  bool digits = cpn.find_first_not_of("0123456789 ") == std::string_view::npos;
+  return digits && dfc.starts_with("STL") && dfc.ends_with(".01");
 }
 
 }  // namespace lumora::format

@@ -147,9 +147,9 @@ bool usesC1(std::string_view bytes) {
   return false;
 }
 
-const text::CodePage* named(std::string_view name) { return text::FindCodePage(name); }
+const text::Charset* named(std::string_view name) { return text::FindCodePage(name); }
 
-const text::CodePage& windows1252() { return text::CodePages()[0]; }
+const text::Charset& windows1252() { return text::CodePages()[0]; }
 
 // The detector reads about this much (a hundred lines or so, enough for its statistics), taken
 // from across the file: it reads about 3.5 MB/s, so 4 KiB cost ~1 ms.
@@ -227,12 +227,12 @@ std::string detect(std::string_view sample) {
 // The detector's answer as one of our code pages, or nullptr. Korean is EUC-KR unless it
 // needs the letters only CP949 (UHC) holds; Central European ISO-8859-2 is Windows-1250
 // once bytes 80-9F, control characters in ISO, are used.
-const text::CodePage* listed(std::string_view detected, std::string_view bytes) {
+const text::Charset* listed(std::string_view detected, std::string_view bytes) {
   for (const Alias& a : kAliases) {
     if (detected == a.detected) return named(a.codePage);
   }
   if (detected == "UHC") {
-    const text::CodePage* euc = named("EUC-KR");
+    const text::Charset* euc = named("EUC-KR");
     return text::DecodesCleanly(bytes, *euc) ? euc : named("CP949");
   }
   if (detected == "ISO-8859-2" && usesC1(bytes)) return named("Windows-1250");
@@ -270,11 +270,11 @@ struct Sample {
   size_t high = 0;
 };
 
-const text::CodePage* fromDetector(const Sample& s) {
+const text::Charset* fromDetector(const Sample& s) {
   const size_t high = s.high;
   const std::string& sample = s.lines;
   if (high < kSomeEvidence) return nullptr;
-  const text::CodePage* cp = listed(detect(sample), sample);
+  const text::Charset* cp = listed(detect(sample), sample);
   if (cp == nullptr || cp == &windows1252()) return nullptr;
   if (high < kStrongEvidence && !foreignTo1252(sample)) return nullptr;
   return text::DecodesCleanly(sample, *cp) ? cp : nullptr;
@@ -282,11 +282,11 @@ const text::CodePage* fromDetector(const Sample& s) {
 
 // A tag of a language written in several code pages is checked against the detector:
 // Chinese in Big5 or GB18030, Japanese in Shift_JIS or EUC-JP, Korean in EUC-KR or CP949.
-const text::CodePage* refineByDetector(const text::CodePage* cp, const Sample& s) {
+const text::Charset* refineByDetector(const text::Charset* cp, const Sample& s) {
   std::string_view name = cp->name;
   if (name != "GB18030" && name != "Big5" && name != "Shift_JIS" && name != "EUC-KR") return cp;
   const std::string& sample = s.lines;
-  const text::CodePage* seen = listed(detect(sample), sample);
+  const text::Charset* seen = listed(detect(sample), sample);
   if (seen == nullptr || seen == cp) return cp;
   std::string_view other = seen->name;
   bool sameFamily = ((name == "GB18030" || name == "Big5") && (other == "GB18030" || other == "Big5")) ||
@@ -314,7 +314,7 @@ std::string_view languageTag(std::string_view path) {
   return "";
 }
 
-const text::CodePage* tagCodePage(std::string_view tag) {
+const text::Charset* tagCodePage(std::string_view tag) {
   if (tag.empty()) return nullptr;
   std::string lang = text::ToLowerASCII(tag.substr(0, tag.find_first_of("-_")));
   if ((lang == "zh" || lang == "chi" || lang == "zho") && traditionalChinese(tag)) return named("Big5");
@@ -325,8 +325,8 @@ const text::CodePage* tagCodePage(std::string_view tag) {
   return nullptr;
 }
 
-const text::CodePage& guessCodePage(std::string_view path, std::string_view bytes) {
-  const text::CodePage* tagged = tagCodePage(languageTag(path));
+const text::Charset& guessCodePage(std::string_view path, std::string_view bytes) {
+  const text::Charset* tagged = tagCodePage(languageTag(path));
   // A Western tag settles it: the file is read as it always was.
   if (tagged == &windows1252()) return *tagged;
   Sample sample;
@@ -335,7 +335,7 @@ const text::CodePage& guessCodePage(std::string_view path, std::string_view byte
     tagged = refineByDetector(tagged, sample);
     if (text::DecodesCleanly(sample.lines, *tagged)) return *tagged;
   }
-  if (const text::CodePage* cp = fromDetector(sample)) return *cp;
+  if (const text::Charset* cp = fromDetector(sample)) return *cp;
   return windows1252();
 }
 

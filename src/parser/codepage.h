@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "text/codepage.h"
+#include "text/charsets.h"
 
 namespace lumora::parser {
 
@@ -20,9 +20,9 @@ std::string_view languageTag(std::string_view path);
 // The code page the language's legacy subtitles were written in, or nullptr when the tag
 // says nothing (unknown language). Chinese is Big5 for Taiwan, Hong Kong and Macau and for
 // the traditional script, GB18030 otherwise.
-const text::CodePage* tagCodePage(std::string_view tag);
+const text::Charset* tagCodePage(std::string_view tag);
 
 // The code page to decode bytes (invalid UTF-8, no UTF-16 mark) in.
-const text::CodePage& guessCodePage(std::string_view path, std::string_view bytes);
+const text::Charset& guessCodePage(std::string_view path, std::string_view bytes);
 
 }  // namespace lumora::parser

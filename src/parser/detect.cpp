@@ -110,7 +110,7 @@ std::string_view decodeBytes(model::Document& doc, std::string_view bytes, std::
     return storage;
   }
   if (validUTF8(bytes)) return bytes;
-  const text::CodePage& cp = guessCodePage(doc.Path, bytes);
+  const text::Charset& cp = guessCodePage(doc.Path, bytes);
   doc.Encoding = std::string(cp.name) + " (assumed)";
   if (cp.name == "Windows-1252") {
     addIssue(doc, Problem::Encoding);

@@ -20,6 +20,15 @@ enum class Problem {
   EventFormatNeedsText,
   MalformedDialogue,
   InvalidDialogueTimestamp,
+  InvalidTimeExpression,
+  NoEndTime,
+  ExternalResource,
+  UnsupportedParameter,
+  UnknownCode,
+  BadParity,
+  UnreadableLine,
+  STLNotice,
+  InvalidTimeCode,
   SAMILanguages,     // detail: the class read, then "; not read: " and the others
 };
 

@@ -16,7 +16,7 @@
 #include "parser/read.h"
 #include "text/aside.h"
 #include "text/codec.h"
-#include "text/codepage.h"
+#include "text/charsets.h"
 #include "text/format.h"
 #include "text/memory.h"
 #include "text/sha256.h"
@@ -81,8 +81,8 @@ Parsed parse(const std::string& path, std::string_view bytes, std::string_view h
   if (format != nullptr && format->Family == format::FormatFamily::Image) {
     return Parsed{{}, Error{"image subtitles (" + std::string(format->Label) + ") cannot be read as text"}};
   }
-  ReadFn read = format != nullptr ? ReaderOf(*format) : nullptr;
-  if (read == nullptr) return Parsed{{}, Error{"unsupported format: " + extension}};
+  const FormatReader* reader = format != nullptr ? ReaderOf(*format) : nullptr;
+  if (reader == nullptr) return Parsed{{}, Error{"unsupported format: " + extension}};
   Parsed out;
   model::Document& doc = out.doc;
   doc.Path = path;
@@ -92,12 +92,15 @@ Parsed parse(const std::string& path, std::string_view bytes, std::string_view h
   std::future<std::string> hash = digest ? hashAside(hashed) : std::future<std::string>();
 
   std::string decoded, normalised;
-  std::string_view text = decodeBytes(doc, bytes, decoded);
-  text = normaliseLineEndings(doc, text, normalised);
-  Result<void> ok = read(doc, text, hints);
+  std::string_view text = bytes;
+  if (!reader->Binary) {
+    text = decodeBytes(doc, bytes, decoded);
+    text = normaliseLineEndings(doc, text, normalised);
+  }
+  std::optional<Error> stopped = reader->Read(doc, text, hints);
   if (hash.valid()) doc.SourceHash = hash.get();
-  if (!ok) {
-    out.error = ok.error();
+  if (stopped) {
+    out.error = std::move(stopped);
   } else if (doc.Entries.empty()) {
     out.error = Error{"no readable subtitle entries; " +
                       text::Itoa(static_cast<int64_t>(countMalformed(doc))) + " malformed blocks"};
@@ -109,7 +112,7 @@ Parsed parseEncoded(const std::string& path, std::string_view bytes, std::string
                     const Hints& hints) {
   std::string decoded;
   std::string_view input = bytes;
-  const text::CodePage* cp = nullptr;
+  const text::Charset* cp = nullptr;
   if (encoding != "UTF-8" && encoding != "UTF-16LE") {
     cp = text::FindCodePage(encoding);
     if (cp == nullptr) return Parsed{{}, Error{"unsupported known encoding " + text::Quote(encoding)}};

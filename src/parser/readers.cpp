@@ -6,37 +6,52 @@
 
 #include <array>
 
+#include "parser/scc.h"
+#include "parser/stl.h"
+#include "parser/ttml.h"
+
 namespace lumora::parser {
 namespace {
 
-// A reader that needs no hints and never refuses a file.
-template <void (*Read)(model::Document&, std::string_view)>
-Result<void> plain(model::Document& doc, std::string_view text, const Hints&) {
-  Read(doc, text);
-  return {};
+template <void (*read)(model::Document&, std::string_view)>
+std::optional<Error> never(model::Document& doc, std::string_view text, const Hints&) {
+  read(doc, text);
+  return std::nullopt;
 }
 
-Result<void> sami(model::Document& doc, std::string_view text, const Hints&) {
+template <std::optional<Error> (*read)(model::Document&, std::string_view)>
+std::optional<Error> unhinted(model::Document& doc, std::string_view text, const Hints&) {
+  return read(doc, text);
+}
+
+std::optional<Error> stopped(Result<void> r) {
+  return r ? std::nullopt : std::optional<Error>(r.error());
+}
+
+std::optional<Error> sami(model::Document& doc, std::string_view text, const Hints&) {
   parseSAMI(doc, text, languageTag(doc.Path));
-  return {};
+  return std::nullopt;
 }
 
-Result<void> microdvd(model::Document& doc, std::string_view text, const Hints& hints) {
-  return parseMicroDVD(doc, text, hints.frameRate);
+std::optional<Error> microdvd(model::Document& doc, std::string_view text, const Hints& hints) {
+  return stopped(parseMicroDVD(doc, text, hints.frameRate));
 }
 
-Result<void> transcript(model::Document& doc, std::string_view text, const Hints& hints) {
-  return parseTranscript(doc, text, hints.cues);
+std::optional<Error> transcript(model::Document& doc, std::string_view text, const Hints& hints) {
+  return stopped(parseTranscript(doc, text, hints.cues));
 }
 
-constexpr std::array<FormatReader, 10> kReaders = {{
-    {"blocks", plain<parseBlocks>},
-    {"script", plain<parseASS>},
-    {"sbv", plain<parseSBV>},
-    {"subviewer", plain<parseSubViewer>},
-    {"mpl2", plain<parseMPL2>},
-    {"tmplayer", plain<parseTMPlayer>},
-    {"lrc", plain<parseLRC>},
+constexpr std::array<FormatReader, 13> kReaders = {{
+    {"blocks", never<parseBlocks>},
+    {"script", never<parseASS>},
+    {"ttml", unhinted<parseTTML>},
+    {"scc", unhinted<parseSCC>},
+    {"stl", unhinted<parseSTL>, true},
+    {"sbv", never<parseSBV>},
+    {"subviewer", never<parseSubViewer>},
+    {"mpl2", never<parseMPL2>},
+    {"tmplayer", never<parseTMPlayer>},
+    {"lrc", never<parseLRC>},
     {"sami", sami},
     {"microdvd", microdvd},
     {"transcript", transcript},
@@ -46,9 +61,9 @@ constexpr std::array<FormatReader, 10> kReaders = {{
 
 std::span<const FormatReader> Readers() { return kReaders; }
 
-ReadFn ReaderOf(const format::Format& f) {
+const FormatReader* ReaderOf(const format::Format& f) {
   for (const FormatReader& r : kReaders) {
-    if (r.Name == f.Reader) return r.Read;
+    if (r.Name == f.Reader) return &r;
   }
   return nullptr;
 }

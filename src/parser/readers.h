@@ -5,29 +5,35 @@
 // reader is one function and one line there.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "format/format.h"
 #include "model/model.h"
 #include "parser/parser.h"
+#include "text/error.h"
 
 namespace lumora::parser {
 
 void parseBlocks(model::Document& doc, std::string_view text);  // "blocks": srt, vtt
 void parseASS(model::Document& doc, std::string_view text);     // "script": ass, ssa
 
-// A reader may be told what the bytes do not say (parser::Hints: a frame rate, how to cut a
-// transcript) and may refuse a file it cannot read at all (a frame-based file with no frame
-// rate anywhere, a JSON that is no transcript) with an error.
-using ReadFn = Result<void> (*)(model::Document& doc, std::string_view text, const Hints& hints);
+// A reader appends to doc and returns the error that stops reading the whole file (XML that
+// is not well formed, a file without its header, a frame-based file with no frame rate
+// anywhere, a JSON that is no transcript), or nothing. It may be told what the bytes do not
+// say (parser::Hints: a frame rate, how to cut a transcript).
+using ReadFn = std::optional<Error> (*)(model::Document& doc, std::string_view text, const Hints& hints);
 struct FormatReader {
   std::string_view Name;  // what format rows name in Reader
   ReadFn Read;
+  // Reads the file's bytes as they are (its own tables say how its text is coded), without
+  // the decoding and line endings of text formats.
+  bool Binary = false;
 };
 // Every reader, by name.
 std::span<const FormatReader> Readers();
 // The reader of format f, or nullptr when none is registered under its name.
-ReadFn ReaderOf(const format::Format& f);
+const FormatReader* ReaderOf(const format::Format& f);
 
 }  // namespace lumora::parser

@@ -1,40 +1,21 @@
-// Legacy code pages: the list offered for reading and writing, and their codecs through the
-// C library's iconv. Windows-1252 keeps its own codec (codec.h), so reading and writing it
-// stay byte for byte as they were. Decoding never fails (a byte sequence the code page does
-// not define becomes U+FFFD); encoding fails on the first character the code page cannot
-// hold with the message Windows-1252 gives. Pure functions; thread-safe (each call opens
-// its own converter).
-//
-//   const text::CodePage* cp = text::FindCodePage("windows-1251");
-//   std::string utf8 = text::DecodeCodePage(bytes, *cp);
+// Single-byte code pages by their iconv names ("CP850", "ISO-8859-5", ...), as tables of
+// their 256 characters, made once per call through glibc's iconv. For formats whose text
+// names its code page (the GSI block of EBU-STL). Pure; thread-safe.
 #pragma once
 
-#include <span>
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "text/error.h"
-
 namespace lumora::text {
 
-struct CodePage {
-  std::string_view name;   // as shown and accepted: "Windows-1251", "Shift_JIS", ...
-  std::string_view iconv;  // the C library's name for it
-  std::string_view label;  // the script or region it is for: "Cyrillic", "Japanese", ...
-  bool singleByte = true;  // one byte a character: decoded through a table made from iconv
-};
+// What each byte of the code page stands for (0 where it stands for nothing), or nothing
+// when iconv does not know the code page or it is not a single-byte one.
+using CodePage = std::array<char32_t, 256>;
+std::optional<CodePage> LoadCodePage(const std::string& iconvName);
 
-// Every code page offered, Windows-1252 among them, in the order a menu lists them.
-std::span<const CodePage> CodePages();
-// The code page of that name, letter case ignored, or nullptr.
-const CodePage* FindCodePage(std::string_view name);
-
-// bytes in the code page to UTF-8; an undefined or cut-off sequence becomes U+FFFD.
-std::string DecodeCodePage(std::string_view bytes, const CodePage& cp);
-// Whether bytes decode in the code page without an undefined or cut-off sequence.
-bool DecodesCleanly(std::string_view bytes, const CodePage& cp);
-// UTF-8 to the code page; a character it cannot hold (or an invalid byte) fails with
-// "encoding: rune not supported by encoding.".
-Result<std::string> EncodeCodePage(std::string_view utf8, const CodePage& cp);
+// The byte of c in the page, or nothing.
+std::optional<uint8_t> EncodeByte(const CodePage& page, char32_t c);
 
 }  // namespace lumora::text

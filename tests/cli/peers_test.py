@@ -101,7 +101,7 @@ class Peers(cli_test.Base):
     def test_files_aeidon_writes(self):
         cases = [
             # format, file name, lumora-cli flags, times within (ms), cues as the format holds them
-            ("MICRODVD", "a.sub", ["--frame-rate", "25"], 40, CUES),
+            ("MICRODVD", "a.sub", ["--input-frame-rate", "25"], 40, CUES),
             ("MPL2", "b.txt", [], 100, CUES),
             ("SUBVIEWER2", "c.sub", [], 10, CUES),
             # TMPlayer keeps whole seconds and no ends: each ends by the rule for missing ends

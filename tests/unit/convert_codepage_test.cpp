@@ -4,7 +4,7 @@
 
 #include "convert/convert.h"
 #include "format/format.h"
-#include "text/codepage.h"
+#include "text/charsets.h"
 
 namespace lumora::convert {
 namespace {
@@ -32,7 +32,7 @@ TEST(CodePageOutput, WritesTheCodePageAndRefusesWhatItCannotHold) {
 // The output encodings every format is written in are UTF-8, UTF-16LE and the code pages.
 TEST(CodePageOutput, OutputEncodingsAreTheCodePages) {
   std::vector<std::string_view> want = {"UTF-8", "UTF-16LE"};
-  for (const text::CodePage& cp : text::CodePages()) want.push_back(cp.name);
+  for (const text::Charset& cp : text::CodePages()) want.push_back(cp.name);
   auto have = format::OutputEncodings();
   EXPECT_EQ(std::vector<std::string_view>(have.begin(), have.end()), want);
 }

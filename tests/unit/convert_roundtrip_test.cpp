@@ -6,13 +6,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "convert/convert.h"
 #include "convert_docs.h"
+#include "media_tool.h"
 #include "markup/markup.h"
 #include "parser/parser.h"
+#include "tree_paths.h"
 
 namespace lumora::convert {
 namespace {
@@ -60,6 +63,28 @@ TEST(RoundTripTest, SameFormatGivesBackTheDocument) {
   }
 }
 
+// A script with Comment: lines among its Dialogue lines is written back byte for byte: each
+// comment stays where it stood, before the first cue, between cues and after the last.
+TEST(RoundTripTest, CommentsAmongTheEventsStayInPlace) {
+  std::ifstream in(testing::Fixtures() + "/parser/comments_interleaved.ass", std::ios::binary);
+  std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(script.empty());
+  parser::Parsed doc = parser::ParseEncoded("notes.ass", script, "UTF-8");
+  ASSERT_TRUE(doc.ok());
+  ASSERT_EQ(doc.doc.Entries.size(), 3u);
+  auto bytes = Encode("ass", "UTF-8", doc.doc.LineEnding, doc.doc.BOM, doc.doc);
+  ASSERT_TRUE(bytes.has_value()) << bytes.error().message;
+  EXPECT_EQ(*bytes, script);
+
+  // Without its first cue, the comments keep their places among the cues left.
+  model::Document fewer = doc.doc;
+  fewer.Entries.erase(fewer.Entries.begin());
+  auto shorter = Encode("ass", "UTF-8", "LF", false, fewer);
+  ASSERT_TRUE(shorter.has_value());
+  EXPECT_NE(shorter->find("scene 1\nDialogue: 0,0:00:03.00"), std::string::npos) << *shorter;
+  EXPECT_NE(shorter->find("and here\nDialogue: 0,0:00:05.00"), std::string::npos) << *shorter;
+}
+
 // The dialogue a viewer reads, without the markup of either family.
 std::string plain(const std::string& text, const std::string& format) {
   if (format != "ass" && format != "ssa") return markup::StripHTML(text);
@@ -100,42 +125,6 @@ TEST(RoundTripTest, ConversionsKeepTimesAndPlainDialogue) {
     }
   }
 }
-
-// ffmpeg, when installed, reads the written file and writes it out as SRT.
-class MediaToolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) {
-      GTEST_SKIP() << "ffmpeg is not installed";
-    }
-    std::string tmpl = (std::filesystem::temp_directory_path() / "lumora-ffmpeg-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-  }
-
-  // The SRT that ffmpeg makes of file, or "" with the failure recorded.
-  std::string ffmpegSRT(const std::filesystem::path& file) {
-    std::string cmd = "ffmpeg -nostdin -v error -i '" + file.string() + "' -f srt - 2>'" +
-                      (dir_ / "stderr").string() + "'";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (p == nullptr) return "";
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int status = ::pclose(p);
-    std::ifstream err(dir_ / "stderr");
-    std::string errText((std::istreambuf_iterator<char>(err)), {});
-    EXPECT_EQ(status, 0) << errText;
-    return out;
-  }
-
-  std::filesystem::path dir_;
-};
 
 TEST_F(MediaToolTest, ReadsWrittenFilesWithTheSameCuesAndTimes) {
   for (const std::string& format : kFormats) {

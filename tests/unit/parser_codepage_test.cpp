@@ -7,7 +7,7 @@
 #include "parser/codepage.h"
 #include "parser/parser.h"
 #include "text/codec.h"
-#include "text/codepage.h"
+#include "text/charsets.h"
 
 namespace lumora::parser {
 namespace {
@@ -121,7 +121,7 @@ TEST(CodePage, LanguageTagOfAName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(languageTag(c.path), c.tag);
-    const text::CodePage* cp = tagCodePage(languageTag(c.path));
+    const text::Charset* cp = tagCodePage(languageTag(c.path));
     EXPECT_EQ(cp ? std::string(cp->name) : "", c.codePage ? c.codePage : "");
   }
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "text/codec.h"
-#include "text/codepage.h"
+#include "text/charsets.h"
 
 namespace lumora::text {
 namespace {
@@ -28,7 +28,7 @@ TEST(CodePages, KnownBytesBothWays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const CodePage* cp = FindCodePage(c.name);
+    const Charset* cp = FindCodePage(c.name);
     ASSERT_NE(cp, nullptr);
     EXPECT_EQ(DecodeCodePage(c.bytes, *cp), c.utf8);
     EXPECT_TRUE(DecodesCleanly(c.bytes, *cp));
@@ -46,10 +46,10 @@ TEST(CodePages, NamesIgnoreCaseAndUnknownIsNull) {
 }
 
 TEST(CodePages, UndefinedAndCutOffBytesBecomeReplacement) {
-  const CodePage& w1251 = *FindCodePage("Windows-1251");
+  const Charset& w1251 = *FindCodePage("Windows-1251");
   EXPECT_EQ(DecodeCodePage("a\x98z", w1251), "a\uFFFDz");  // 98 is undefined in 1251
   EXPECT_FALSE(DecodesCleanly("a\x98z", w1251));
-  const CodePage& sjis = *FindCodePage("Shift_JIS");
+  const Charset& sjis = *FindCodePage("Shift_JIS");
   EXPECT_EQ(DecodeCodePage("\x82\xB1\x82", sjis), "こ\uFFFD");  // the last character cut off
   EXPECT_FALSE(DecodesCleanly("\x82\xB1\x82", sjis));
   // Windows-1252 keeps its own codec: the five undefined bytes, as always.

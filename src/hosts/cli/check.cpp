@@ -21,6 +21,7 @@ constexpr OptionSpec kOptions[] = {
     kProfileOption,
     kSyncToOption,
     kSyncModeOption,
+    kAudioStreamOption,
     kTrackOption,
     kInputEncodingOption,
     kFrameRateOption,

@@ -11,7 +11,7 @@
 
 #include "format/format.h"
 #include "parser/parser.h"
-#include "text/codepage.h"
+#include "text/charsets.h"
 #include "hosts/cli/args.h"
 #include "hosts/cli/commands.h"
 #include "app/tracks.h"
@@ -21,33 +21,8 @@
 namespace lumora::cli {
 namespace {
 
-bool under(const std::string& path, const std::string& folder) {
-  return path.size() > folder.size() && path.starts_with(folder) &&
-         (folder == "/" || path[folder.size()] == '/');
-}
-
-// Complains about each folder among paths in which the import found no subtitle file at
-// all (neither found nor failed). Returns false when there was one.
-bool complainEmpty(Session& s, const std::vector<std::string>& paths,
-                   const std::vector<std::string>& found, const std::vector<Failure>& failures) {
-  bool ok = true;
-  for (const auto& p : paths) {
-    struct stat st {};
-    if (::stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-    std::string folder = output::AbsPath(p);
-    bool any =
-        std::any_of(found.begin(), found.end(), [&](const std::string& f) { return under(f, folder); }) ||
-        std::any_of(failures.begin(), failures.end(), [&](const Failure& f) { return under(output::AbsPath(f.path), folder); });
-    if (any) continue;
-    Complain(s.Errors(), folder + ": no subtitle file found (" + format::Spelled(".", " or ") + ")");
-    ok = false;
-  }
-  return ok;
-}
-
-// The end of an import that started (done), the files it found being found.
-bool endImport(Session& s, const std::vector<std::string>& paths,
-               const Result<app::Progress>& done, const std::vector<std::string>& found) {
+// The end of an import that started (done).
+bool endImport(Session& s, const Result<app::Progress>& done) {
   if (!done) {
     Complain(s.Errors(), done.error().message);
     return false;
@@ -60,28 +35,18 @@ bool endImport(Session& s, const std::vector<std::string>& paths,
     Complain(s.Errors(), "cancelled");
     EndNow(kTrouble);
   }
-  return complainEmpty(s, paths, found, failures) && failures.empty();
+  // A folder with no subtitle file in it is one of the failures the job reported.
+  return failures.empty();
 }
 
 }  // namespace
 
 bool ImportAll(Session& s, const std::vector<std::string>& paths) {
-  auto done = s.Job(s.App().ImportPaths(paths));
-  std::vector<std::string> found;
-  if (done) {
-    for (const app::Summary& f : s.App().Queue()) found.push_back(f.Path);
-  }
-  return endImport(s, paths, done, found);
+  return endImport(s, s.Job(s.App().ImportPaths(paths)));
 }
 
 bool ReadAll(Session& s, const std::vector<std::string>& paths, const app::App::ReadOne& read) {
-  std::vector<std::string> found;
-  auto done = s.Job(s.App().ReadPaths(paths, [&](const model::Document& doc,
-                                                 const model::Report& report) {
-    found.push_back(report.Path);
-    read(doc, report);
-  }));
-  return endImport(s, paths, done, found);
+  return endImport(s, s.Job(s.App().ReadPaths(paths, read)));
 }
 
 void EndNow(int status) {
@@ -121,7 +86,7 @@ void AddTrackKeys(text::Json& result, const std::string& queuePath) {
 void ComplainAll(Session& s, const std::vector<Failure>& failures) {
   for (const auto& f : failures) {
     // A file that needs a frame rate is told the flag that gives one.
-    std::string error = f.error == parser::kNoFrameRate ? f.error + "; pass --frame-rate FPS (23.976, 25, ...)" : f.error;
+    std::string error = f.error == parser::kNoFrameRate ? f.error + "; pass --input-frame-rate FPS (23.976, 25, ...)" : f.error;
     Complain(s.Errors(), f.path.empty() ? error : f.path + ": " + error);
     s.Remember(f);
   }
@@ -200,18 +165,18 @@ Result<parser::Hints> ReadHints(const Args& args) {
   parser::Hints hints;
   if (args.Has("input-encoding")) {
     std::string name = args.Last("input-encoding");
-    const text::CodePage* cp = text::FindCodePage(name);
+    const text::Charset* cp = text::FindCodePage(name);
     if (cp == nullptr) {
       std::string list;
-      for (const text::CodePage& c : text::CodePages()) list += (list.empty() ? "" : ", ") + std::string(c.name);
+      for (const text::Charset& c : text::CodePages()) list += (list.empty() ? "" : ", ") + std::string(c.name);
       return Fail("unknown --input-encoding \"" + name + "\"; the code pages are " + list);
     }
     hints.encoding = std::string(cp->name);
   }
-  if (args.Has("frame-rate")) {
-    std::string v = args.Last("frame-rate");
+  if (args.Has("input-frame-rate")) {
+    std::string v = args.Last("input-frame-rate");
     auto n = ParseNumber(v);
-    if (!n || *n <= 0 || *n > 1000) return Fail("--frame-rate needs a frame rate such as 25, not \"" + v + "\"");
+    if (!n || *n <= 0 || *n > 1000) return Fail("--input-frame-rate needs a frame rate such as 25, not \"" + v + "\"");
     hints.frameRate = *n;
   }
   return hints;

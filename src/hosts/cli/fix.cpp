@@ -47,12 +47,18 @@ std::span<const OptionSpec> options() {
     kSyncToOption,
     kSyncModeOption,
     kForceSyncOption,
+    kAudioStreamOption,
     {"out", "DIR", "folder for the new files (default: your settings' output folder)"},
     {"suffix", "TEXT", "added to each new file's name (default: your settings, \"_fixed\")"},
     {"replace-originals", "", "replace the source files instead (a .bak backup is always made "
                               "first); needs --yes"},
     {"yes", "", "confirm --replace-originals"},
     {"encoding", "NAME", encodingHelp},
+    {"frame-rate", "FPS", "TTML times in frames at FPS (23.976, 24, 25, 29.97, 30, 50, 59.94, "
+                          "60); EBU-STL at 25 or 30 (default: milliseconds, STL at 25)"},
+    {"non-drop-frame", "", "SCC time codes without drop-frame counting (HH:MM:SS:FF)"},
+    {"gsi", "KEY=VALUE", "an EBU-STL GSI field (opt, oet, tpt, tet, tn, tcd, slr, lc, cd, ...); "
+                         "repeat for more"},
     kInputEncodingOption,
     kFrameRateOption,
     {"max-chars", "N", "line width for --text wrap and the issue scan"},
@@ -183,6 +189,13 @@ Result<settings::Settings> overrideSettings(Session& s, const Args& a, const Pla
   next.Overwrite = p.replaceOriginals;
   if (a.Has("out")) next.OutputFolder = absolute(a.Last("out"));
   if (a.Has("suffix")) next.Suffix = a.Last("suffix");
+  if (a.Has("frame-rate")) next.FrameRate = a.Last("frame-rate");
+  if (a.Has("non-drop-frame")) next.NonDropFrame = true;
+  for (const Given& g : a.options) {
+    if (g.name != "gsi") continue;
+    if (!next.STLFields.empty()) next.STLFields += '\n';
+    next.STLFields += g.value;
+  }
   if (auto ok = s.App().UseSettings(next); !ok) return std::unexpected(ok.error());
   settings::Settings now = s.App().GetSettings();
   if (!p.dryRun && !p.replaceOriginals && now.OutputFolder.empty()) {
@@ -250,7 +263,7 @@ bool runBatch(Session& s, const Plan& p, const Step& step, const std::vector<std
 Prepared prepare(Session& s, const Plan& p, const std::string& path, const Step& step,
                  std::vector<std::string>& alive, bool& clean) {
   if (!repair::NeedsService(step.op)) return Prepared::kReady;
-  Prepared ready = PrepareSync(s, path, step.op, p.dryRun ? step.label + ": " : "");
+  Prepared ready = PrepareSync(s, path, step, p.dryRun ? step.label + ": " : "");
   if (ready == Prepared::kFailed) {
     std::erase(alive, path);
     clean = false;
@@ -336,7 +349,8 @@ bool previewAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
 }
 
 // One line per file that went all the way; true when any of them still has issues. With
-// --jsonl, {"path", "output" (null when not saved), "issues"} per file, then the failures.
+// --jsonl, {"path", "output" (null when not saved), "issues"} per file, and "warning" when its
+// save had one, then the failures.
 bool printResults(Session& s, const Plan& p, const std::vector<std::string>& alive) {
   bool issues = false;
   std::vector<text::Json> results;
@@ -351,6 +365,7 @@ bool printResults(Session& s, const Plan& p, const std::vector<std::string>& ali
       AddTrackKeys(j, f.Path);
       j["output"] = f.Output.empty() ? text::Json(nullptr) : text::Json(f.Output);
       j["issues"] = n;
+      if (std::string w = s.WarningOf(f.Path); !w.empty()) j["warning"] = w;
       results.push_back(std::move(j));
       continue;
     }

@@ -21,7 +21,7 @@ namespace lumora::cli {
 struct Imports {
   bool deferScans = false;
   bool digests = true;
-  parser::Hints hints = {};  // --input-encoding, --frame-rate
+  parser::Hints hints = {};  // --input-encoding, --input-frame-rate
 };
 
 class Service {
