@@ -13,7 +13,7 @@
 
 #include "hosts/cli/commands.h"
 #include "hosts/cli/profiles.h"
-#include "hosts/cli/rpc.h"
+#include "hosts/cli/serve.h"
 #include "lumora/version.h"
 #include "text/format.h"
 

@@ -1,4 +1,4 @@
-#include "hosts/cli/rpc.h"
+#include "hosts/cli/serve.h"
 
 #include <condition_variable>
 #include <deque>
