@@ -112,7 +112,7 @@ Result<bool> App::reread(const std::string& path, const std::string& title, cons
   } else {
     parser::Hints hints = readHints(limits);
     if (!encoding.empty()) hints.encoding = encoding;
-    parsed = parser::Open(path, ctx_.root, true, hints);
+    parsed = openSubtitle(path, ctx_.root, true, hints);
   }
   if (!parsed.ok()) return std::unexpected(*parsed.error);
   const spell::Accepted words = userWords_.Current();

@@ -39,6 +39,8 @@ constexpr std::array<std::string_view, 1> kXML = {"xml"};
 constexpr std::array<std::string_view, 1> kDFXP = {"dfxp"};
 constexpr std::array<std::string_view, 1> kSCC = {"scc"};
 constexpr std::array<std::string_view, 1> kSTL = {"stl"};
+constexpr std::array<std::string_view, 1> kSUP = {"sup"};
+constexpr std::array<std::string_view, 1> kIDX = {"idx"};
 
 constexpr std::string_view kScriptLoss =
     "ASS/SSA style definitions, positioning, karaoke and drawing features may be lost. "
@@ -67,6 +69,9 @@ constexpr std::string_view kSTLLoss =
 constexpr std::string_view kSTLTo =
     "EBU-STL times are whole frames; bold is dropped and characters outside ISO 6937 are "
     "refused.";
+constexpr std::string_view kPictureLoss =
+    "The pictures are read as text by OCR and written as text; check the words marked for "
+    "review.";
 
 using enum FormatFamily;
 using T = TimeStyle;
@@ -87,7 +92,7 @@ constexpr std::string_view kSAMILoss = "SAMI keeps bold, italic, underline and f
 // profile, is read as "ttml" (its sniff comes first for .xml and .dfxp), and an .xml file
 // that is not TTML falls to the EBU-TT-D row, which reads nothing.
 // Among the formats of one extension the strictest sniff comes first.
-constexpr std::array<Format, 18> kFormats = {{
+constexpr std::array<Format, 20> kFormats = {{
     {"srt", kSRT, Blocks, T::Comma, false, true, nullptr, "blocks", "blocks", "SubRip", 1,
      kEncodings, "", ""},
     {"vtt", kVTT, Blocks, T::Dot, true, true, nullptr, "blocks", "blocks", "WebVTT", 4,
@@ -106,23 +111,29 @@ constexpr std::array<Format, 18> kFormats = {{
      kASCII, kSCCLoss, kSCCTo},
     {"stl", kSTL, Binary, T::Dot, true, true, SniffSTL, "stl", "stl", "EBU-STL", 9, kUTF8,
      kSTLLoss, kSTLTo},
-    {"sbv", kSBV, Blocks, T::Dot, false, false, nullptr, "sbv", "sbv", "YouTube SBV", 10,
+    // Pictures: read by OCR (ocr::Open), never written.
+    {"sup", kSUP, Image, T::Comma, false, true, nullptr, "image", "", "Blu-ray PGS", 10,
+     kEncodings, kPictureLoss, ""},
+    // The .idx names the palette and language; its pictures are in the .sub beside it.
+    {"idx", kIDX, Image, T::Comma, false, true, nullptr, "image", "", "DVD VobSub", 11,
+     kEncodings, kPictureLoss, ""},
+    {"sbv", kSBV, Blocks, T::Dot, false, false, nullptr, "sbv", "sbv", "YouTube SBV", 12,
      kEncodings, "", ""},
-    {"vobsub", kSub, Image, T::Frames, false, true, SniffVobSub, "", "", "VobSub", 19, kEncodings, "", ""},
+    {"vobsub", kSub, Image, T::Frames, false, true, SniffVobSub, "", "", "VobSub", 21, kEncodings, "", ""},
     {"microdvd", kSubTxt, Frames, T::Frames, false, false, SniffMicroDVD, "microdvd", "microdvd",
-     "MicroDVD", 11, kEncodings, "", kFramesLoss},
+     "MicroDVD", 13, kEncodings, "", kFramesLoss},
     {"subviewer", kSub, Blocks, T::Centiseconds, false, false, SniffSubViewer, "subviewer",
-     "subviewer", "SubViewer", 12, kEncodings, "", kSubViewerLoss},
-    {"mpl2", kMPL2, Blocks, T::Centiseconds, false, false, SniffMPL2, "mpl2", "mpl2", "MPL2", 13,
+     "subviewer", "SubViewer", 14, kEncodings, "", kSubViewerLoss},
+    {"mpl2", kMPL2, Blocks, T::Centiseconds, false, false, SniffMPL2, "mpl2", "mpl2", "MPL2", 15,
      kEncodings, "", kMPL2Loss},
     {"tmplayer", kTxt, Blocks, T::Centiseconds, false, false, SniffTMPlayer, "tmplayer", "",
-     "TMPlayer", 14, kEncodings, "", ""},
-    {"sami", kSAMI, Blocks, T::Dot, false, false, nullptr, "sami", "sami", "SAMI", 15, kEncodings,
+     "TMPlayer", 16, kEncodings, "", ""},
+    {"sami", kSAMI, Blocks, T::Dot, false, false, nullptr, "sami", "sami", "SAMI", 17, kEncodings,
      "", kSAMILoss},
-    {"lrc", kLRC, Blocks, T::Centiseconds, false, false, nullptr, "lrc", "lrc", "LRC lyrics", 16,
+    {"lrc", kLRC, Blocks, T::Centiseconds, false, false, nullptr, "lrc", "lrc", "LRC lyrics", 18,
      kEncodings, "", kLRCLoss},
     {"transcript", kJSON, Blocks, T::Dot, false, false, SniffTranscript, "transcript", "",
-     "Speech-to-text transcript (JSON)", 17, kEncodings, "", ""},
+     "Speech-to-text transcript (JSON)", 19, kEncodings, "", ""},
 }};
 
 bool inFamily(std::string_view name, FormatFamily family) {

@@ -78,7 +78,7 @@ Parsed parse(const std::string& path, std::string_view bytes, std::string_view h
              bool digest = true, const Hints& hints = {}) {
   std::string extension = Extension(path);
   const format::Format* format = format::Detect(extension, bytes.substr(0, format::kSniffBytes));
-  if (format != nullptr && format->Family == format::FormatFamily::Image) {
+  if (format != nullptr && format->Family == format::FormatFamily::Image && format->Reader.empty()) {
     return Parsed{{}, Error{"image subtitles (" + std::string(format->Label) + ") cannot be read as text"}};
   }
   const FormatReader* reader = format != nullptr ? ReaderOf(*format) : nullptr;

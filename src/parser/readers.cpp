@@ -41,12 +41,13 @@ std::optional<Error> transcript(model::Document& doc, std::string_view text, con
   return stopped(parseTranscript(doc, text, hints.cues));
 }
 
-constexpr std::array<FormatReader, 13> kReaders = {{
+constexpr std::array<FormatReader, 14> kReaders = {{
     {"blocks", never<parseBlocks>},
     {"script", never<parseASS>},
     {"ttml", unhinted<parseTTML>},
     {"scc", unhinted<parseSCC>},
     {"stl", unhinted<parseSTL>, true},
+    {"image", unhinted<parseImage>, true},
     {"sbv", never<parseSBV>},
     {"subviewer", never<parseSubViewer>},
     {"mpl2", never<parseMPL2>},

@@ -161,13 +161,13 @@ TEST(FormatTable, ListsInTheirOrders) {
   for (const Format* f : Menu()) menu.push_back(f->Name);
   for (const Format* f : Written()) written.push_back(f->Name);
   EXPECT_EQ(menu, (std::vector<std::string_view>{"srt", "ass", "ssa", "vtt", "ttml", "ebu-tt-d", "dfxp",
-                                                 "scc", "stl", "sbv", "microdvd", "subviewer", "mpl2",
-                                                 "tmplayer", "sami", "lrc", "transcript", "vobsub"}));
+                                                 "scc", "stl", "sup", "idx", "sbv", "microdvd", "subviewer",
+                                                 "mpl2", "tmplayer", "sami", "lrc", "transcript", "vobsub"}));
   EXPECT_EQ(written, (std::vector<std::string_view>{"srt", "vtt", "ass", "ssa", "ttml", "ebu-tt-d", "dfxp",
                                                     "scc", "stl", "sbv", "microdvd", "subviewer", "mpl2",
                                                     "sami", "lrc"}));
-  EXPECT_EQ(Spelled(".", " and "),
-            ".srt, .vtt, .ass, .ssa, .ttml, .xml, .dfxp, .scc, .stl, .sbv, .sub, .txt, .mpl, .smi, .sami, .lrc and .json");
+  EXPECT_EQ(Spelled(".", " and "), ".srt, .vtt, .ass, .ssa, .ttml, .xml, .dfxp, .scc, .stl, .sup, .idx, .sbv, .sub, "
+                                   ".txt, .mpl, .smi, .sami, .lrc and .json");
   EXPECT_EQ(SpelledWritten(" or "),
             "srt, vtt, ass, ssa, ttml, ebu-tt-d, dfxp, scc, stl, sbv, microdvd, subviewer, mpl2, sami or lrc");
   EXPECT_TRUE(SpelledEncodings(" or ").starts_with("UTF-8, UTF-16LE, Windows-1252, Windows-1250, "));

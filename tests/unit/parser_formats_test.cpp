@@ -28,7 +28,8 @@ TEST(ReaderTable, EveryFormatHasItsReaderAndEveryReaderAFormat) {
 }
 
 // Each format is read with the reader its row names, and the document carries the row's
-// name: a file of its family gives a cue, one of another family nothing.
+// name: a file of its family gives a cue, one of another family nothing. (Pictures are read
+// by OCR: tests/unit/ocr_*.)
 TEST(ReaderTable, TheRowsReaderReadsTheFile) {
   using enum format::FormatFamily;
   const std::map<format::FormatFamily, std::string> samples = {
@@ -41,7 +42,7 @@ TEST(ReaderTable, TheRowsReaderReadsTheFile) {
   };
   for (const format::Format& f : format::All()) {
     SCOPED_TRACE(f.Name);
-    if (f.Reader.empty()) continue;
+    if (f.Reader.empty() || f.Family == Image) continue;
     // The everyday formats' readers have their own tests (parser_everyday_test.cpp).
     if (!std::set<std::string_view>{"blocks", "script", "ttml", "scc", "stl"}.contains(f.Reader)) continue;
     ASSERT_TRUE(samples.contains(f.Family));

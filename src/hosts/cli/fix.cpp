@@ -12,6 +12,7 @@
 
 #include "format/format.h"
 #include "hosts/cli/commands.h"
+#include "hosts/cli/ocr_lang.h"
 #include "hosts/cli/profiles.h"
 #include "hosts/cli/steps.h"
 #include "hosts/cli/syncing.h"
@@ -63,6 +64,7 @@ std::span<const OptionSpec> options() {
                          "repeat for more"},
     kInputEncodingOption,
     kFrameRateOption,
+    kOcrLangOption,
     {"max-chars", "N", "line width for --text wrap and the issue scan"},
     {"max-lines", "N", "line count for --text wrap"},
     {"cps", "X", "reading-speed threshold for the issue scan"},
@@ -113,6 +115,7 @@ struct Plan {
   std::string encoding;
   parser::Hints hints;
   std::string report, reportFormat;  // absolute path and "json" | "csv"
+  std::string ocrLanguage;           // --ocr-lang, "" without it
 };
 
 std::string absolute(const std::string& p) {
@@ -156,6 +159,9 @@ Result<Plan> readPlan(const Args& a) {
   auto hints = ReadHints(a);
   if (!hints) return std::unexpected(hints.error());
   p.hints = std::move(*hints);
+  auto ocrLanguage = ReadOcrLanguage(a);
+  if (!ocrLanguage) return std::unexpected(ocrLanguage.error());
+  p.ocrLanguage = *ocrLanguage;
   if (a.Has("report")) {
     p.report = absolute(a.Last("report"));
     auto dot = p.report.rfind('.');
@@ -427,7 +433,8 @@ int Fix(std::span<char* const> argv) {
   // A file is scanned once its steps are done, beside its save; a scan at import would be
   // thrown away by the first change. A dry run scans only what its steps change, so it
   // scans at import. Only a replacement of the sources needs their digests.
-  Session s(true, {.deferScans = !plan->dryRun, .digests = plan->replaceOriginals, .hints = plan->hints});
+  Session s(true, {.deferScans = !plan->dryRun, .digests = plan->replaceOriginals, .hints = plan->hints,
+                   .ocrLanguage = plan->ocrLanguage});
   EndNow(run(s, *args, *plan));
 }
 

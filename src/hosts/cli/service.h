@@ -22,6 +22,7 @@ struct Imports {
   bool deferScans = false;
   bool digests = true;
   parser::Hints hints = {};  // --input-encoding, --input-frame-rate
+  std::string ocrLanguage = "";  // app::Context::ocrLanguage
 };
 
 class Service {
