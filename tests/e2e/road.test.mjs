@@ -89,7 +89,7 @@ test('paths typed into the import dialog are imported', async () => {
   const dlg = importDialog(page);
   await dlg.waitFor({ state: 'visible' });
   await dlg.getByRole('button', { name: 'Import', exact: true }).click();
-  await waitText(page, 'dialog.modal.small .dlg-error', 'Error: Enter at least one path');
+  await waitText(page, 'dialog[aria-labelledby="import-title"] .dlg-error', 'Error: Enter at least one path');
   await dlg.getByLabel('Subtitle paths').fill(`"${files.c}"\n\n`);
   await dlg.getByRole('button', { name: 'Import', exact: true }).click();
   await dlg.waitFor({ state: 'hidden' });

@@ -40,7 +40,7 @@ export const toolButton = (page, label) => page.locator('body > #app').getByRole
 
 /** The reused modal frame of the operation, Settings and Save dialogs. */
 export const dialog = (page) => page.locator('dialog.modal:not(.small)');
-export const importDialog = (page) => page.locator('dialog.modal.small');
+export const importDialog = (page) => page.locator('dialog[aria-labelledby="import-title"]');
 
 export async function openDialog(page, label, title) {
   await toolButton(page, label).click();
