@@ -50,9 +50,10 @@ class Args {
     return std::string(method_) + ": argument " + std::to_string(i + 1) + " (" +
            std::string(names_[i]) + ")";
   }
-  // Argument i read by as; null is the type's empty value.
+  // Argument i read by as; null, or an optional argument left out, is the type's empty value.
   template <class T>
   Result<T> take(size_t i, text::Value<T> (*as)(const Json&)) const {
+    if (i >= list_.size()) return T{};
     const Json& v = list_[i];
     if (v.is_null()) return T{};
     text::Value<T> got = as(v);
@@ -124,6 +125,8 @@ struct Method {
   Answer (*call)(App&, const Args&);
   // Writes the answer as JSON text itself, for a large answer whose text is partly kept.
   TextAnswer (*text)(App&, const Args&) = nullptr;
+  // How many of the last params may be left out (each then reads as its empty value).
+  size_t optional = 0;
 };
 
 TextAnswer queueText(App& a, const Args&) { return QueueText(a.Queue()); }
@@ -202,14 +205,18 @@ const std::vector<Method>& table() {
              },
              x.Record(0, model::DocumentFromJSON), x.Ints(1), x.Str(2));
        }},
-      {"StartBatch", {"paths", "operation", "save", "encoding"},
+      {"StartBatch", {"paths", "operation", "save", "encoding", "mux"},
        [](App& a, const Args& x) {
          return with(
-             [&](std::vector<string> paths, repair::Operation op, bool save, string encoding) {
-               return done(a.StartBatch(std::move(paths), std::move(op), save, std::move(encoding)));
+             [&](std::vector<string> paths, repair::Operation op, bool save, string encoding,
+                 bool mux) {
+               return done(
+                   a.StartBatch(std::move(paths), std::move(op), save, std::move(encoding), mux));
              },
-             x.Strings(0), x.Record(1, repair::OperationFromJSON), x.Bool(2), x.Str(3));
-       }},
+             x.Strings(0), x.Record(1, repair::OperationFromJSON), x.Bool(2), x.Str(3),
+             x.Bool(4));
+       },
+       nullptr, 1},
       {"ExportReport", {"format"},
        [](App& a, const Args& x) {
          return with([&](string format) { return json(a.ExportReport(format)); }, x.Str(0));
@@ -347,7 +354,10 @@ const std::vector<Method>& table() {
 }
 
 std::string countMessage(const Method& m, size_t got) {
-  std::string msg = std::string(m.name) + " takes " + std::to_string(m.params.size()) +
+  const size_t least = m.params.size() - m.optional;
+  std::string msg = std::string(m.name) + " takes " +
+                    (m.optional > 0 ? std::to_string(least) + " to " : std::string()) +
+                    std::to_string(m.params.size()) +
                     (m.params.size() == 1 ? " argument" : " arguments");
   if (!m.params.empty()) {
     msg += " (";
@@ -375,7 +385,7 @@ std::expected<const Method*, CallError> lookUp(std::string_view method, const Js
                                      std::string(method) + ": params must be a list of arguments"});
   }
   size_t count = params.is_null() ? 0 : params.size();
-  if (count != found->params.size()) {
+  if (count > found->params.size() || count + found->optional < found->params.size()) {
     return std::unexpected(CallError{CallError::Kind::kBadParams, countMessage(*found, count)});
   }
   return found;
