@@ -31,6 +31,10 @@ export interface Settings {
   mediaClosed?: boolean;
   /** The active delivery profile's name; left out while none is chosen. */
   profile?: string;
+  /** A folder walk passes over video files' subtitle tracks; left out while off. */
+  ignoreContainers?: boolean;
+  /** A folder walk reads the tracks of MPEG transport streams too; left out while off. */
+  transportStreams?: boolean;
 }
 
 /** One number of a delivery profile and where it comes from. */

@@ -2,7 +2,7 @@
 import { describe, expect, it } from 'vitest';
 import { $, $$, btn, openPage, shownPage } from './testing/page-harness';
 import { oneFile, settle } from './testing/fake-bridge';
-import { DEFAULT_SETTINGS, type Summary } from './api';
+import { DEFAULT_SETTINGS, type Settings, type Summary } from './api';
 import { TRACK_NOT_REPLACED } from './records';
 
 const PATH = '/home/you/Videos/episode01.srt';
@@ -196,6 +196,28 @@ describe('settings, save and import', () => {
     expect(fake.argsOf('Scan')).toEqual([['']]);
     expect($('.notice').textContent).toBe('Settings saved locally.');
     expect(shownPage().settings.cps).toBe(17.5);
+  });
+
+  it("writes the folder walk's two settings only while they are off their defaults", async () => {
+    const VIDEOS = 'Read the subtitle tracks of video files (MKV, MP4, WebM, MOV, AVI) in added folders';
+    const STREAMS = 'Read the subtitle tracks of MPEG transport streams (.ts, .m2ts, .mts) in added folders';
+    const fake = await openPage(oneFile(1));
+    const saved = () => fake.argsOf('SaveSettings').at(-1)![0] as Settings;
+    await click('Settings');
+    expect([control<HTMLInputElement>(VIDEOS).checked, control<HTMLInputElement>(STREAMS).checked]).toEqual([true, false]);
+    await click('Save settings');
+    expect(saved()).toEqual(DEFAULT_SETTINGS);
+    await click('Settings');
+    tick(VIDEOS, false);
+    tick(STREAMS);
+    await click('Save settings');
+    expect(saved()).toEqual({ ...DEFAULT_SETTINGS, ignoreContainers: true, transportStreams: true });
+    await click('Settings');
+    expect([control<HTMLInputElement>(VIDEOS).checked, control<HTMLInputElement>(STREAMS).checked]).toEqual([false, true]);
+    tick(VIDEOS);
+    tick(STREAMS, false);
+    await click('Save settings');
+    expect(saved()).toEqual(DEFAULT_SETTINGS);
   });
 
   it('keeps the settings it does not show, from the dialog and from a chosen folder', async () => {

@@ -51,6 +51,9 @@ function profileNumbers(p: DeliveryProfile) {
 interface Draft extends SettingsFields {
   profile: string;
   spelling: string;
+  /** A folder walk reads video files' tracks (the inverse of ignoreContainers). */
+  videoTracks: boolean;
+  transportStreams: boolean;
 }
 
 function draftOf(s: Readonly<Settings>): Draft {
@@ -65,7 +68,19 @@ function draftOf(s: Readonly<Settings>): Draft {
     overwrite: s.overwrite,
     profile: s.profile ?? '',
     spelling: spellingOf(s),
+    videoTracks: !s.ignoreContainers,
+    transportStreams: !!s.transportStreams,
   };
+}
+
+/** The folder walk's two settings on a record: each key only while it is on, as the file keeps them. */
+function withWalk(record: Settings, videoTracks: boolean, transportStreams: boolean): Settings {
+  const out = { ...record };
+  delete out.ignoreContainers;
+  delete out.transportStreams;
+  if (!videoTracks) out.ignoreContainers = true;
+  if (transportStreams) out.transportStreams = true;
+  return out;
 }
 
 export class SettingsDialogs {
@@ -94,6 +109,8 @@ export class SettingsDialogs {
     const cps = numberField('CPS warning threshold', s.cps);
     const overwrite = checkField('Replace original files (requires a warning confirmation for each save job)', s.overwrite);
     const spelling = spellingField(s.spelling);
+    const videoTracks = checkField('Read the subtitle tracks of video files (MKV, MP4, WebM, MOV, AVI) in added folders', s.videoTracks);
+    const transport = checkField('Read the subtitle tracks of MPEG transport streams (.ts, .m2ts, .mts) in added folders', s.transportStreams);
     const read = (): Draft => ({
       outputFolder: folder.input.value,
       suffix: suffix.input.value,
@@ -105,6 +122,8 @@ export class SettingsDialogs {
       overwrite: overwrite.input.checked,
       profile: profile.select.value,
       spelling: spelling.value(),
+      videoTracks: videoTracks.input.checked,
+      transportStreams: transport.input.checked,
     });
     const profile = this.profileChoice(s.profile, () => (this.draft = read()));
     replaceChildren(
@@ -112,15 +131,17 @@ export class SettingsDialogs {
       h('div', { class: 'folder-row' }, folder.el, browse),
       h('div', { class: 'grid2' }, suffix.el, encoding.el, format.el, maxChars.el, maxLines.el, cps.el, spelling.el),
       profile.el,
+      h('fieldset', { class: 'checks' }, h('legend', { text: 'Video files in folders' }), videoTracks.el, transport.el,
+        note('Transport streams are often whole broadcasts, so they are left out unless chosen. A video file added by itself is always read.')),
       overwrite.el,
       warning('Backup behavior: always create a unique .bak backup before replacing originals. Backups cannot be disabled.'),
       note('Saved locally in ~/.config/Lumora/settings.json (or $XDG_CONFIG_HOME/Lumora when set). UTF-8 is recommended.'),
     );
     this.f.apply = async () => {
       const page = this.f.page;
-      const { profile: chosen, spelling: language, ...fields } = read();
+      const { profile: chosen, spelling: language, videoTracks: walkVideos, transportStreams: walkStreams, ...fields } = read();
       // Settings this dialog does not show (the media pane's height, say) are kept as they are.
-      const typed: Settings = { ...page.settings, ...settingsRecord(fields) };
+      const typed: Settings = withWalk({ ...page.settings, ...settingsRecord(fields) }, walkVideos, walkStreams);
       const record = withSpelling(typed, language);
       // The settings file holds a profile only once one is chosen.
       if (chosen) record.profile = chosen;
