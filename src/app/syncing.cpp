@@ -12,6 +12,7 @@
 #include "output/files.h"
 #include "parser/parser.h"
 #include "sync/align.h"
+#include "sync/verdict.h"
 #include "text/format.h"
 
 namespace lumora::app {
@@ -38,13 +39,11 @@ std::string logLine(const SyncFound& s) {
     out += ", from " + model::FormatTime(split.start, "srt") + " offset " +
            text::FormatRounded(split.offset, 0) + " ms";
   }
-  return out + " (confidence " + text::FormatRounded(s.Found.confidence, 1) + ")";
+  return out + " (confidence " + sync::ShownConfidence(s.Found, sync::Options{}) + ")";
 }
 
-std::string refusal(const SyncFound& s, double needed) {
-  return "no reliable match with " + s.Reference + " (confidence " +
-         text::FormatRounded(s.Found.confidence, 1) + ", needs " +
-         text::FormatRounded(needed, 1) +
+std::string refusal(const SyncFound& s, const sync::Options& options) {
+  return "no reliable match with " + s.Reference + " (" + sync::Shortfall(s.Found, options) +
          "): nothing changed; force the sync to apply it anyway";
 }
 
@@ -131,7 +130,7 @@ Result<App::Synced> App::syncDocument(const model::Document& doc, const repair::
   if (!found) return Fail("sync to " + *reference + ": " + found.error().message);
   Synced out{SyncFound{*reference, *found}, nullptr, "", {}};
   if (!found->reliable && !op.Force) {
-    out.refusal = refusal(out.found, options.minConfidence);
+    out.refusal = refusal(out.found, options);
     return out;
   }
   auto moved = std::make_shared<model::Document>(doc);

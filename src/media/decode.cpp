@@ -62,6 +62,19 @@ Result<int> pickStream(const AVFormatContext* f, int want, const std::string& pa
 
 }  // namespace
 
+int64_t UndeclaredPriming(std::string_view format, int codec, int declared, int rate) {
+  if (declared > 0 || rate <= 0) return 0;
+  // Containers that keep no record of an encoder's delay: Matroska and WebM (whose
+  // CodecDelay only Opus writers set), ADTS and MPEG-TS.
+  bool unrecorded = format.find("matroska") != std::string_view::npos || format == "aac" ||
+                    format == "mpegts";
+  if (!unrecorded) return 0;
+  int samples = 0;
+  if (codec == AV_CODEC_ID_AAC) samples = 1024;  // one frame of priming (AAC-LC)
+  if (codec == AV_CODEC_ID_AC3 || codec == AV_CODEC_ID_EAC3) samples = 256;  // one block
+  return av_rescale(samples, kRate, rate);
+}
+
 struct Source::State {
   std::string path;
   std::unique_ptr<AVFormatContext, FormatFree> fmt;
@@ -73,6 +86,7 @@ struct Source::State {
   AVStream* stream = nullptr;
   Probe probe;
   int64_t startPts = 0;     // the container's start, in the stream's time base
+  int64_t priming = 0;      // encoder delay left in the decoded signal, in samples at kRate
   int64_t next = INT64_MIN;  // position of the next output sample; unknown after a seek
   // What swr was set up for.
   int swrFormat = -1, swrRate = 0;
@@ -140,8 +154,13 @@ Result<std::unique_ptr<Source>> Source::Open(const std::string& path, int stream
   s->stream->discard = AVDISCARD_DEFAULT;
   s->probe.Audio = infoOf(s->stream);
   if (auto r = s->openCodec(); !r) return std::unexpected(r.error());
-  if (raw->start_time != AV_NOPTS_VALUE)
+  // A start before 0 is a codec's delay (Opus pre-skip, AAC priming in an edit list), which
+  // the decoder takes off itself: media time 0 stays at timestamp 0, where players start.
+  if (raw->start_time != AV_NOPTS_VALUE && raw->start_time > 0)
     s->startPts = av_rescale_q(raw->start_time, av_get_time_base_q(), s->stream->time_base);
+  s->priming = UndeclaredPriming(raw->iformat->name, s->stream->codecpar->codec_id,
+                                 s->stream->codecpar->initial_padding,
+                                 s->stream->codecpar->sample_rate);
   bool exact = raw->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
   if (raw->duration > 0) s->probe.EstimatedMs = raw->duration / 1000;
   if (exact) s->probe.DeclaredMs = s->probe.EstimatedMs;
@@ -197,7 +216,7 @@ Result<bool> Source::State::emit(AVFrame* f, const Chunk& chunk) {
   }
   if (next == INT64_MIN) {
     int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : startPts;
-    next = av_rescale_q(pts - startPts, stream->time_base, {1, kRate});
+    next = av_rescale_q(pts - startPts, stream->time_base, {1, kRate}) - priming;
   }
   int n = 0;
   if (decimator) {

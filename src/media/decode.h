@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "media/media.h"
 
@@ -21,6 +22,13 @@ struct Probe {
   int64_t EstimatedMs = -1;  // the container's duration however it was found, else -1
   bool Seekable = false;    // accurate seeking by timestamp (so halves can be decoded apart)
 };
+
+// Samples at kRate of encoder delay a stream carries without declaring it: AAC's 1024
+// samples of priming and AC-3's 256 in a container that records no delay (Matroska, ADTS,
+// MPEG-TS), unless the demuxer declares some (initial_padding, at the stream's rate). What a
+// container declares (MP4 edit lists, the LAME header, Opus pre-skip, skip_samples side
+// data) FFmpeg's demuxers and decoders already take off. `codec` is an AVCodecID.
+int64_t UndeclaredPriming(std::string_view format, int codec, int declared, int rate);
 
 class Source {
  public:

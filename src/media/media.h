@@ -75,7 +75,8 @@ class SpeechDetector {
 };
 
 // The default detector: speech-band energy against an adaptive per-band noise floor, with
-// spectral flatness and temporal smoothing (see speech.cpp).
+// spectral flatness, judged against the score of the pauses around each frame (so a bed
+// that never pauses is not speech), and temporal smoothing (see speech.cpp).
 std::unique_ptr<SpeechDetector> MakeSpectralDetector();
 
 struct Options {

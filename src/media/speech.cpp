@@ -6,9 +6,18 @@
 //     speech, whose energy moves between bands syllable by syllable, stays above it;
 //   - the frame's score: the mean over bands of the band's level above its floor (0..30 dB),
 //     lowered when the spectrum is flat (noise-like) and zero below an absolute level;
-//   - a logistic map of the score to 0..1, a centred 110 ms mean, then a closing that fills
-//     gaps shorter than 150 ms (between words, unvoiced sounds) and leaves the edges where
-//     they are.
+//   - the score's mean over a centred 110 ms, against a centre that follows the scene: the
+//     30th percentile of the scores over 3 s either way (the pauses between lines) plus
+//     3 dB, and never below 4 dB. A bed that never pauses (a crowd, music at the level of
+//     the dialogue) raises every band above its floor and would read as speech throughout;
+//     against its own pauses' score the lines still stand out. The window is centred so
+//     that the lines before a frame and after it weigh alike (a window looking back only
+//     made the pause after a line read quieter than the one before it, and pulled maps
+//     early);
+//   - a logistic map to 0..1, then a closing that fills gaps shorter than 150 ms (between
+//     words, unvoiced sounds) and leaves the edges where they are.
+// The detector answers 3.16 s after a frame (Delay): a long file's second half is decoded
+// from 3 s before its start (analyze.cpp), enough for the centre's window behind it.
 #include <fftw3.h>
 
 #include <algorithm>
@@ -35,6 +44,14 @@ constexpr int kSmooth = 5;    // frames each side of the centred mean
 constexpr int kClose = 15;    // frames each side of the closing
 constexpr int kStartFrames = 15;
 constexpr float kSilence = 1e-7f;  // mean band power below which nothing is speech (~ -70 dBFS)
+constexpr float kCentre = 4.0f;    // score (dB above the floor) of probability 0.5, at least
+constexpr float kWidth = 0.8f;     // dB per unit of the logistic
+constexpr int kReach = 300;        // frames either way the adaptive centre looks (3 s)
+constexpr int kScores = 2 * kReach + 1;
+constexpr float kStep = 0.25f;     // dB per bin of their histogram
+constexpr int kBins = 121;         // 0..30 dB
+constexpr int kLowQuantile = 30;   // percent: the pauses' score, from the window's scores
+constexpr float kLift = 3.0f;      // dB a line must rise above the pauses' score
 
 // log2 to about 0.01, from the float's exponent and a quadratic in its mantissa: the
 // detector takes a few hundred logarithms a frame and needs none of them exactly.
@@ -73,18 +90,19 @@ class Spectral final : public SpeechDetector {
     fftwf_free(out_);
   }
 
-  int Delay() const override { return 1 + kSmooth + kClose; }
+  int Delay() const override { return 1 + kReach + kClose; }
 
   float Push(std::span<const float> frame) override {
     std::copy(signal_.begin() + kFrameSamples, signal_.end(), signal_.begin());
     std::copy(frame.begin(), frame.end(), signal_.end() - kFrameSamples);
-    // Fixed windows, oldest first, shifted by one a frame (the first frames see zeros).
-    std::copy(raw_.begin() + 1, raw_.end(), raw_.begin());
-    raw_.back() = score();
+    remember(score());
+    // The frame kReach behind the newest score: its mean score over the centred 110 ms
+    // against the centre of the scores around it, kReach either way.
     float sum = 0;
-    for (float v : raw_) sum += v;
+    for (int k = -kSmooth; k <= kSmooth; k++) sum += scoreAt(kReach + k);
+    float centre = std::max(kCentre, adaptiveCentre());
     std::copy(mean_.begin() + 1, mean_.end(), mean_.begin());
-    mean_.back() = sum / float(raw_.size());
+    mean_.back() = 1.f / (1.f + std::exp(-(sum / float(2 * kSmooth + 1) - centre) / kWidth));
     if (++pushed_ < int64_t(mean_.size())) return 0;
     // The centre, raised to the lower of the highest values before and after it.
     float before = *std::max_element(mean_.begin(), mean_.begin() + kClose);
@@ -93,7 +111,8 @@ class Spectral final : public SpeechDetector {
   }
 
  private:
-  // The probability of the frame in the middle of signal_.
+  // The score (mean dB above the bands' floors, less for a flat spectrum) of the frame in
+  // the middle of signal_; 0 below the absolute level of silence.
   float score() {
     for (int i = 0; i < kWindow; i++) in_[i] = signal_[i] * window_[i];
     fftwf_execute(plan_);
@@ -121,8 +140,37 @@ class Spectral final : public SpeechDetector {
     }
     advanceBlock();
     if (linSum / bins < kSilence) return 0;
-    float s = db / kBands * (1.f - 0.8f * flatness);
-    return 1.f / (1.f + std::exp(-(s - 4.0f) / 0.8f));
+    return db / kBands * (1.f - 0.8f * flatness);
+  }
+
+  // The scores of the last 2 * kReach + 1 frames, and their histogram in kStep bins: a bed
+  // that never pauses (a crowd, music) keeps the scores of the pauses between lines high,
+  // and speech must rise above those, not above the floor of a quiet room. The window is
+  // centred on the frame judged, so the lines before it and after it weigh alike.
+  void remember(float s) {
+    int bin = std::clamp(int(s / kStep), 0, kBins - 1);
+    size_t at = size_t(scored_ % kScores);
+    if (scored_ >= kScores) counts_[bins_[at]]--;
+    scores_[at] = s;
+    bins_[at] = uint8_t(bin);
+    counts_[size_t(bin)]++;
+    scored_++;
+  }
+  // The score `back` frames before the newest (0 before the first).
+  float scoreAt(int back) const {
+    int64_t i = scored_ - 1 - back;
+    return i < 0 ? 0.f : scores_[size_t(i % kScores)];
+  }
+  // The pauses' score (a low quantile of the window) raised by kLift.
+  float adaptiveCentre() const {
+    int64_t n = std::min<int64_t>(scored_, kScores);
+    if (n < kReach) return 0;
+    int64_t seen = 0;
+    for (int b = 0; b < kBins; b++) {
+      seen += counts_[size_t(b)];
+      if (seen * 100 >= n * kLowQuantile) return (float(b) + 0.5f) * kStep + kLift;
+    }
+    return kCentre;
   }
 
   // Minimum statistics: the floor is the smallest smoothed power over the current and the
@@ -151,8 +199,11 @@ class Spectral final : public SpeechDetector {
   std::array<float, kBands> smooth_{};
   std::array<std::array<float, kSubBlocks - 1>, kBands> floor_{};
   std::array<float, kBands> blockMin_{};
-  std::array<float, 2 * kSmooth + 1> raw_{};
   std::array<float, 2 * kClose + 1> mean_{};
+  std::array<float, kScores> scores_{};
+  std::array<uint8_t, kScores> bins_{};
+  std::array<int, kBins> counts_{};
+  int64_t scored_ = 0;
   int64_t pushed_ = 0;
   int64_t frames_ = 0;
 };

@@ -8,20 +8,23 @@
 #include "sync/profile.h"
 #include "sync/retime.h"
 #include "sync/search.h"
+#include "sync/verdict.h"
 #include "text/format.h"
 
 namespace lumora::sync {
 namespace {
 
 constexpr double kMinSpeech = 0.01;    // share of speech frames below which a track is silent
-constexpr size_t kPeaksTried = 3;      // coarse peaks refined on exact scores
-constexpr double kRefineMs = 60;       // either way of a coarse peak (more than a bin)
-constexpr size_t kWindowCues = 32;     // cues per window proposing piecewise offsets, at least
-constexpr size_t kMaxWindows = 48;     // ... and at most this many windows (96 candidates)
+constexpr size_t kPeaksTried = 6;      // coarse peaks refined on exact scores
+constexpr double kRefineMs = 60 + kTailMs;  // either way of a coarse peak (see piecewise.cpp)
+constexpr size_t kWindowCues = 16;     // cues per window proposing piecewise offsets, at least
+constexpr size_t kMaxWindows = 48;     // ... and at most this many (half-overlapping: 95 of them,
+                                       // 190 candidates)
 constexpr double kMinScale = 0.8;      // the smallest exact ratio (24 to 30)
 constexpr int kSpreadSamples = 600;    // offsets sampled for the spread of scores
 constexpr double kPeakClearMs = 2000;  // sampled offsets this close to the map's are skipped
 constexpr int kMinSpreadSamples = 8;  // fewer offsets than this measure no spread
+constexpr double kTrailing = 0.7;      // tail-to-head speech of cues timed with trails
 
 // The exact frame-rate ratios tried by the linear search: 1 and every pair of the common
 // rates (24000/1001 and 30000/1001 exactly), each ratio once.
@@ -49,6 +52,16 @@ std::vector<Interval> prepared(std::span<const Interval> cues) {
   return out;
 }
 
+// The part of each cue scored against the speech when cues trail it: all but its tail (see
+// kTailMs).
+std::vector<Interval> scoredSpans(std::vector<Interval> cues) {
+  for (Interval& c : cues) {
+    auto length = static_cast<double>(c.end - c.start);
+    c.end -= static_cast<int64_t>(std::min(kTailMs, kTailShare * length));
+  }
+  return cues;
+}
+
 Result<void> validate(std::span<const Interval> cues, const Profile& p, const Options& o) {
   if (o.maxOffset < 1000 || o.maxOffset > 3'600'000 || o.maxSplits < 0 || o.maxSplits > 16) {
     return Fail("alignment options out of range");
@@ -69,37 +82,55 @@ Result<void> validate(std::span<const Interval> cues, const Profile& p, const Op
   return {};
 }
 
-// The best map of one offset and one of the exact scales.
-Map exactMap(const Profile& p, std::span<const float> speech, std::span<const Interval> cues,
-             const Options& o) {
+// The best maps of one offset and one of the exact scales, best first, one per scale among
+// the coarse peaks tried.
+std::vector<Map> exactMaps(const Profile& p, std::span<const float> speech,
+                           std::span<const Interval> cues, const Options& o) {
   std::vector<double> scales = scalesFor(o.mode);
-  Map best;
-  double bestScore = -INFINITY;
+  std::vector<std::pair<double, Map>> found;
   for (const Peak& peak : CoarsePeaks(speech, cues, scales, o.maxOffset, kPeaksTried)) {
     Map m{peak.scale, peak.offset, {}};
     double s = RefineOffset(p, cues, m, kRefineMs);
-    if (s > bestScore) bestScore = s, best = m;
+    auto same = std::ranges::find_if(found, [&](const auto& f) { return f.second.scale == m.scale; });
+    if (same == found.end()) found.emplace_back(s, m);
+    else if (s > same->first) *same = {s, m};
   }
-  return best;
+  std::ranges::stable_sort(found, std::greater{}, &std::pair<double, Map>::first);
+  std::vector<Map> maps;
+  for (auto& f : found) maps.push_back(f.second);
+  return maps;
 }
 
-// The maps to settle: the exact one, and in linear and auto modes the fine search near it.
-// Linear keeps the better; auto tries both with splits (breaks can make a slightly wrong
-// scale look better without them), the exact one first, and then the best map of scale 1
-// when the exact one has another: breaks whose jumps differ in sign make the offsets drift
-// like a frame-rate change (0 s, then +3 s, then +1 s fits 23.976 to 24 best as a line),
-// and only at scale 1 do the splits then find the breaks.
+Map exactMap(const Profile& p, std::span<const float> speech, std::span<const Interval> cues,
+             const Options& o) {
+  return exactMaps(p, speech, cues, o).front();
+}
+
+// The maps to settle, simplest first: the best offset at scale 1; in linear and auto modes
+// the best exact frame-rate ratio when it is not 1, and the fine search near it. Auto mode
+// settles each with splits: breaks whose jumps differ in sign make the offsets drift like a
+// frame-rate change (0 s, then +3 s, then +1 s fits 23.976 to 24 best as a line), and only
+// at scale 1 do the splits then find the breaks.
 std::vector<Map> startingMaps(const Profile& p, std::span<const float> speech,
-                              std::span<const Interval> cues, const Options& o) {
-  Map exact = exactMap(p, speech, cues, o);
+                              std::span<const Interval> cues, const Map& exact,
+                              const Options& o) {
   if (o.mode == Mode::Offset) return {exact};
   Map fine = FineScale(p, cues, exact);
   if (o.mode == Mode::Linear) return {fine};
-  std::vector<Map> starts{exact};
-  if (fine != exact) starts.push_back(fine);
+  std::vector<Map> starts;
   if (exact.scale != 1) {
     starts.push_back(exactMap(p, speech, cues, {.mode = Mode::Offset, .maxOffset = o.maxOffset}));
   }
+  starts.push_back(exact);
+  // Close ratios (24 and 23.976 to 25) differ by 0.1%: with a break, one offset fits the
+  // wrong one as well, and only the splits tell them apart.
+  for (const Map& other : exactMaps(p, speech, cues, o)) {
+    if (other.scale != 1 && other.scale != exact.scale &&
+        std::abs(other.scale / exact.scale - 1) < 0.002) {
+      starts.push_back(other);
+    }
+  }
+  if (fine != exact) starts.push_back(fine);
   return starts;
 }
 
@@ -153,18 +184,37 @@ Settled judge(const Profile& p, std::span<const Interval> cues, const Map& map,
   Alignment a;
   a.map = map;
   Fit f = Evaluate(p, cues, map);
-  double splits = o.splitPenalty * static_cast<double>(map.splits.size());
+  const auto n = static_cast<double>(map.splits.size());
   a.matched = f.matched;
   a.chance = spread.chance;
-  if (spread.sd > 0) a.confidence = (f.score - spread.mean) / spread.sd - splits;
-  a.reliable = a.confidence >= o.minConfidence && a.matched >= o.minMatched &&
-               a.matched - a.chance >= o.minLift;
-  return {a, f.score - splits * spread.sd};
+  // A split is chosen only when it gains its full penalty; the confidence pays only what a
+  // chance split could gain (o.splitConfidence), so that a film with four real breaks under
+  // a loud bed is not refused for the breaks themselves.
+  if (spread.sd > 0) a.confidence = (f.score - spread.mean) / spread.sd - o.splitConfidence * n;
+  a.reliable = Reliable(a, o);
+  return {a, f.score - o.splitPenalty * n * spread.sd};
 }
 
 }  // namespace
 
 namespace {
+
+// Whether a map (settled after `simpler`) is worth its extra parameters: its score, already
+// less its splits' cost, must beat the simpler map's by the cost of a split for each
+// parameter more (a scale off 1, a scale off the exact ratios) and by kScaleGain of the
+// score, margins that chance over the offsets does not reach.
+bool beats(const Settled& s, const Settled& simpler, const Spread& spread, const Options& o) {
+  auto params = [](const Map& m) {
+    bool exactRatio = std::ranges::any_of(scalesFor(Mode::Linear), [&](double r) {
+      return std::abs(r - m.scale) < 1e-12;
+    });
+    return (m.scale != 1 ? 1 : 0) + (exactRatio ? 0 : 1);
+  };
+  double extra = params(s.alignment.map) - params(simpler.alignment.map);
+  double margin = std::max(0.0, extra) * o.splitPenalty * spread.sd;
+  double gain = simpler.score > 0 ? simpler.score * (kScaleGain - 1) : 0;
+  return s.score > simpler.score + std::max(margin, gain);
+}
 
 // The final map from a starting one (splits added in auto mode) and its verdict.
 Settled settle(const Profile& p, std::span<const float> speech, std::span<const Interval> cues,
@@ -180,27 +230,65 @@ Settled settle(const Profile& p, std::span<const float> speech, std::span<const 
 
 }  // namespace
 
-Result<Alignment> Align(std::span<const Interval> cues, std::span<const float> speech,
-                        const Options& options) {
-  std::vector<Interval> sorted = prepared(cues);
-  Profile p(speech);
-  if (auto ok = validate(sorted, p, options); !ok) return std::unexpected(ok.error());
-  std::vector<Map> starts = startingMaps(p, speech, sorted, options);
-  // One spread for all, the exact map's: the starting maps' scores must be compared at one
-  // cost per split.
-  Spread spread = spreadOf(p, sorted, starts.front(), options.maxOffset);
+namespace {
+
+// The best map for cues sorted and checked, scored as p scores them.
+Alignment search(const Profile& p, std::span<const float> speech,
+                 std::span<const Interval> sorted, const Options& options) {
+  Map exact = exactMap(p, speech, sorted, options);
+  std::vector<Map> starts = startingMaps(p, speech, sorted, exact, options);
+  // One spread for all, the exact map's (in linear mode the fine one's): the maps' scores
+  // must be compared at one cost per split.
+  Spread spread = spreadOf(p, sorted, options.mode == Mode::Auto ? exact : starts.front(),
+                           options.maxOffset);
   std::optional<Settled> best;
   for (const Map& start : starts) {
     Settled s = settle(p, speech, sorted, start, spread, options);
-    // A later map must win clearly, as a scale off the exact ratios must in FineScale.
-    if (!best || (best->score > 0 && s.score > best->score * kScaleGain)) best = s;
+    if (!best || beats(s, *best, spread, options)) best = s;
   }
   return best->alignment;
 }
 
+// Whether the cues trail their speech as subtitlers time them: under the map found from
+// their starts, the last fifth of the cues holds under kTrailing of the speech their first
+// fifth does. Cues placed on their speech hold about as much at both ends (a little less at
+// the end, where a phrase fades). The map found on whole cues cannot tell: it moves trailing
+// cues early until their tails are on speech.
+bool trailing(const Profile& p, std::span<const Interval> cues, const Map& map) {
+  double head = 0, tail = 0;
+  for (const Interval& c : cues) {
+    double a = MapTime(map, static_cast<double>(c.start));
+    double fifth = map.scale * static_cast<double>(c.end - c.start) / 5;
+    head += p.speech(a, a + fifth);
+    tail += p.speech(a + 4 * fifth, a + 5 * fifth);
+  }
+  return tail < kTrailing * head;
+}
+
+// `detected`: the speech is a detector's, and the cues may trail it (then they are scored
+// without their tails, from a guarded start); a reference subtitle's cues are matched whole.
+Result<Alignment> align(std::span<const Interval> cues, std::span<const float> speech,
+                        const Options& options, bool detected) {
+  std::vector<Interval> sorted = prepared(cues);
+  Profile whole(speech);
+  if (auto ok = validate(sorted, whole, options); !ok) return std::unexpected(ok.error());
+  Alignment found = search(whole, speech, sorted, options);
+  if (!detected) return found;
+  Profile guarded(speech, kGuardMs);
+  Alignment trailed = search(guarded, speech, scoredSpans(sorted), options);
+  return trailing(whole, sorted, trailed.map) ? trailed : found;
+}
+
+}  // namespace
+
+Result<Alignment> Align(std::span<const Interval> cues, std::span<const float> speech,
+                        const Options& options) {
+  return align(cues, speech, options, true);
+}
+
 Result<Alignment> AlignToCues(std::span<const Interval> cues, std::span<const Interval> reference,
                               const Options& options) {
-  return Align(cues, Rasterise(reference), options);
+  return align(cues, Rasterise(reference), options, false);
 }
 
 std::vector<float> Rasterise(std::span<const Interval> intervals) {

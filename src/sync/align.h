@@ -57,12 +57,14 @@ struct Options {
   Mode mode = Mode::Auto;
   int64_t maxOffset = 600'000;  // ms searched either way of subtitle time
   int maxSplits = 4;            // auto only
-  // Cost of one split, in standard deviations of the score over offsets (see confidence).
-  double splitPenalty = 4;
+  // Cost of one split when choosing the map, in standard deviations of the score over
+  // offsets, and what each split takes off the confidence.
+  double splitPenalty = 3;
+  double splitConfidence = 2;
   // The verdict: reliable when confidence >= minConfidence, and matched is at least
   // minMatched and beats chance by minLift.
   double minConfidence = 10;
-  double minMatched = 0.5;
+  double minMatched = 0.3;
   double minLift = 0.25;
 };
 

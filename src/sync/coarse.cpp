@@ -114,7 +114,9 @@ std::vector<double> WindowOffsets(std::span<const float> speech, std::span<const
   }
   std::vector<double> offsets;
   std::vector<float> acc(2 * lags + 1);
-  for (size_t from = 0; from < cues.size(); from += window) {
+  // Windows overlap by half, so a break falls well inside one of them on either side.
+  const size_t step = std::max<size_t>(1, window / 2);
+  for (size_t from = 0; from < cues.size(); from += step) {
     std::ranges::fill(acc, 0.0f);
     for (const Interval& c : cues.subspan(from, std::min(window, cues.size() - from))) {
       // acc[k] += speech in the cue's bins moved by k - lags.
@@ -125,6 +127,7 @@ std::vector<double> WindowOffsets(std::span<const float> speech, std::span<const
     for (size_t i : topPeaks<float>(acc, 2, kPeaksApart)) {
       offsets.push_back((static_cast<double>(i) - static_cast<double>(lags)) * kBin);
     }
+    if (from + window >= cues.size()) break;
   }
   return offsets;
 }

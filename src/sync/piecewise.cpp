@@ -10,7 +10,9 @@
 namespace lumora::sync {
 namespace {
 
-constexpr double kRefineMs = 60;
+// Either way of a segment's offset: a coarse bin, and the tail a cue's score leaves out (the
+// coarse steps score the cues without their guard, so their peak may sit that much late).
+constexpr double kRefineMs = 60 + kTailMs;
 constexpr double kNone = -std::numeric_limits<double>::infinity();
 
 // Candidates sorted, with those closer than a coarse bin merged.
@@ -24,7 +26,7 @@ std::vector<double> distinct(std::span<const double> offsets) {
   return out;
 }
 
-// score[i * k + j]: cue i's centred speech at candidate offset j.
+// score[i * k + j]: cue i's score at candidate offset j.
 std::vector<double> cueScores(const Profile& p, std::span<const Interval> cues, double scale,
                               std::span<const double> offsets) {
   std::vector<double> score(cues.size() * offsets.size());
@@ -32,7 +34,7 @@ std::vector<double> cueScores(const Profile& p, std::span<const Interval> cues, 
     double a = scale * static_cast<double>(cues[i].start);
     double b = scale * static_cast<double>(cues[i].end);
     for (size_t j = 0; j < offsets.size(); ++j) {
-      score[i * offsets.size() + j] = p.centred(a + offsets[j], b + offsets[j]);
+      score[i * offsets.size() + j] = p.cue(a + offsets[j], b + offsets[j]);
     }
   }
   return score;

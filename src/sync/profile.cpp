@@ -5,8 +5,9 @@
 
 namespace lumora::sync {
 
-Profile::Profile(std::span<const float> speech)
-    : prefix_(speech.size() + 1, 0.0), frames_(static_cast<double>(speech.size())) {
+Profile::Profile(std::span<const float> speech, double guardMs)
+    : prefix_(speech.size() + 1, 0.0), frames_(static_cast<double>(speech.size())),
+      guard_(guardMs) {
   for (size_t i = 0; i < speech.size(); ++i) {
     prefix_[i + 1] = prefix_[i] + std::clamp(static_cast<double>(speech[i]), 0.0, 1.0);
   }
@@ -40,7 +41,7 @@ Fit Evaluate(const Profile& p, std::span<const Interval> cues, const Map& map) {
     double a = MapTime(map, static_cast<double>(c.start));
     double b = a + map.scale * static_cast<double>(c.end - c.start);
     double s = p.speech(a, b);
-    fit.score += p.centred(a, b);
+    fit.score += p.cue(a, b);
     if (2 * s * static_cast<double>(kFrameMs) >= b - a) ++matched;
   }
   if (!cues.empty()) fit.matched = static_cast<double>(matched) / static_cast<double>(cues.size());

@@ -12,7 +12,9 @@ namespace lumora::sync {
 
 class Profile {
  public:
-  explicit Profile(std::span<const float> speech);
+  // guardMs > 0: a cue's score also loses the speech of the guardMs before its start (a
+  // cue starts at its speech or a little before it, so speech there means it starts late).
+  explicit Profile(std::span<const float> speech, double guardMs = 0);
 
   double mean() const { return mean_; }                // speech per frame
   double lengthMs() const { return frames_ * static_cast<double>(kFrameMs); }
@@ -22,17 +24,22 @@ class Profile {
   // The same less what chance gives: speech - mean * (length within the track). Positive
   // when the span holds more speech than the track on average; zero outside the track.
   double centred(double a, double b) const;
+  // The score of a cue spanning [a, b]: centred(a, b), less the guard's centred speech.
+  double cue(double a, double b) const {
+    return guard_ > 0 ? centred(a, b) - centred(a - guard_, a) : centred(a, b);
+  }
 
  private:
   double integral(double frame) const;  // speech in [0, frame)
   std::vector<double> prefix_;          // prefix_[i] = speech in frames [0, i)
   double frames_ = 0;
   double mean_ = 0;
+  double guard_ = 0;
 };
 
 // Score and match of a map over cues sorted by start.
 struct Fit {
-  double score = 0;  // sum of the cues' centred speech
+  double score = 0;  // sum of the cues' scores (Profile::cue)
   double matched = 0;  // share of cues whose span is at least half speech
 };
 Fit Evaluate(const Profile& p, std::span<const Interval> cues, const Map& map);

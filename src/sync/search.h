@@ -16,6 +16,13 @@
 namespace lumora::sync {
 
 inline constexpr int64_t kBinMs = 40;
+// Cues timed as subtitlers time them (a line stays up 0.1 to 1 s after its speech ends) are
+// scored without the last part of each, up to kTailMs and at most kTailShare of it, and the
+// kGuardMs before each start count against it (Profile's guard): the start anchors the map
+// and the tails neither pull it earlier onto silence nor count as missing speech.
+inline constexpr double kTailMs = 1000;
+inline constexpr double kTailShare = 0.5;
+inline constexpr double kGuardMs = 250;
 // A scale off the exact frame-rate ratios must beat the exact one's score by 0.5%.
 inline constexpr double kScaleGain = 1.005;
 
@@ -31,7 +38,7 @@ std::vector<Peak> CoarsePeaks(std::span<const float> speech, std::span<const Int
                               std::span<const double> scales, int64_t maxOffset, size_t count);
 
 // Candidate offsets for a piecewise map at `scale`: the best two offsets of each run of
-// `window` consecutive cues.
+// `window` consecutive cues, the runs overlapping by half.
 std::vector<double> WindowOffsets(std::span<const float> speech, std::span<const Interval> cues,
                                   double scale, int64_t maxOffset, size_t window);
 

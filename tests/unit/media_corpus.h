@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tree_paths.h"
 
@@ -25,6 +28,23 @@ inline std::string CorpusDir() { return (BuildTree() / "media-corpus").string();
 
 inline std::string CorpusFile(const std::string& name) {
   return (std::filesystem::path(CorpusDir()) / name).string();
+}
+
+// The (start, end) in ms of every cue of an SRT file the corpus wrote.
+inline std::vector<std::pair<int64_t, int64_t>> SrtTimes(const std::string& path) {
+  std::ifstream in(path);
+  std::regex line(R"((\d+):(\d+):(\d+),(\d+) --> (\d+):(\d+):(\d+),(\d+))");
+  std::vector<std::pair<int64_t, int64_t>> out;
+  for (std::string s; std::getline(in, s);) {
+    std::smatch m;
+    if (!std::regex_search(s, m, line)) continue;
+    auto ms = [&](int i) {
+      return ((std::stoll(m[i]) * 60 + std::stoll(m[i + 1])) * 60 + std::stoll(m[i + 2])) * 1000 +
+             std::stoll(m[i + 3]);
+    };
+    out.emplace_back(ms(1), ms(5));
+  }
+  return out;
 }
 
 inline bool MediaCorpusReady() { return std::filesystem::exists(CorpusFile("done")); }

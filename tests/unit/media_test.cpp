@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -39,18 +38,8 @@ class MediaReader : public ::testing::Test {
   static std::string file(const std::string& name) { return testing::CorpusFile(name); }
 
   static std::vector<Cue> truth(const std::string& name) {
-    std::ifstream in(file(name));
-    std::regex line(R"((\d+):(\d+):(\d+),(\d+) --> (\d+):(\d+):(\d+),(\d+))");
     std::vector<Cue> cues;
-    for (std::string s; std::getline(in, s);) {
-      std::smatch m;
-      if (!std::regex_search(s, m, line)) continue;
-      auto ms = [&](int i) {
-        return ((std::stoll(m[i]) * 60 + std::stoll(m[i + 1])) * 60 + std::stoll(m[i + 2])) * 1000 +
-               std::stoll(m[i + 3]);
-      };
-      cues.push_back({ms(1), ms(5)});
-    }
+    for (auto [start, end] : testing::SrtTimes(file(name))) cues.push_back({start, end});
     return cues;
   }
 };

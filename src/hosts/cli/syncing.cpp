@@ -5,6 +5,7 @@
 
 #include "app/pairing.h"
 #include "model/model.h"
+#include "sync/verdict.h"
 #include "text/format.h"
 
 namespace lumora::cli {
@@ -49,7 +50,7 @@ std::string DescribeSync(const app::SyncFound& found, std::string_view indent) {
   std::string out = "sync to " + text::Escape(found.Reference) + ": offset " +
                     text::FormatRounded(a.map.offset, 0) + " ms, scale " +
                     text::FormatRounded(a.map.scale, 6) + ", confidence " +
-                    text::FormatRounded(a.confidence, 1) +
+                    sync::ShownConfidence(a, sync::Options{}) +
                     (a.reliable ? " (reliable)\n" : " (no reliable match)\n");
   for (const sync::Split& split : a.map.splits) {
     out.append(indent).append("split at " + model::FormatTime(split.start, "srt") + ": offset " +
