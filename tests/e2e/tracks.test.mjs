@@ -1,6 +1,6 @@
 // Subtitle tracks of a video file end to end, on an MKV that ffmpeg makes here (three seconds
-// of video and audio, an English and a French SubRip track): the video's path typed into the
-// import dialog queues both tracks under their labels, one is edited, and Save writes both back into a new
+// of video and audio, an English and a French SubRip track): the video dropped on the empty
+// window queues both tracks under their labels, one is edited, and Save writes both back into a new
 // copy of the video, which ffprobe reads with both tracks, their languages and the edit; the
 // video itself is left as it was.
 import assert from 'node:assert/strict';
@@ -11,7 +11,7 @@ import { after, before, test } from 'node:test';
 import { launch, openPage, screenshot } from './lib/browser.mjs';
 import { Devhost } from './lib/devhost.mjs';
 import { rm, srtTime, tempDir, write } from './lib/fixtures.mjs';
-import { closedDialog, dialog, importDialog, jobFinished, notice, openDialog, queueRow, queueRows, toolButton, waitText } from './lib/ui.mjs';
+import { closedDialog, dialog, jobFinished, notice, openDialog, queueRows, toolButton, waitText } from './lib/ui.mjs';
 
 const ENG = 'Film.mkv — 2: eng, default, SubRip';
 const FRA = 'Film.mkv — 3: fra, forced, SubRip';
@@ -70,17 +70,11 @@ test('Settings keeps the folder walk at its defaults, and settings.json without 
   assert.ok(!('ignoreContainers' in saved) && !('transportStreams' in saved), JSON.stringify(saved));
 });
 
-test("a video's path imports each of its tracks under its label, and one is edited", async () => {
-  await toolButton(page, 'Paths…').click();
-  const dlg = importDialog(page);
-  await dlg.waitFor({ state: 'visible' });
-  await dlg.getByLabel('Subtitle paths').fill(film);
-  await dlg.getByRole('button', { name: 'Import', exact: true }).click();
-  await dlg.waitFor({ state: 'hidden' });
+test('a video dropped with no file to pair it with queues each of its tracks under its label, and one is edited', async () => {
+  await host.drop([film]);
   await jobFinished(page, /^Job finished · .* · 0 errors$/);
   assert.deepEqual(await queueRows(page).locator('.file-name').allTextContents(), [ENG, FRA]);
-  await queueRow(page, ENG).click();
-  await waitText(page, '.ws-title', ENG);
+  await waitText(page, '.ws-title', ENG); // the first track of the dropped video is shown
   await waitText(page, '.page-label', 'Page 1 / 1 · 2 entries');
   await page.getByLabel('Entry 1 text').fill(EDITED);
   await toolButton(page, 'Apply Edits').click();
