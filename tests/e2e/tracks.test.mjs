@@ -62,6 +62,7 @@ test('Settings keeps the folder walk at its defaults, and settings.json without 
   assert.equal(await dlg.getByLabel('Read the subtitle tracks of video files (MKV, MP4, WebM, MOV, AVI) in added folders').isChecked(), true);
   assert.equal(await dlg.getByLabel('Read the subtitle tracks of MPEG transport streams (.ts, .m2ts, .mts) in added folders').isChecked(), false);
   await dlg.getByLabel('Output folder').fill(out);
+  await screenshot(page, 'tracks-settings-dialog');
   await dlg.getByRole('button', { name: 'Save settings' }).click();
   await closedDialog(page);
   await notice(page, 'Settings saved locally.');
@@ -88,6 +89,7 @@ test('Save writes both tracks back into one new copy of the video', async () => 
   assert.equal(await writeBack.isVisible(), true, 'the selected file is a track');
   await save.getByLabel('Save every file in the queue').check();
   await writeBack.check();
+  await screenshot(page, 'tracks-save-dialog');
   await save.getByRole('button', { name: 'Save outputs' }).click();
   await jobFinished(page, /^Job finished · .* · 0 errors$/);
   assert.equal(await dialog(page).isVisible(), false);
