@@ -39,7 +39,7 @@ _lumora_cli()
         COMPREPLY=($(compgen -W "$(_lumora_cli_help "$program" options "" "$command")" -- "$cur"))
         return
     fi
-    # Subtitle files, and the video files whose tracks check, fix and tracks read.
-    _filedir '@(srt|vtt|ass|ssa|mkv|mk3d|webm|mp4|m4v|mov|ts|m2ts|mts|avi|SRT|VTT|ASS|SSA|MKV|MK3D|WEBM|MP4|M4V|MOV|TS|M2TS|MTS|AVI)'
+    # Subtitle files (the delivery formats' too), and the video files whose tracks check, fix and tracks read.
+    _filedir '@(srt|vtt|ass|ssa|ttml|xml|dfxp|scc|stl|mkv|mk3d|webm|mp4|m4v|mov|ts|m2ts|mts|avi|SRT|VTT|ASS|SSA|TTML|XML|DFXP|SCC|STL|MKV|MK3D|WEBM|MP4|M4V|MOV|TS|M2TS|MTS|AVI)'
 } &&
     complete -F _lumora_cli lumora-cli

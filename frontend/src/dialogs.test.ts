@@ -220,6 +220,17 @@ describe('settings, save and import', () => {
     expect(saved()).toEqual(DEFAULT_SETTINGS);
   });
 
+  it("saves the delivery formats' options, each key only once set", async () => {
+    const fake = await openPage({ ...oneFile(1), PickFolder: () => '/home/you/out' });
+    await click('Settings');
+    await click('Browse…');
+    set('Frame rate', '29.97');
+    tick('SCC non-drop-frame time codes');
+    set('EBU-STL GSI fields', 'opt=Le Film\n\nlc=0F ');
+    await click('Save settings');
+    expect(fake.argsOf('SaveSettings')[0]![0]).toMatchObject({ frameRate: '29.97', nonDropFrame: true, stlFields: 'opt=Le Film\nlc=0F' });
+  });
+
   it('keeps the settings it does not show, from the dialog and from a chosen folder', async () => {
     const stored = { outputFolder: '', suffix: '_fixed', encoding: 'UTF-8', format: 'source', maxChars: 42, maxLines: 2, cps: 20, backup: true, overwrite: false, profile: 'bbc' };
     const fake = await openPage({ ...oneFile(1), GetSettings: () => stored, PickFolder: () => '/home/you/out' });

@@ -39,10 +39,15 @@ export const FORMATS = [
   { name: "ass", extensions: ["ass"], label: "Advanced SubStation Alpha", family: "script", time: "centiseconds", styles: true, positions: true, written: true, encodings: ["UTF-8", "UTF-16LE", "Windows-1252"] },
   { name: "ssa", extensions: ["ssa"], label: "SubStation Alpha", family: "script", time: "centiseconds", styles: true, positions: true, written: true, encodings: ["UTF-8", "UTF-16LE", "Windows-1252"] },
   { name: "vtt", extensions: ["vtt"], label: "WebVTT", family: "blocks", time: "dot", styles: true, positions: true, written: true, encodings: ["UTF-8", "UTF-16LE", "Windows-1252"] },
+  { name: "ttml", extensions: ["ttml", "xml", "dfxp"], label: "TTML (IMSC 1.1 Text)", family: "xml", time: "dot", styles: true, positions: true, written: true, encodings: ["UTF-8"] },
+  { name: "ebu-tt-d", extensions: ["xml"], label: "EBU-TT-D", family: "xml", time: "dot", styles: true, positions: true, written: true, encodings: ["UTF-8"] },
+  { name: "dfxp", extensions: ["dfxp"], label: "DFXP (TTML1)", family: "xml", time: "dot", styles: true, positions: true, written: true, encodings: ["UTF-8"] },
+  { name: "scc", extensions: ["scc"], label: "Scenarist SCC (CEA-608)", family: "frames", time: "dot", styles: true, positions: true, written: true, encodings: ["UTF-8", "Windows-1252"] },
+  { name: "stl", extensions: ["stl"], label: "EBU-STL", family: "binary", time: "dot", styles: true, positions: true, written: true, encodings: ["UTF-8"] },
 ] as const;
 
 /** The formats a file can be written as, in the menus' order. */
-export const WRITTEN_FORMATS = ["srt", "ass", "ssa", "vtt"] as const;
+export const WRITTEN_FORMATS = ["srt", "ass", "ssa", "vtt", "ttml", "ebu-tt-d", "dfxp", "scc", "stl"] as const;
 
 /** The output encodings, in the order of the settings and the Save dialog. */
 export const OUTPUT_ENCODINGS = ["UTF-8", "UTF-16LE", "Windows-1252"] as const;

@@ -58,9 +58,10 @@ describe('operation records', () => {
   });
 
   it("menus list the service's formats and encodings in the menus' order", () => {
-    expect(TARGET_FORMATS).toEqual(['srt', 'ass', 'ssa', 'vtt']);
-    expect(SAVE_FORMATS).toEqual(['current target', 'srt', 'ass', 'ssa', 'vtt']);
-    expect(DEFAULT_FORMATS).toEqual(['source', 'srt', 'ass', 'ssa', 'vtt']);
+    const written = ['srt', 'ass', 'ssa', 'vtt', 'ttml', 'ebu-tt-d', 'dfxp', 'scc', 'stl'];
+    expect(TARGET_FORMATS).toEqual(written);
+    expect(SAVE_FORMATS).toEqual(['current target', ...written]);
+    expect(DEFAULT_FORMATS).toEqual(['source', ...written]);
     expect(SAVE_ENCODINGS).toEqual(['automatic', 'UTF-8', 'UTF-16LE', 'Windows-1252']);
   });
 

@@ -7,6 +7,7 @@ import { checkField, type DialogFrame, note, numberField, selectField, textField
 import { DEFAULT_FORMATS, OUTPUT_ENCODINGS, settingsRecord, type SettingsFields } from './ops';
 import { PROFILE_CHECKS, PROFILE_FIELDS, profileLabel, profileNumber, profileRecord } from './profiles';
 import { spellingField, spellingOf, withSpelling } from './spellpage';
+import { deliveryFields, deliveryOptionsOf, withDeliveryOptions, type DeliveryOptions } from './deliveryformats';
 
 /**
  * A profile's numbers, each with its unit and source, and its checks, as fields (read only
@@ -54,6 +55,7 @@ interface Draft extends SettingsFields {
   /** A folder walk reads video files' tracks (the inverse of ignoreContainers). */
   videoTracks: boolean;
   transportStreams: boolean;
+  delivery: DeliveryOptions;
 }
 
 function draftOf(s: Readonly<Settings>): Draft {
@@ -70,6 +72,7 @@ function draftOf(s: Readonly<Settings>): Draft {
     spelling: spellingOf(s),
     videoTracks: !s.ignoreContainers,
     transportStreams: !!s.transportStreams,
+    delivery: deliveryOptionsOf(s),
   };
 }
 
@@ -111,6 +114,7 @@ export class SettingsDialogs {
     const spelling = spellingField(s.spelling);
     const videoTracks = checkField('Read the subtitle tracks of video files (MKV, MP4, WebM, MOV, AVI) in added folders', s.videoTracks);
     const transport = checkField('Read the subtitle tracks of MPEG transport streams (.ts, .m2ts, .mts) in added folders', s.transportStreams);
+    const delivery = deliveryFields(s.delivery);
     const read = (): Draft => ({
       outputFolder: folder.input.value,
       suffix: suffix.input.value,
@@ -124,6 +128,7 @@ export class SettingsDialogs {
       spelling: spelling.value(),
       videoTracks: videoTracks.input.checked,
       transportStreams: transport.input.checked,
+      delivery: delivery.value(),
     });
     const profile = this.profileChoice(s.profile, () => (this.draft = read()));
     replaceChildren(
@@ -133,16 +138,17 @@ export class SettingsDialogs {
       profile.el,
       h('div', { class: 'checks' }, videoTracks.el, transport.el),
       note('Transport streams are often whole broadcasts, so folders pass over them unless chosen. A video file added by itself is always read.'),
+      delivery.el,
       overwrite.el,
       warning('Backup behavior: always create a unique .bak backup before replacing originals. Backups cannot be disabled.'),
       note('Saved locally in ~/.config/Lumora/settings.json (or $XDG_CONFIG_HOME/Lumora when set). UTF-8 is recommended.'),
     );
     this.f.apply = async () => {
       const page = this.f.page;
-      const { profile: chosen, spelling: language, videoTracks: walkVideos, transportStreams: walkStreams, ...fields } = read();
+      const { profile: chosen, spelling: language, delivery: options, videoTracks: walkVideos, transportStreams: walkStreams, ...fields } = read();
       // Settings this dialog does not show (the media pane's height, say) are kept as they are.
       const typed: Settings = withWalk({ ...page.settings, ...settingsRecord(fields) }, walkVideos, walkStreams);
-      const record = withSpelling(typed, language);
+      const record = withDeliveryOptions(withSpelling(typed, language), options);
       // The settings file holds a profile only once one is chosen.
       if (chosen) record.profile = chosen;
       else delete record.profile;

@@ -303,6 +303,13 @@ Result<Written> App::writeDocument(std::stop_token stop, const std::string& targ
   // A replacement keeps the source's name, so it must keep its format too; refusing here
   // gives a clear message instead of a failed read-back.
   const format::Format* row = format::Find(target);
+  // The settings' encoding is for the formats that take it; one that does not (TTML is
+  // UTF-8) is written in its own first encoding.
+  if (encoding.empty() && doc.OutputEncoding.empty() && row != nullptr && !format::Encodes(*row, chosen)) {
+    chosen = std::string(row->Encodings.front());
+  }
+  const convert::WriteOptions options{prefs.FrameRate, prefs.NonDropFrame,
+                                      settings::STLFieldPairs(prefs.STLFields)};
   if (prefs.Overwrite && (row == nullptr || !format::Reads(*row, parser::Extension(doc.Path)))) {
     return Fail("replace original requires the same file format");
   }
@@ -317,7 +324,8 @@ Result<Written> App::writeDocument(std::stop_token stop, const std::string& targ
                                [&](std::string_view piece) -> Result<void> {
                                  if (stop.stop_requested()) return Fail(std::string(kCanceled));
                                  return write(piece);
-                               });
+                               },
+                               options);
     };
     auto file = output::WriteNew(namedAfter, prefs.OutputFolder, prefs.Suffix, target, produce,
                                  unnamed == nullptr);
@@ -332,7 +340,7 @@ Result<Written> App::writeDocument(std::stop_token stop, const std::string& targ
     return result;
   }
   // A replacement is read back before it is written, so its bytes are made whole.
-  auto bytes = convert::Encode(target, chosen, doc.LineEnding, doc.BOM, doc);
+  auto bytes = convert::Encode(target, chosen, doc.LineEnding, doc.BOM, doc, options);
   if (!bytes) return std::unexpected(bytes.error());
   auto source = output::ReadFile(doc.Path, nullptr, stop);
   if (!source) return std::unexpected(source.error());

@@ -80,7 +80,8 @@ void writeHead(std::string& out, std::string_view target, format::TimeStyle time
 
 }  // namespace
 
-Result<void> writeBlocks(Chunks& chunks, std::string_view target, const model::Document& doc) {
+Result<void> writeBlocks(Chunks& chunks, std::string_view target, const model::Document& doc,
+                         const WriteOptions&) {
   std::string& out = chunks.text();
   if (target == "vtt") writeFrame(out, doc);
   const format::TimeStyle time = format::TimeOf(target);

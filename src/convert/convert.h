@@ -15,18 +15,34 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/model.h"
 #include "text/error.h"
 
 namespace lumora::convert {
 
+// What the delivery formats let a user choose when writing; every other format ignores it.
+struct WriteOptions {
+  // Frame-based times: TTML times counted in frames at this rate ("23.976", "24", "25",
+  // "29.97", "30", "50", "59.94", "60"; "" for milliseconds, or ticks in DFXP); EBU-STL's
+  // frame rate ("25" or "30"; "" for 25).
+  std::string frameRate;
+  bool nonDropFrame = false;  // SCC: non-drop "HH:MM:SS:FF" time codes instead of drop-frame
+  // EBU-STL: GSI fields by key ("opt", "lc", ...; see model/stl_layout.h).
+  std::vector<std::pair<std::string, std::string>> gsi;
+};
+
 // target: a format that can be written (format::Written(): "srt", "vtt", ...); encoding:
 // one of the target row's Encodings ("UTF-8", "UTF-16LE", "Windows-1252");
 // lineEnding "CRLF" gives CR LF line ends, anything else LF; bom adds EF BB BF to UTF-8
 // (UTF-16LE always starts with FF FE, Windows-1252 never has a mark).
+// options: see WriteOptions. A binary target (EBU-STL) takes its bytes as they are: no line
+// ending or mark is applied to them.
 Result<std::string> Encode(std::string_view target, std::string_view encoding,
-                           std::string_view lineEnding, bool bom, const model::Document& doc);
+                           std::string_view lineEnding, bool bom, const model::Document& doc,
+                           const WriteOptions& options = {});
 
 // Receives the bytes of a file in order, piece by piece; an error stops the writing.
 using Sink = std::function<Result<void>(std::string_view bytes)>;
@@ -38,7 +54,7 @@ using Sink = std::function<Result<void>(std::string_view bytes)>;
 // receiver must discard what it got on error.
 Result<void> EncodeTo(std::string_view target, std::string_view encoding,
                       std::string_view lineEnding, bool bom, const model::Document& doc,
-                      const Sink& sink);
+                      const Sink& sink, const WriteOptions& options = {});
 
 // The checks Encode makes before writing anything: a known target and encoding, no
 // unreadable blocks, usable timing on every cue. Lets a caller refuse before it touches

@@ -19,9 +19,14 @@ namespace {
 // The largest time a time code can hold and be read back: 999999:59:59.999.
 constexpr int64_t kMaxTime = 999999LL * 3'600'000 + 59 * 60'000 + 59 * 1000 + 999;
 
-constexpr std::array<FormatWriter, 2> kWriters = {{
+constexpr std::array<FormatWriter, 7> kWriters = {{
     {"blocks", writeBlocks},
     {"script", writeScript},
+    {"ttml", writeTTMLProfile},
+    {"ebu-tt-d", writeTTMLProfile},
+    {"dfxp", writeTTMLProfile},
+    {"scc", writeSCCCaptions},
+    {"stl", writeSTLFile},
 }};
 
 // A cue whose timing would be unusable in the written file: unreadable, negative, not
@@ -84,6 +89,17 @@ void appendCRLF(std::string& out, std::string_view s) {
 }
 
 
+// An encoding that some format takes but this target does not (TTML declares UTF-8) is
+// refused before anything is written; an unknown name is refused by Bytes, as ever.
+Result<void> takes(std::string_view target, std::string_view encoding) {
+  bool known = false;
+  for (std::string_view e : format::OutputEncodings()) known = known || e == encoding;
+  if (known && !format::Encodes(*format::Find(target), encoding)) {
+    return Fail("unsupported output encoding " + text::Quote(encoding));
+  }
+  return {};
+}
+
 // Turns pieces of the LF-ended UTF-8 text into the bytes of the file: line ends, encoding
 // and, before the first piece, the byte-order mark.
 class Bytes {
@@ -132,12 +148,19 @@ class Bytes {
 
 // Checks the document, then writes its text in pieces of about chunk bytes to take. An
 // unknown encoding is refused by Bytes, with the first piece.
-Result<void> build(std::string_view target, const model::Document& doc, Chunks::Take take, size_t chunk,
-                   size_t reserve) {
+Result<void> build(std::string_view target, std::string_view encoding, const model::Document& doc,
+                   Chunks::Take take, size_t chunk, size_t reserve, const WriteOptions& options) {
   if (auto ok = check(target, doc); !ok) return ok;
+  if (auto ok = takes(target, encoding); !ok) return ok;
   Chunks chunks(std::move(take), chunk);
   chunks.text().reserve(reserve);
-  return WriterOf(*format::Find(target))(chunks, target, doc);
+  return WriterOf(*format::Find(target))(chunks, target, doc, options);
+}
+
+// A binary target's bytes go out as they are.
+bool binary(std::string_view target) {
+  const format::Format* f = format::Find(target);
+  return f != nullptr && f->Family == format::FormatFamily::Binary;
 }
 
 }  // namespace
@@ -161,17 +184,19 @@ Result<void> Check(std::string_view target, std::string_view encoding,
 }
 
 Result<std::string> Encode(std::string_view target, std::string_view encoding,
-                           std::string_view lineEnding, bool bom, const model::Document& doc) {
+                           std::string_view lineEnding, bool bom, const model::Document& doc,
+                           const WriteOptions& options) {
   // One piece: the whole text is built once.
   std::string whole;
   Chunks::Take keep = [&whole](std::string& piece) -> Result<void> {
     whole = std::move(piece);
     return {};
   };
-  if (auto ok = build(target, doc, keep, SIZE_MAX, estimate(doc)); !ok) {
+  if (auto ok = build(target, encoding, doc, keep, SIZE_MAX, estimate(doc), options); !ok) {
     return std::unexpected(ok.error());
   }
-  bool crlf = lineEnding == "CRLF";
+  bool crlf = lineEnding == "CRLF" && !binary(target);
+  bom = bom && !binary(target);
   if (encoding == "UTF-8" && !crlf && !bom) return whole;
   std::string out;
   Sink append = [&out](std::string_view bytes) -> Result<void> {
@@ -185,11 +210,12 @@ Result<std::string> Encode(std::string_view target, std::string_view encoding,
 
 Result<void> EncodeTo(std::string_view target, std::string_view encoding,
                       std::string_view lineEnding, bool bom, const model::Document& doc,
-                      const Sink& sink) {
+                      const Sink& sink, const WriteOptions& options) {
   // A small piece reuses the same warm buffer; a large one costs fresh pages to fill.
   constexpr size_t kChunk = size_t{1} << 16;
-  return build(target, doc, Bytes(encoding, lineEnding == "CRLF", bom, sink), kChunk,
-               kChunk + kChunk / 4);
+  bool raw = binary(target);
+  return build(target, encoding, doc, Bytes(encoding, lineEnding == "CRLF" && !raw, bom && !raw, sink),
+               kChunk, kChunk + kChunk / 4, options);
 }
 
 }  // namespace lumora::convert

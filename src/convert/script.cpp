@@ -167,7 +167,8 @@ std::vector<Part> planLine(const model::Fields& values, const std::vector<Slot>&
 
 }  // namespace
 
-Result<void> writeScript(Chunks& chunks, std::string_view target, const model::Document& doc) {
+Result<void> writeScript(Chunks& chunks, std::string_view target, const model::Document& doc,
+                         const WriteOptions&) {
   std::string& out = chunks.text();
   auto frame = writeHeader(out, target, doc);
   if (!frame) return std::unexpected(frame.error());

@@ -75,9 +75,11 @@ std::string hardBreaks(std::string s) {
 
 std::string CueText(std::string_view cue, std::string_view from, std::string_view to) {
   std::string s;
+  // The readers of the other families (TTML, SCC, EBU-STL) write HTML-like tags too.
+  bool tagged = [](std::string_view f) { return IsBlocks(f) || (format::Find(f) != nullptr && !IsScript(f)); }(from);
   if (IsScript(from) && IsBlocks(to)) {
     s = scriptToTags(cue);
-  } else if (IsBlocks(from) && IsScript(to)) {
+  } else if (tagged && IsScript(to)) {
     s = tagsToScript(cue);
   } else {
     s = std::string(cue);

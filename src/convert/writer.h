@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "convert/convert.h"
 #include "format/format.h"
 #include "model/model.h"
 #include "text/error.h"
@@ -41,15 +42,27 @@ class Chunks {
 };
 
 // The WebVTT frame or nothing (srt), then every cue as a numbered or identified block.
-Result<void> writeBlocks(Chunks& out, std::string_view target, const model::Document& doc);
+Result<void> writeBlocks(Chunks& out, std::string_view target, const model::Document& doc,
+                         const WriteOptions& options);
 
 // The ASS/SSA script: header (the document's own or the default), Format line, one Dialogue
 // line per cue, then the rest of the document's script.
-Result<void> writeScript(Chunks& out, std::string_view target, const model::Document& doc);
+Result<void> writeScript(Chunks& out, std::string_view target, const model::Document& doc,
+                         const WriteOptions& options);
+
+// TTML in the profile the target names (ttml: IMSC 1.1 Text, ebu-tt-d, dfxp), SCC and
+// EBU-STL; see ttml.h, scc.h and stl.h.
+Result<void> writeTTMLProfile(Chunks& out, std::string_view target, const model::Document& doc,
+                              const WriteOptions& options);
+Result<void> writeSCCCaptions(Chunks& out, std::string_view target, const model::Document& doc,
+                              const WriteOptions& options);
+Result<void> writeSTLFile(Chunks& out, std::string_view target, const model::Document& doc,
+                          const WriteOptions& options);
 
 // The writers, by the name format rows give them (format::Format::Writer), so a new writer
 // is one function and one line in the table in encode.cpp.
-using WriteFn = Result<void> (*)(Chunks& out, std::string_view target, const model::Document& doc);
+using WriteFn = Result<void> (*)(Chunks& out, std::string_view target, const model::Document& doc,
+                                 const WriteOptions& options);
 struct FormatWriter {
   std::string_view Name;
   WriteFn Write;

@@ -3,15 +3,26 @@
 #include <algorithm>
 #include <array>
 
+#include "format/sniff.h"
+
 namespace lumora::format {
 namespace {
 
 constexpr std::array<std::string_view, 3> kEncodings = {"UTF-8", "UTF-16LE", "Windows-1252"};
+// XML that declares itself UTF-8; SCC's hexadecimal words, the same bytes in either; EBU-STL's
+// bytes, coded by its own tables, handed on as they are.
+constexpr std::array<std::string_view, 1> kUTF8 = {"UTF-8"};
+constexpr std::array<std::string_view, 2> kASCII = {"UTF-8", "Windows-1252"};
 
 constexpr std::array<std::string_view, 1> kSRT = {"srt"};
 constexpr std::array<std::string_view, 1> kVTT = {"vtt"};
 constexpr std::array<std::string_view, 1> kASS = {"ass"};
 constexpr std::array<std::string_view, 1> kSSA = {"ssa"};
+constexpr std::array<std::string_view, 3> kTTML = {"ttml", "xml", "dfxp"};
+constexpr std::array<std::string_view, 1> kXML = {"xml"};
+constexpr std::array<std::string_view, 1> kDFXP = {"dfxp"};
+constexpr std::array<std::string_view, 1> kSCC = {"scc"};
+constexpr std::array<std::string_view, 1> kSTL = {"stl"};
 
 constexpr std::string_view kScriptLoss =
     "ASS/SSA style definitions, positioning, karaoke and drawing features may be lost. "
@@ -20,12 +31,35 @@ constexpr std::string_view kScriptTimes =
     "ASS/SSA times have centisecond precision; milliseconds are rounded down.";
 constexpr std::string_view kVTTLoss =
     "WebVTT cue identifiers, positioning, regions and CSS will be lost.";
+constexpr std::string_view kTTMLLoss =
+    "TTML regions other than top and bottom, and styles other than italic, bold, underline "
+    "and colour, may be lost.";
+constexpr std::string_view kTTMLTo =
+    "Only italic, bold, underline, colour and a top, middle or bottom position are written; "
+    "other styling is dropped.";
+constexpr std::string_view kEBUTo =
+    "EBU-TT-D keeps italic, bold, underline, colour and position; times are written in "
+    "milliseconds.";
+constexpr std::string_view kSCCLoss =
+    "Caption rows and columns other than top and bottom, and roll-up and paint-on timing, "
+    "may be lost.";
+constexpr std::string_view kSCCTo =
+    "SCC holds 4 rows of 32 characters from the CEA-608 character set: longer lines are "
+    "re-wrapped, bold is dropped, and times move to 29.97 fps frames.";
+constexpr std::string_view kSTLLoss =
+    "EBU-STL rows other than top and bottom, boxing and background colours may be lost.";
+constexpr std::string_view kSTLTo =
+    "EBU-STL times are whole frames; bold is dropped and characters outside ISO 6937 are "
+    "refused.";
 
 using enum FormatFamily;
 using T = TimeStyle;
 
-// The order of the command line's lists; Menu orders the page's and the dialogs'.
-constexpr std::array<Format, 4> kFormats = {{
+// The order of the command line's lists; Menu orders the page's and the dialogs'. EBU-TT-D
+// and DFXP are profiles of TTML that are only written: every TTML file, whatever its
+// profile, is read as "ttml" (its sniff comes first for .xml and .dfxp), and an .xml file
+// that is not TTML falls to the EBU-TT-D row, which reads nothing.
+constexpr std::array<Format, 9> kFormats = {{
     {"srt", kSRT, Blocks, T::Comma, false, true, nullptr, "blocks", "blocks", "SubRip", 1,
      kEncodings, "", ""},
     {"vtt", kVTT, Blocks, T::Dot, true, true, nullptr, "blocks", "blocks", "WebVTT", 4,
@@ -34,6 +68,16 @@ constexpr std::array<Format, 4> kFormats = {{
      "Advanced SubStation Alpha", 2, kEncodings, kScriptLoss, kScriptTimes},
     {"ssa", kSSA, Script, T::Centiseconds, true, true, nullptr, "script", "script",
      "SubStation Alpha", 3, kEncodings, kScriptLoss, kScriptTimes},
+    {"ttml", kTTML, Xml, T::Dot, true, true, SniffTTML, "ttml", "ttml", "TTML (IMSC 1.1 Text)", 5,
+     kUTF8, kTTMLLoss, kTTMLTo},
+    {"ebu-tt-d", kXML, Xml, T::Dot, true, true, nullptr, "", "ebu-tt-d", "EBU-TT-D", 6, kUTF8,
+     kTTMLLoss, kEBUTo},
+    {"dfxp", kDFXP, Xml, T::Dot, true, true, nullptr, "", "dfxp", "DFXP (TTML1)", 7, kUTF8,
+     kTTMLLoss, kTTMLTo},
+    {"scc", kSCC, Frames, T::Dot, true, true, SniffSCC, "scc", "scc", "Scenarist SCC (CEA-608)", 8,
+     kASCII, kSCCLoss, kSCCTo},
+    {"stl", kSTL, Binary, T::Dot, true, true, SniffSTL, "stl", "stl", "EBU-STL", 9, kUTF8,
+     kSTLLoss, kSTLTo},
 }};
 
 bool inFamily(std::string_view name, FormatFamily family) {

@@ -52,7 +52,7 @@ struct Format {
   bool Styles;     // carries styling beyond bold, italic and underline
   bool Positions;  // carries positions
   Sniff Sniffer;   // tells this format apart from others of its extension; nullptr: none
-  std::string_view Reader;  // the reader's name in parser's table of readers
+  std::string_view Reader;  // the reader's name in parser's table; "" when only written
   std::string_view Writer;  // the writer's name in convert's table; "" when never written
   std::string_view Label;   // "SubRip": the page's and the file dialogs' name for it
   int Menu;                 // its place in the page's menus and the file dialogs

@@ -29,6 +29,16 @@ constexpr std::array kRules = {
     Rule{Problem::MalformedDialogue, false, "malformed", "error", "Malformed Dialogue event"},
     Rule{Problem::InvalidDialogueTimestamp, false, "timestamp", "error",
          "Invalid Dialogue timestamp"},
+    Rule{Problem::InvalidTimeExpression, false, "timestamp", "error", "Invalid time expression: "},
+    Rule{Problem::NoEndTime, false, "timestamp", "error", "Cue has no end time: "},
+    Rule{Problem::ExternalResource, true, "unsupported", "warning",
+         "External resource not fetched: "},
+    Rule{Problem::UnsupportedParameter, true, "unsupported", "warning", "Parameter ignored: "},
+    Rule{Problem::UnknownCode, false, "unsupported", "warning", "Unknown code ignored: "},
+    Rule{Problem::BadParity, false, "parity", "warning", "Parity error, byte ignored: "},
+    Rule{Problem::UnreadableLine, false, "malformed", "error", "Unreadable line: "},
+    Rule{Problem::STLNotice, true, "stl", "warning", ""},
+    Rule{Problem::InvalidTimeCode, false, "timestamp", "error", "Invalid time code: "},
 };
 
 // The table is indexed by Problem.

@@ -19,6 +19,15 @@ enum class Problem {
   EventFormatNeedsText,
   MalformedDialogue,
   InvalidDialogueTimestamp,
+  InvalidTimeExpression,
+  NoEndTime,
+  ExternalResource,
+  UnsupportedParameter,
+  UnknownCode,
+  BadParity,
+  UnreadableLine,
+  STLNotice,
+  InvalidTimeCode,
 };
 
 // Appends the issue for p; detail, when given, is appended to the fixed message.

@@ -75,8 +75,8 @@ Parsed parse(const std::string& path, std::string_view bytes, std::string_view h
              bool digest = true) {
   std::string extension = Extension(path);
   const format::Format* format = format::Detect(extension, bytes.substr(0, format::kSniffBytes));
-  ReadFn read = format != nullptr ? ReaderOf(*format) : nullptr;
-  if (read == nullptr) return Parsed{{}, Error{"unsupported format: " + extension}};
+  const FormatReader* reader = format != nullptr ? ReaderOf(*format) : nullptr;
+  if (reader == nullptr) return Parsed{{}, Error{"unsupported format: " + extension}};
   Parsed out;
   model::Document& doc = out.doc;
   doc.Path = path;
@@ -86,11 +86,16 @@ Parsed parse(const std::string& path, std::string_view bytes, std::string_view h
   std::future<std::string> hash = digest ? hashAside(hashed) : std::future<std::string>();
 
   std::string decoded, normalised;
-  std::string_view text = decodeBytes(doc, bytes, decoded);
-  text = normaliseLineEndings(doc, text, normalised);
-  read(doc, text);
+  std::string_view text = bytes;
+  if (!reader->Binary) {
+    text = decodeBytes(doc, bytes, decoded);
+    text = normaliseLineEndings(doc, text, normalised);
+  }
+  std::optional<Error> stopped = reader->Read(doc, text);
   if (hash.valid()) doc.SourceHash = hash.get();
-  if (doc.Entries.empty()) {
+  if (stopped) {
+    out.error = std::move(stopped);
+  } else if (doc.Entries.empty()) {
     out.error = Error{"no readable subtitle entries; " +
                       text::Itoa(static_cast<int64_t>(countMalformed(doc))) + " malformed blocks"};
   }

@@ -3,21 +3,34 @@
 
 #include <array>
 
+#include "parser/scc.h"
+#include "parser/stl.h"
+#include "parser/ttml.h"
+
 namespace lumora::parser {
 namespace {
 
-constexpr std::array<FormatReader, 2> kReaders = {{
-    {"blocks", parseBlocks},
-    {"script", parseASS},
+template <void (*read)(model::Document&, std::string_view)>
+std::optional<Error> never(model::Document& doc, std::string_view text) {
+  read(doc, text);
+  return std::nullopt;
+}
+
+constexpr std::array<FormatReader, 5> kReaders = {{
+    {"blocks", never<parseBlocks>},
+    {"script", never<parseASS>},
+    {"ttml", parseTTML},
+    {"scc", parseSCC},
+    {"stl", parseSTL, true},
 }};
 
 }  // namespace
 
 std::span<const FormatReader> Readers() { return kReaders; }
 
-ReadFn ReaderOf(const format::Format& f) {
+const FormatReader* ReaderOf(const format::Format& f) {
   for (const FormatReader& r : kReaders) {
-    if (r.Name == f.Reader) return r.Read;
+    if (r.Name == f.Reader) return &r;
   }
   return nullptr;
 }

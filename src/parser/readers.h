@@ -5,25 +5,32 @@
 // reader is one function and one line there.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "format/format.h"
 #include "model/model.h"
+#include "text/error.h"
 
 namespace lumora::parser {
 
 void parseBlocks(model::Document& doc, std::string_view text);  // "blocks": srt, vtt
 void parseASS(model::Document& doc, std::string_view text);     // "script": ass, ssa
 
-using ReadFn = void (*)(model::Document& doc, std::string_view text);
+// A reader appends to doc and returns the error that stops reading the whole file (XML that
+// is not well formed, a file without its header), or nothing.
+using ReadFn = std::optional<Error> (*)(model::Document& doc, std::string_view text);
 struct FormatReader {
   std::string_view Name;  // what format rows name in Reader
   ReadFn Read;
+  // Reads the file's bytes as they are (its own tables say how its text is coded), without
+  // the decoding and line endings of text formats.
+  bool Binary = false;
 };
 // Every reader, by name.
 std::span<const FormatReader> Readers();
 // The reader of format f, or nullptr when none is registered under its name.
-ReadFn ReaderOf(const format::Format& f);
+const FormatReader* ReaderOf(const format::Format& f);
 
 }  // namespace lumora::parser

@@ -7,9 +7,11 @@
 
 #include "format/format.h"
 #include "model/model.h"
+#include "model/stl_layout.h"
 #include "profile/profile.h"
 #include "profile/user.h"
 #include "text/format.h"
+#include "text/unicode.h"
 
 namespace lumora::settings {
 
@@ -46,7 +48,48 @@ bool spellingName(std::string_view name) {
          });
 }
 
+constexpr std::array<std::string_view, 9> kFrameRates = {"",   "23.976", "24",    "25", "29.97",
+                                                        "30", "50",     "59.94", "60"};
+
+// The GSI fields a user may set: every text field but the counts and the values computed
+// from what is written.
+bool settableGSI(std::string_view key) {
+  for (std::string_view computed : {"dfc", "tnb", "tns", "tng", "tcf", "cct", "spare", ""}) {
+    if (key == computed) return false;
+  }
+  return model::stl::gsiField(key) != nullptr;
+}
+
+bool stlFieldsOK(std::string_view lines) {
+  size_t pos = 0;
+  while (pos < lines.size()) {
+    size_t end = lines.find('\n', pos);
+    std::string_view line = lines.substr(pos, end == std::string_view::npos ? end : end - pos);
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos || !settableGSI(line.substr(0, eq))) return false;
+    // Characters, one byte each in the GSI block's code page.
+    if (text::RuneCount(line.substr(eq + 1)) > model::stl::gsiField(line.substr(0, eq))->length) return false;
+    if (end == std::string_view::npos) break;
+    pos = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> STLFieldPairs(std::string_view lines) {
+  std::vector<std::pair<std::string, std::string>> out;
+  size_t pos = 0;
+  while (pos < lines.size()) {
+    size_t end = lines.find('\n', pos);
+    std::string_view line = lines.substr(pos, end == std::string_view::npos ? end : end - pos);
+    size_t eq = line.find('=');
+    if (eq != std::string_view::npos) out.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    if (end == std::string_view::npos) break;
+    pos = end + 1;
+  }
+  return out;
+}
 
 Settings Defaults() { return Settings{}; }
 
@@ -68,7 +111,10 @@ Settings Zero() {
                   .MediaHeight = 0,
                   .MediaClosed = false,
                   .IgnoreContainers = false,
-                  .TransportStreams = false};
+                  .TransportStreams = false,
+                  .FrameRate = "",
+                  .NonDropFrame = false,
+                  .STLFields = ""};
 }
 
 Result<void> Validate(const Settings& s) {
@@ -84,6 +130,8 @@ Result<void> Validate(const Settings& s) {
     if (auto known = profile::Known(s.Profile); !known) return std::unexpected(known.error());
   }
   if (!spellingName(s.Spelling)) return Fail("invalid spelling language");
+  if (std::ranges::find(kFrameRates, s.FrameRate) == kFrameRates.end()) return Fail("invalid frame rate");
+  if (!stlFieldsOK(s.STLFields)) return Fail("invalid EBU-STL fields");
   return {};
 }
 
@@ -105,6 +153,9 @@ text::Json ToJSON(const Settings& s) {
   if (s.MediaClosed) j["mediaClosed"] = true;
   if (s.IgnoreContainers) j["ignoreContainers"] = true;
   if (s.TransportStreams) j["transportStreams"] = true;
+  if (!s.FrameRate.empty()) j["frameRate"] = s.FrameRate;
+  if (s.NonDropFrame) j["nonDropFrame"] = true;
+  if (!s.STLFields.empty()) j["stlFields"] = s.STLFields;
   return j;
 }
 
@@ -120,7 +171,9 @@ Result<Settings> FromJSON(const text::Json& j, const Settings& base) {
                    r->Get("spelling", s.Spelling), r->Get("compactRows", s.CompactRows),
                    r->Get("mediaHeight", s.MediaHeight), r->Get("mediaClosed", s.MediaClosed),
                    r->Get("ignoreContainers", s.IgnoreContainers),
-                   r->Get("transportStreams", s.TransportStreams)}) {
+                   r->Get("transportStreams", s.TransportStreams),
+                   r->Get("frameRate", s.FrameRate), r->Get("nonDropFrame", s.NonDropFrame),
+                   r->Get("stlFields", s.STLFields)}) {
     if (!got) return std::unexpected(got.error());
   }
   return s;

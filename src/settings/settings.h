@@ -9,7 +9,8 @@
 // chosen, "spelling" only when a spelling language is, "compactRows" only when the page
 // shows compact rows, "mediaHeight" only once the media pane was given a height and
 // "mediaClosed" only while it is closed, "ignoreContainers" and "transportStreams" only while
-// on; two-space indentation, no final line feed.
+// on, and the delivery formats' "frameRate", "nonDropFrame" and "stlFields" only once set;
+// two-space indentation, no final line feed.
 // Settings is a plain value. Load and Save touch only the settings file and its temporary
 // siblings ("settings-*"); they take no lock, so callers serialise writers (the service
 // saves only under its own lock).
@@ -20,6 +21,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "text/error.h"
 #include "text/json.h"
@@ -47,6 +50,10 @@ struct Settings {
   // transportStreams: they are often whole broadcasts of many gigabytes.
   bool IgnoreContainers = false;      // ignoreContainers
   bool TransportStreams = false;      // transportStreams
+  // The delivery formats' writing options (convert::WriteOptions):
+  std::string FrameRate;              // frameRate: "" or a frame rate TTML or EBU-STL takes
+  bool NonDropFrame = false;          // nonDropFrame: SCC time codes without drop-frame
+  std::string STLFields;              // stlFields: EBU-STL GSI fields, "key=value" lines
   bool operator==(const Settings&) const = default;
 };
 
@@ -68,8 +75,14 @@ Settings Zero();
 // "invalid encoding", "invalid default format", "backups are mandatory when replacing
 // originals", then for a profile that is neither built in nor a user profile in effect
 // (profile::Lookup): unknown profile "NAME" (available: A, B, C), then "invalid spelling language" for a name no dictionary could have (whether
-// one is installed is checked by the service, see spell::Catalog::Resolve).
+// one is installed is checked by the service, see spell::Catalog::Resolve), then "invalid
+// frame rate" and "invalid EBU-STL fields" (a line that is not "key=value" of a GSI field
+// that can be set).
 Result<void> Validate(const Settings& s);
+
+// The EBU-STL GSI fields of stlFields as (key, value) pairs, in order.
+std::vector<std::pair<std::string, std::string>> STLFieldPairs(std::string_view lines);
+
 
 // The keys in field order; a whole-number cps is written without a fraction (20, not 20.0);
 // "profile" and "spelling" are left out when empty, "compactRows" and "mediaClosed" when

@@ -363,7 +363,8 @@ TEST_F(AppTest, AddDialogsImportWhatWasChosen) {
   ASSERT_EQ(shell.openDialogs[0].filters.size(), 2u);
   EXPECT_EQ(shell.openDialogs[0].filters[0].name, "Subtitle files");
   EXPECT_EQ(shell.openDialogs[0].filters[0].patterns,
-            (std::vector<std::string>{"*.srt", "*.ass", "*.ssa", "*.vtt"}));
+            (std::vector<std::string>{"*.srt", "*.ass", "*.ssa", "*.vtt", "*.ttml", "*.xml", "*.dfxp",
+                                      "*.scc", "*.stl"}));
   EXPECT_EQ(shell.openDialogs[0].filters[1].name, "Video files (their subtitle tracks)");
   EXPECT_EQ(shell.openDialogs[0].filters[1].patterns.front(), "*.mkv");
 

@@ -29,9 +29,12 @@ TEST(WriterTable, CheckTakesTheTablesFormatsAndEncodings) {
   for (const format::Format* f : format::Written()) {
     for (std::string_view e : format::OutputEncodings()) {
       SCOPED_TRACE(std::string(f->Name) + " " + std::string(e));
-      EXPECT_TRUE(Check(f->Name, e, doc).has_value());
+      EXPECT_EQ(Check(f->Name, e, doc).has_value(), format::Encodes(*f, e));
+      EXPECT_EQ(Encode(f->Name, e, "LF", false, doc).has_value(), format::Encodes(*f, e));
     }
   }
+  EXPECT_EQ(Encode("ttml", "Windows-1252", "LF", false, doc).error().message,
+            "unsupported output encoding \"Windows-1252\"");
   EXPECT_EQ(Check("txt", "UTF-8", doc).error().message, "unsupported output format");
   EXPECT_EQ(Check("srt", "UTF-16BE", doc).error().message, "unsupported output encoding \"UTF-16BE\"");
 }

@@ -11,6 +11,7 @@
 
 #include "convert/convert.h"
 #include "convert_docs.h"
+#include "media_tool.h"
 #include "markup/markup.h"
 #include "parser/parser.h"
 
@@ -100,42 +101,6 @@ TEST(RoundTripTest, ConversionsKeepTimesAndPlainDialogue) {
     }
   }
 }
-
-// ffmpeg, when installed, reads the written file and writes it out as SRT.
-class MediaToolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) {
-      GTEST_SKIP() << "ffmpeg is not installed";
-    }
-    std::string tmpl = (std::filesystem::temp_directory_path() / "lumora-ffmpeg-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-  }
-
-  // The SRT that ffmpeg makes of file, or "" with the failure recorded.
-  std::string ffmpegSRT(const std::filesystem::path& file) {
-    std::string cmd = "ffmpeg -nostdin -v error -i '" + file.string() + "' -f srt - 2>'" +
-                      (dir_ / "stderr").string() + "'";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (p == nullptr) return "";
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int status = ::pclose(p);
-    std::ifstream err(dir_ / "stderr");
-    std::string errText((std::istreambuf_iterator<char>(err)), {});
-    EXPECT_EQ(status, 0) << errText;
-    return out;
-  }
-
-  std::filesystem::path dir_;
-};
 
 TEST_F(MediaToolTest, ReadsWrittenFilesWithTheSameCuesAndTimes) {
   for (const std::string& format : kFormats) {

@@ -91,12 +91,44 @@ TEST(FormatTable, TheExistingFormatsAreChosenByExtension) {
     EXPECT_EQ(FindWritten(name), f);
     EXPECT_TRUE(Claimed(name));
   }
-  for (std::string_view other : {"", "txt", "sub", "xml", "SRT", "srt "}) {
+  for (std::string_view other : {"", "txt", "sub", "SRT", "srt "}) {
     SCOPED_TRACE(other);
     EXPECT_EQ(Detect(other, ""), nullptr);
     EXPECT_EQ(Find(other), nullptr);
     EXPECT_FALSE(Claimed(other));
   }
+}
+
+// TTML of any profile is read as "ttml" from its three extensions; an .xml file that is not
+// TTML falls to the EBU-TT-D row, which only writes.
+TEST(FormatTable, DeliveryFormatsByExtensionAndFirstBytes) {
+  const std::string ttml = "<?xml version=\"1.0\"?>\n<tt xmlns=\"http://www.w3.org/ns/ttml\">";
+  struct Case {
+    std::string_view extension;
+    std::string head;
+    std::string_view want;
+  } cases[] = {
+      {"ttml", ttml, "ttml"}, {"ttml", "<html>", "ttml"}, {"xml", ttml, "ttml"},
+      {"xml", "<html>", "ebu-tt-d"}, {"dfxp", ttml, "ttml"}, {"dfxp", "", "dfxp"},
+      {"scc", "Scenarist_SCC V1.0", "scc"}, {"stl", "850STL25.01", "stl"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.extension) + " " + c.head);
+    const Format* f = Detect(c.extension, c.head);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Name, c.want);
+  }
+  EXPECT_EQ(Find("ebu-tt-d")->Reader, "");
+  EXPECT_EQ(FindWritten("ebu-tt-d")->Extensions.front(), "xml");
+  EXPECT_EQ(FindWritten("dfxp")->Extensions.front(), "dfxp");
+  for (std::string_view name : {"ttml", "ebu-tt-d", "dfxp", "stl"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(Encodes(*Find(name), "UTF-8"));
+    EXPECT_FALSE(Encodes(*Find(name), "UTF-16LE"));
+    EXPECT_FALSE(Encodes(*Find(name), "Windows-1252"));
+  }
+  EXPECT_TRUE(Encodes(*Find("scc"), "Windows-1252"));
+  EXPECT_FALSE(Encodes(*Find("scc"), "UTF-16LE"));
 }
 
 TEST(FormatTable, FamiliesAndTimeStyles) {
@@ -110,6 +142,9 @@ TEST(FormatTable, FamiliesAndTimeStyles) {
       {"vtt", false, true, TimeStyle::Dot},
       {"ass", true, false, TimeStyle::Centiseconds},
       {"ssa", true, false, TimeStyle::Centiseconds},
+      {"ttml", false, false, TimeStyle::Dot},
+      {"scc", false, false, TimeStyle::Dot},
+      {"stl", false, false, TimeStyle::Dot},
       {"source", false, false, TimeStyle::Comma},
       {"", false, false, TimeStyle::Comma},
   };
@@ -125,13 +160,16 @@ TEST(FormatTable, ListsInTheirOrders) {
   std::vector<std::string_view> menu, written;
   for (const Format* f : Menu()) menu.push_back(f->Name);
   for (const Format* f : Written()) written.push_back(f->Name);
-  EXPECT_EQ(menu, (std::vector<std::string_view>{"srt", "ass", "ssa", "vtt"}));
-  EXPECT_EQ(written, (std::vector<std::string_view>{"srt", "vtt", "ass", "ssa"}));
-  EXPECT_EQ(Spelled(".", " and "), ".srt, .vtt, .ass and .ssa");
-  EXPECT_EQ(Spelled(".", " or "), ".srt, .vtt, .ass or .ssa");
-  EXPECT_EQ(SpelledWritten(" or "), "srt, vtt, ass or ssa");
+  EXPECT_EQ(menu, (std::vector<std::string_view>{"srt", "ass", "ssa", "vtt", "ttml", "ebu-tt-d", "dfxp",
+                                                 "scc", "stl"}));
+  EXPECT_EQ(written, (std::vector<std::string_view>{"srt", "vtt", "ass", "ssa", "ttml", "ebu-tt-d", "dfxp",
+                                                    "scc", "stl"}));
+  EXPECT_EQ(Spelled(".", " and "), ".srt, .vtt, .ass, .ssa, .ttml, .xml, .dfxp, .scc and .stl");
+  EXPECT_EQ(Spelled(".", " or "), ".srt, .vtt, .ass, .ssa, .ttml, .xml, .dfxp, .scc or .stl");
+  EXPECT_EQ(SpelledWritten(" or "), "srt, vtt, ass, ssa, ttml, ebu-tt-d, dfxp, scc or stl");
   EXPECT_EQ(SpelledEncodings(" or "), "UTF-8, UTF-16LE or Windows-1252");
-  for (const Format& f : All()) {
+  for (std::string_view name : {"srt", "vtt", "ass", "ssa"}) {
+    const Format& f = *Find(name);
     SCOPED_TRACE(f.Name);
     EXPECT_EQ(f.Extensions.front(), f.Name);  // output names keep today's extensions
     EXPECT_TRUE(Encodes(f, "UTF-8") && Encodes(f, "UTF-16LE") && Encodes(f, "Windows-1252"));

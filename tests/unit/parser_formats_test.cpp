@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "format/format.h"
 #include "parser/parser.h"
 #include "parser/readers.h"
+#include "stl_fixture.h"
 
 namespace lumora::parser {
 namespace {
@@ -14,6 +17,7 @@ namespace {
 TEST(ReaderTable, EveryFormatHasItsReaderAndEveryReaderAFormat) {
   for (const format::Format& f : format::All()) {
     SCOPED_TRACE(f.Name);
+    if (f.Reader.empty()) continue;  // a profile that is only written
     EXPECT_NE(ReaderOf(f), nullptr) << "no reader registered as " << f.Reader;
   }
   for (const FormatReader& r : Readers()) {
@@ -23,21 +27,31 @@ TEST(ReaderTable, EveryFormatHasItsReaderAndEveryReaderAFormat) {
 }
 
 // Each format is read with the reader its row names, and the document carries the row's
-// name: the same bytes give a cue in one family and nothing in the other.
+// name: a file of its family gives a cue, one of another family nothing.
 TEST(ReaderTable, TheRowsReaderReadsTheFile) {
-  const std::string blocks = "1\n00:00:01,000 --> 00:00:02,000\nHi\n";
-  const std::string script =
-      "[Script Info]\n[Events]\nFormat: Start, End, Text\nDialogue: 0:00:01.00,0:00:02.00,Hi\n";
+  using enum format::FormatFamily;
+  const std::map<format::FormatFamily, std::string> samples = {
+      {Blocks, "1\n00:00:01,000 --> 00:00:02,000\nHi\n"},
+      {Script, "[Script Info]\n[Events]\nFormat: Start, End, Text\nDialogue: 0:00:01.00,0:00:02.00,Hi\n"},
+      {Xml, "<tt xmlns=\"http://www.w3.org/ns/ttml\"><body><div><p begin=\"1s\" end=\"2s\">Hi</p></div></body></tt>"},
+      {Frames, "Scenarist_SCC V1.0\n\n00:00:01;00\t9420 9420 94e0 94e0 c8e9 942f 942f\n\n00:00:02;00\t942c 942c\n"},
+      {Binary, testing::stl::file({{"cpn", "850"}, {"dfc", "STL25.01"}, {"cct", "00"}, {"tnb", "00001"}, {"tns", "00001"}},
+                                  {{1, 0xFF, {0, 0, 1, 0}, {0, 0, 2, 0}, 22, 2, 0, "Hi"}})},
+  };
   for (const format::Format& f : format::All()) {
     SCOPED_TRACE(f.Name);
-    const bool isScript = f.Family == format::FormatFamily::Script;
-    Parsed right = Parse("/a." + std::string(f.Extensions.front()), isScript ? script : blocks);
+    if (f.Reader.empty()) continue;
+    ASSERT_TRUE(samples.contains(f.Family));
+    Parsed right = Parse("/a." + std::string(f.Extensions.front()), samples.at(f.Family));
     ASSERT_TRUE(right.ok()) << right.error->message;
     EXPECT_EQ(right.doc.Format, f.Name);
     ASSERT_EQ(right.doc.Entries.size(), 1u);
     EXPECT_EQ(right.doc.Entries[0].Text, "Hi");
-    Parsed wrong = Parse("/a." + std::string(f.Extensions.front()), isScript ? blocks : script);
-    EXPECT_FALSE(wrong.ok());
+    for (const auto& [family, other] : samples) {
+      if (family == f.Family) continue;
+      SCOPED_TRACE(format::FamilyName(family));
+      EXPECT_FALSE(Parse("/a." + std::string(f.Extensions.front()), other).ok());
+    }
   }
 }
 

@@ -52,6 +52,11 @@ std::span<const OptionSpec> options() {
                               "first); needs --yes"},
     {"yes", "", "confirm --replace-originals"},
     {"encoding", "NAME", encodingHelp},
+    {"frame-rate", "FPS", "TTML times in frames at FPS (23.976, 24, 25, 29.97, 30, 50, 59.94, "
+                          "60); EBU-STL at 25 or 30 (default: milliseconds, STL at 25)"},
+    {"non-drop-frame", "", "SCC time codes without drop-frame counting (HH:MM:SS:FF)"},
+    {"gsi", "KEY=VALUE", "an EBU-STL GSI field (opt, oet, tpt, tet, tn, tcd, slr, lc, cd, ...); "
+                         "repeat for more"},
     {"max-chars", "N", "line width for --text wrap and the issue scan"},
     {"max-lines", "N", "line count for --text wrap"},
     {"cps", "X", "reading-speed threshold for the issue scan"},
@@ -176,6 +181,13 @@ Result<settings::Settings> overrideSettings(Session& s, const Args& a, const Pla
   next.Overwrite = p.replaceOriginals;
   if (a.Has("out")) next.OutputFolder = absolute(a.Last("out"));
   if (a.Has("suffix")) next.Suffix = a.Last("suffix");
+  if (a.Has("frame-rate")) next.FrameRate = a.Last("frame-rate");
+  if (a.Has("non-drop-frame")) next.NonDropFrame = true;
+  for (const Given& g : a.options) {
+    if (g.name != "gsi") continue;
+    if (!next.STLFields.empty()) next.STLFields += '\n';
+    next.STLFields += g.value;
+  }
   if (auto ok = s.App().UseSettings(next); !ok) return std::unexpected(ok.error());
   settings::Settings now = s.App().GetSettings();
   if (!p.dryRun && !p.replaceOriginals && now.OutputFolder.empty()) {
