@@ -159,7 +159,9 @@ class App {
   // (MediaCache). A preview or apply of "sync" against media not analysed yet fails with
   // "PATH: not analysed yet; analyse the media first" instead of decoding; a batch analyses
   // what it needs itself. MediaInfo and MediaPeaks answer from a kept analysis only.
-  Result<void> AnalyzeMedia(const std::string& path);
+  // stream: the container's index of the audio stream to decode (a first stream that is
+  // silent, say); -1 takes the default one, or the stream of the analysis kept.
+  Result<void> AnalyzeMedia(const std::string& path, int stream = -1);
   Result<text::Json> MediaInfo(const std::string& path);
   Result<text::Json> MediaPeaks(const std::string& path, int64_t bucketMs);
 
@@ -255,7 +257,8 @@ class App {
   Result<std::stop_source> begin();
   void finish(Progress p);
   void emit(const Progress& p);
-  void launch(std::stop_source stop, std::function<void(std::stop_token)> body);
+  // Fails, leaving no job running, when no thread can be started for it.
+  Result<void> launch(std::stop_source stop, std::function<void(std::stop_token)> body);
 
   // A file of an import, read and scanned; installed in the queue by install.
   struct Loaded {
@@ -357,8 +360,8 @@ class App {
                              const std::stop_token* decode);
   Result<std::shared_ptr<const media::Analysis>> analysis(
       const std::string& path, const std::stop_token* decode,
-      const std::function<void(double)>& progress = {});
-  void analysisJob(std::stop_token stop, const std::string& path);
+      const std::function<void(double)>& progress = {}, int stream = -1);
+  void analysisJob(std::stop_token stop, const std::string& path, int stream);
   Result<app::Preview> previewSync(const std::string& path, const repair::Operation& op);
   Result<void> applyServiceStep(const std::string& path, const repair::Operation& op);
   MediaCache analyses_;

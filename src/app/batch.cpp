@@ -77,10 +77,9 @@ Result<void> App::StartBatch(std::vector<std::string> paths, repair::Operation o
   }
   auto stop = begin();
   if (!stop) return std::unexpected(stop.error());
-  launch(*stop, [this, batch = std::move(batch)](std::stop_token token) {
+  return launch(*stop, [this, batch = std::move(batch)](std::stop_token token) {
     batchJob(token, batch);
   });
-  return {};
 }
 
 // How many files per thread a batch works ahead of the one it settles: many while every
@@ -353,7 +352,7 @@ Result<Written> App::writeDocument(std::stop_token stop, const std::string& targ
   result.doc = std::make_shared<const model::Document>(std::move(back.doc));
   if (stop.stop_requested()) return Fail(std::string(kCanceled));
   auto path = output::Save(doc.Path, prefs.OutputFolder, prefs.Suffix, target, true, *bytes,
-                           confirmed, &result.warning);
+                           confirmed, &result.warning, doc.SourceHash);
   if (!path) return std::unexpected(path.error());
   result.path = std::move(*path);
   return result;

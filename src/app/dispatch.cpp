@@ -30,10 +30,17 @@ class Args {
   Result<int64_t> Int(size_t i) const { return take(i, text::AsWhole); }
   Result<std::vector<std::string>> Strings(size_t i) const { return take(i, text::AsStrings); }
   Result<std::vector<int64_t>> Ints(size_t i) const { return take(i, text::AsWholes); }
+  // A container's stream index: null (or left out) is -1, the default stream.
+  Result<int64_t> Stream(size_t i) const {
+    if (arg(i).is_null()) return int64_t{-1};
+    auto n = Int(i);
+    if (n && (*n < 0 || *n > INT32_MAX)) return Fail(where(i) + " is out of range");
+    return n;
+  }
   // A record read by fn (model or repair FromJSON); its message is kept and placed.
   template <class T>
   Result<T> Record(size_t i, Result<T> (*fn)(const Json&)) const {
-    Result<T> got = fn(list_[i]);
+    Result<T> got = fn(arg(i));
     if (!got) return Fail(where(i) + ": " + got.error().message);
     return got;
   }
@@ -41,7 +48,7 @@ class Args {
   // The same for a record that has no meaning when left out (null): the whole settings.
   template <class T>
   Result<T> Object(size_t i, Result<T> (*fn)(const Json&)) const {
-    if (!list_[i].is_object()) return wrong(i, "an object", list_[i]);
+    if (!arg(i).is_object()) return wrong(i, "an object", arg(i));
     return Record(i, fn);
   }
 
@@ -50,11 +57,15 @@ class Args {
     return std::string(method_) + ": argument " + std::to_string(i + 1) + " (" +
            std::string(names_[i]) + ")";
   }
-  // Argument i read by as; null, or an optional argument left out, is the type's empty value.
+  // The i-th argument; null for an optional one left out.
+  const Json& arg(size_t i) const {
+    static const Json kLeftOut;
+    return i < list_.size() ? list_[i] : kLeftOut;
+  }
+  // Argument i read by as; null is the type's empty value.
   template <class T>
   Result<T> take(size_t i, text::Value<T> (*as)(const Json&)) const {
-    if (i >= list_.size()) return T{};
-    const Json& v = list_[i];
+    const Json& v = arg(i);
     if (v.is_null()) return T{};
     text::Value<T> got = as(v);
     if (got) return std::move(*got);
@@ -125,7 +136,7 @@ struct Method {
   Answer (*call)(App&, const Args&);
   // Writes the answer as JSON text itself, for a large answer whose text is partly kept.
   TextAnswer (*text)(App&, const Args&) = nullptr;
-  // How many of the last params may be left out (each then reads as its empty value).
+  // How many of the last params a call may leave out (they read as null).
   size_t optional = 0;
 };
 
@@ -303,10 +314,12 @@ const std::vector<Method>& table() {
              },
              x.Str(0), x.Int(1), x.Int(2), x.Int(3), x.Str(4));
        }},
-      {"AnalyzeMedia", {"path"},
+      {"AnalyzeMedia", {"path", "stream"},
        [](App& a, const Args& x) {
-         return with([&](string path) { return done(a.AnalyzeMedia(path)); }, x.Str(0));
-       }},
+         return with([&](string path, int64_t stream) { return done(a.AnalyzeMedia(path, int(stream))); },
+                     x.Str(0), x.Stream(1));
+       },
+       nullptr, 1},
       {"MediaInfo", {"path"},
        [](App& a, const Args& x) {
          return with([&](string path) { return json(a.MediaInfo(path)); }, x.Str(0));
@@ -354,9 +367,8 @@ const std::vector<Method>& table() {
 }
 
 std::string countMessage(const Method& m, size_t got) {
-  const size_t least = m.params.size() - m.optional;
   std::string msg = std::string(m.name) + " takes " +
-                    (m.optional > 0 ? std::to_string(least) + " to " : std::string()) +
+                    (m.optional > 0 ? std::to_string(m.params.size() - m.optional) + " to " : "") +
                     std::to_string(m.params.size()) +
                     (m.params.size() == 1 ? " argument" : " arguments");
   if (!m.params.empty()) {

@@ -20,6 +20,7 @@
 namespace lumora::app {
 
 inline constexpr std::string_view kAnotherJob = "another job is running";
+inline constexpr std::string_view kNoThread = "no thread could be started";
 inline constexpr std::string_view kWaitForJob = "wait for current job";
 inline constexpr std::string_view kSelectFile = "select a file";
 inline constexpr std::string_view kCanceled = "context canceled";
@@ -47,12 +48,17 @@ inline repair::Operation withProfile(repair::Operation op, const settings::Setti
 
 // The scanner's issues of doc with the settings' limits, delivery profile and, when a
 // spelling language is set, spelling in the language of the file name's tag (when a
-// dictionary for it is installed) or else the setting's (see spelling.cpp).
+// dictionary for it is installed) or else the setting's; a file whose tag names a language
+// without an installed dictionary is not spell-checked and gets one file-level "spelling"
+// note saying so (see spelling.cpp).
 std::vector<model::Issue> scanWith(const model::Document& doc, const settings::Settings& s,
                                    const spell::Accepted& words);
 
-// The speller for doc under the settings s, or none: spelling off, or no dictionary.
+// The speller for doc under the settings s, or none: spelling off, or no dictionary. missing,
+// when given, receives the language tag of the file name that has no dictionary installed
+// (then there is no speller), or stays as it was.
 std::optional<spell::Speller> spellerFor(const model::Document& doc, const settings::Settings& s,
-                                         const spell::Accepted& words);
+                                         const spell::Accepted& words,
+                                         std::string* missing = nullptr);
 
 }  // namespace lumora::app

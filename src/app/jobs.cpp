@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <new>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -49,6 +50,7 @@ void App::finish(Progress p) {
   p.Finished = true;
   p.Current.clear();
   p.Error.clear();
+  p.Warning.clear();  // the last file's, told with that file already
   {
     std::lock_guard lock(mu_);
     busy_ = false;
@@ -64,15 +66,30 @@ void App::emit(const Progress& p) {
   if (ctx_.shell != nullptr) ctx_.shell->JobProgress(p);
 }
 
-void App::launch(std::stop_source stop, std::function<void(std::stop_token)> body) {
+Result<void> App::launch(std::stop_source stop, std::function<void(std::stop_token)> body) {
   std::stop_token root = ctx_.root;
-  std::lock_guard lock(jobMu_);
+  std::unique_lock lock(jobMu_);
   // Replacing the last job's thread joins it; that job has already called finish.
-  worker_ = std::jthread([stop, root, body = std::move(body)]() mutable {
-    // Stopping the host's root stops the job too.
-    std::stop_callback link(root, [stop]() mutable { stop.request_stop(); });
-    body(stop.get_token());
-  });
+  if (worker_.joinable()) worker_.join();
+  try {
+    worker_ = std::jthread([stop, root, body = std::move(body)]() mutable {
+      // Stopping the host's root stops the job too.
+      std::stop_callback link(root, [stop]() mutable { stop.request_stop(); });
+      body(stop.get_token());
+    });
+  } catch (const std::system_error& e) {
+    // No thread to be had (a process limit, say): this job fails to start, nothing else.
+    lock.unlock();
+    {
+      std::lock_guard state(mu_);
+      busy_ = false;
+      cancel_.reset();
+    }
+    idle_.notify_all();
+    return Fail("cannot start the job: " + std::string(kNoThread) + " (" +
+                e.code().message() + ")");
+  }
+  return {};
 }
 
 void App::Cancel() {
@@ -101,17 +118,16 @@ text::Json App::Wait() {
 Result<void> App::ImportPaths(std::vector<std::string> paths) {
   auto stop = begin();
   if (!stop) return std::unexpected(stop.error());
-  launch(*stop, [this, paths = std::move(paths)](std::stop_token token) {
+  return launch(*stop, [this, paths = std::move(paths)](std::stop_token token) {
     importJob(token, paths, !ctx_.deferImportScans, kImportAhead,
               [this](Loaded loaded, Progress& p) { install(std::move(loaded), p); });
   });
-  return {};
 }
 
 Result<void> App::ReadPaths(std::vector<std::string> paths, ReadOne read) {
   auto stop = begin();
   if (!stop) return std::unexpected(stop.error());
-  launch(*stop, [this, paths = std::move(paths), read = std::move(read)](std::stop_token token) {
+  return launch(*stop, [this, paths = std::move(paths), read = std::move(read)](std::stop_token token) {
     std::set<std::string> seen;  // a file listed twice is handed over once, as it is queued once
     importJob(token, paths, true, kReadAhead, [&](Loaded loaded, Progress& p) {
       auto one = [&](Loaded& l) {
@@ -125,7 +141,6 @@ Result<void> App::ReadPaths(std::vector<std::string> paths, ReadOne read) {
       else one(loaded);
     });
   });
-  return {};
 }
 
 namespace {
@@ -199,8 +214,22 @@ bool App::listPaths(std::stop_token stop, const std::vector<std::string>& paths,
       emit(p);
       continue;
     }
-    if (S_ISDIR(st.st_mode)) walk(path, stop, list, problem, takesContainer);
-    else list.push_back({path, false});
+    if (!S_ISDIR(st.st_mode)) {
+      list.push_back({path, false});
+      continue;
+    }
+    // A folder that gives nothing at all, neither a file nor a problem, is told as one: the
+    // window and rpc would otherwise show no sign of the import.
+    const size_t before = list.size();
+    bool told = false;
+    auto tell = [&](const std::string& at, const std::string& error) {
+      told = true;
+      problem(at, error);
+    };
+    walk(path, stop, list, tell, takesContainer);
+    if (list.size() == before && !told && !stop.stop_requested()) {
+      problem(output::AbsPath(path), "no subtitle file found (" + format::Spelled(".", " or ") + ")");
+    }
   }
   return true;
 }

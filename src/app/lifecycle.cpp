@@ -22,7 +22,14 @@ void App::Startup(Context c) {
     std::lock_guard lock(mu_);
     prefs_ = loaded.value;
   }
-  if (loaded.error) warn("Settings could not be loaded", loaded.error->message + "\nUsing safe defaults.");
+  if (loaded.error) {
+    // The message names the file it is about, as the other configuration files' do.
+    std::string why = loaded.error->message;
+    if (auto path = settings::Path(); path && why.find(*path) == std::string::npos) {
+      why = *path + ": " + why;
+    }
+    warn("Settings could not be loaded", why + "\nUsing safe defaults.");
+  }
   if (!profiles) {
     warn("Delivery profiles",
          profiles.error().message + "\nIt is left as it is; user profiles cannot be saved until it is mended.");

@@ -1,9 +1,12 @@
 // Managing the queue's files as the page asks: removing one, reading one again from disk,
 // and the page's unapplied table edits that closing the window must ask about.
+#include <sys/stat.h>
+
 #include "analyzer/analyzer.h"
 #include "app/app.h"
 #include "app/internal.h"
 #include "parser/parser.h"
+#include "parser/read.h"
 
 namespace lumora::app {
 
@@ -60,6 +63,14 @@ Result<bool> App::Reload(const std::string& path) {
   auto seen = confirmChange(path, "Reload from disk?");
   if (!seen) return std::unexpected(seen.error());
   if (!*seen) return false;
+  // A queued file is reloaded only while it is a regular file: a pipe put in its place would
+  // hold this call, which no cancel reaches, until a writer came. The host's closing still
+  // ends a wait on one swapped in after this look.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    return Fail("reload " + path + ": " + std::string(parser::KindOf(st.st_mode)) +
+                ", not a regular file");
+  }
   settings::Settings limits = GetSettings();
   parser::Parsed parsed;
   if (auto track = TrackOfKey(path)) {  // a video's track is read from the video again
@@ -67,7 +78,7 @@ Result<bool> App::Reload(const std::string& path) {
     if (!doc) return std::unexpected(doc.error());
     parsed.doc = std::move(*doc);
   } else {
-    parsed = parser::Open(path);
+    parsed = parser::Open(path, ctx_.root);
   }
   if (!parsed.ok()) return std::unexpected(*parsed.error);
   const spell::Accepted words = userWords_.Current();

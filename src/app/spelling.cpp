@@ -1,4 +1,6 @@
 // Spelling: which dictionary a file is checked with, and the user's accepted words.
+#include <system_error>
+
 #include "app/app.h"
 #include "app/internal.h"
 #include "app/pairing.h"
@@ -6,11 +8,19 @@
 namespace lumora::app {
 
 std::optional<spell::Speller> spellerFor(const model::Document& doc, const settings::Settings& s,
-                                         const spell::Accepted& words) {
+                                         const spell::Accepted& words, std::string* missing) {
   if (s.Spelling.empty()) return std::nullopt;
   spell::Catalog& installed = spell::Installed();
   Result<spell::DictionaryPtr> dict = std::unexpected(Error{""});
-  if (std::string tag = LanguageTag(doc.Path); !tag.empty()) dict = installed.Load(tag);
+  if (std::string tag = LanguageTag(doc.Path); !tag.empty()) {
+    dict = installed.Load(tag);
+    // A file in another language checked with the setting's dictionary would have every
+    // word marked: a file whose name names its language is checked in that language or not.
+    if (!dict && spell::NamesLanguage(tag)) {
+      if (missing != nullptr) *missing = tag;
+      return std::nullopt;
+    }
+  }
   if (!dict) dict = installed.Load(s.Spelling);
   if (!dict) return std::nullopt;  // uninstalled since it was chosen: no spelling
   return spell::Speller(*dict, words.words);
@@ -18,17 +28,32 @@ std::optional<spell::Speller> spellerFor(const model::Document& doc, const setti
 
 std::vector<model::Issue> scanWith(const model::Document& doc, const settings::Settings& s,
                                    const spell::Accepted& words) {
-  const std::optional<spell::Speller> speller = spellerFor(doc, s, words);
+  std::string missing;
+  const std::optional<spell::Speller> speller = spellerFor(doc, s, words, &missing);
   const profile::ProfilePtr p = profile::Lookup(s.Profile);
-  return analyzer::Scan(doc, s.MaxChars, s.CPS, p.get(),
-                        speller ? &*speller : nullptr);
+  std::vector<model::Issue> issues =
+      analyzer::Scan(doc, s.MaxChars, s.CPS, p.get(), speller ? &*speller : nullptr);
+  if (!missing.empty()) {
+    issues.push_back(model::Issue{
+        model::Label::Static("spelling"), 0,
+        model::Label("not spell-checked: no spelling dictionary for \"" + missing +
+                     "\" is installed; install it with: apt install " +
+                     spell::DictionaryPackage(missing)),
+        model::Label::Static("warning")});
+  }
+  return issues;
 }
 
 void App::preloadSpelling(const std::string& language) {
   if (language.empty()) return;
   std::lock_guard lock(preloadMu_);
   // Joins a load still running first; a language loaded before returns at once.
-  preload_ = std::jthread([language] { (void)spell::Installed().Load(language); });
+  if (preload_.joinable()) preload_.join();
+  try {
+    preload_ = std::jthread([language] { (void)spell::Installed().Load(language); });
+  } catch (const std::system_error&) {
+    // Only a head start: the first scan that needs the dictionary loads it.
+  }
 }
 
 std::string App::personalListPath() {

@@ -51,38 +51,43 @@ std::string refusal(const SyncFound& s, const sync::Options& options) {
 
 Result<std::shared_ptr<const media::Analysis>> App::analysis(
     const std::string& path, const std::stop_token* decode,
-    const std::function<void(double)>& progress) {
-  if (auto kept = analyses_.Find(path)) return kept;
+    const std::function<void(double)>& progress, int stream) {
+  if (auto kept = analyses_.Find(path); kept && (stream < 0 || kept->Audio.Index == stream)) {
+    return kept;
+  }
   auto key = MediaCache::KeyOf(path);
   if (!key) return std::unexpected(key.error());
   if (decode == nullptr) return Fail(key->path + ": not analysed yet; analyse the media first");
-  auto made = media::Analyze(key->path, {.Progress = progress, .Stop = *decode});
+  auto made = media::Analyze(key->path,
+                             {.StreamIndex = stream, .Progress = progress, .Stop = *decode});
   if (!made) return std::unexpected(made.error());
   auto shared = std::make_shared<const media::Analysis>(std::move(*made));
   analyses_.Put(std::move(*key), shared);
   return shared;
 }
 
-Result<void> App::AnalyzeMedia(const std::string& path) {
+Result<void> App::AnalyzeMedia(const std::string& path, int stream) {
   auto stop = begin();
   if (!stop) return std::unexpected(stop.error());
-  launch(*stop, [this, path = output::AbsPath(path)](std::stop_token token) {
-    analysisJob(token, path);
+  return launch(*stop, [this, path = output::AbsPath(path), stream](std::stop_token token) {
+    analysisJob(token, path, stream);
   });
-  return {};
 }
 
-void App::analysisJob(std::stop_token stop, const std::string& path) {
+void App::analysisJob(std::stop_token stop, const std::string& path, int stream) {
   Progress p;
   p.Kind = "analysis";
   p.Current = path;
   p.Total = kThousandths;
-  auto made = analysis(path, &stop, [&](double fraction) {
-    auto done = std::clamp<int64_t>(std::llround(fraction * kThousandths), 0, kThousandths);
-    if (done == p.Done) return;
-    p.Done = done;
-    emit(p);
-  });
+  auto made = analysis(
+      path, &stop,
+      [&](double fraction) {
+        auto done = std::clamp<int64_t>(std::llround(fraction * kThousandths), 0, kThousandths);
+        if (done == p.Done) return;
+        p.Done = done;
+        emit(p);
+      },
+      stream);
   if (!made && stop.stop_requested()) {
     p.Cancelled = true;
   } else if (!made) {

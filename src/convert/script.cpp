@@ -72,10 +72,13 @@ void appendJoined(std::string& out, std::span<const std::string> lines, std::str
   }
 }
 
-// The frame chosen for a document: its event format and the lines written after the cues.
+// The frame chosen for a document: its event format and the lines after the events header,
+// each written before the cue of its place (tailAt: how many cues came before it; empty puts
+// them all after the cues).
 struct Frame {
   const std::vector<std::string>* format = nullptr;
   std::span<const std::string> tail;
+  std::span<const int64_t> tailAt;
 };
 
 // Writes the header up to and including the "[Events]" line.
@@ -95,7 +98,9 @@ Result<Frame> writeHeader(std::string& out, std::string_view target, const model
   appendJoined(out, std::span(header).first(events + 1), "\n");
   out += '\n';
   if (doc.EventFormat.empty()) return Fail("ASS event format missing");
-  return Frame{&doc.EventFormat, std::span(header).subspan(events + 1)};
+  std::span<const int64_t> at;
+  if (doc.HeaderAt.size() == header.size()) at = std::span(doc.HeaderAt).subspan(events + 1);
+  return Frame{&doc.EventFormat, std::span(header).subspan(events + 1), at};
 }
 
 // Appends the cue text converted for target. Text already in script markup, or without a
@@ -181,7 +186,12 @@ Result<void> writeScript(Chunks& chunks, std::string_view target, const model::D
   // The default values match the default format they come with.
   const model::Fields& defaults = target == "ssa" ? kSSAValues : kASSValues;
   const std::vector<Part> plan = same ? std::vector<Part>{} : planLine(defaults, slotList);
+  size_t kept = 0;  // tail lines written so far
   for (size_t i = 0; i < doc.Entries.size(); ++i) {
+    for (; kept < frame->tailAt.size() && frame->tailAt[kept] <= static_cast<int64_t>(i); ++kept) {
+      out += frame->tail[kept];
+      out += '\n';
+    }
     const model::Entry& e = doc.Entries[i];
     if (same) {
       if (e.Fields.size() != format.size()) {
@@ -197,7 +207,7 @@ Result<void> writeScript(Chunks& chunks, std::string_view target, const model::D
     }
     if (auto ok = chunks.Cut(); !ok) return ok;
   }
-  appendJoined(out, frame->tail, "\n");
+  appendJoined(out, frame->tail.subspan(kept), "\n");
   return chunks.Finish();
 }
 

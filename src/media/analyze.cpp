@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cmath>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "media/decode.h"
@@ -112,7 +113,8 @@ class Framer {
 Result<void> runPart(const std::string& path, const Options& o, Part& part, std::stop_token stop,
                      Timing* timing, const std::function<void()>& tick,
                      std::unique_ptr<Source> opened = nullptr) {
-  auto src = opened ? Result<std::unique_ptr<Source>>(std::move(opened)) : Source::Open(path, o.StreamIndex);
+  auto src = opened ? Result<std::unique_ptr<Source>>(std::move(opened))
+                    : Source::Open(path, o.StreamIndex, stop);
   if (!src) return std::unexpected(src.error());
   int64_t from = std::max<int64_t>(0, part.First - kWarmupFrames);
   // A seek past the end (a truncated file) leaves the part empty; the length check says why.
@@ -191,7 +193,7 @@ Result<Analysis> joinParts(const std::string& path, const detail::Probe& info, s
 }  // namespace
 
 Result<Analysis> Analyze(const std::string& path, const Options& o, Timing* timing) {
-  auto probe = Source::Open(path, o.StreamIndex);
+  auto probe = Source::Open(path, o.StreamIndex, o.Stop);
   if (!probe) return std::unexpected(probe.error());
   const detail::Probe info = (*probe)->Info();
   int64_t total = std::max<int64_t>(1, info.EstimatedMs / kFrameMs);
@@ -206,14 +208,21 @@ Result<Analysis> Analyze(const std::string& path, const Options& o, Timing* timi
   Timing* p1 = timing ? &t1 : nullptr;
   Result<void> r1;
   std::optional<std::jthread> helper;
+  auto second = [&] {
+    r1 = runPart(path, o, ps[1], inner.get_token(), p1, {});
+    if (!r1) inner.request_stop();
+    ps[1].Finished = true;
+    ps[1].Done.fetch_add(1);
+    ps[1].Done.notify_all();
+  };
+  bool aside = false;  // the second half runs beside the first
   if (parts == 2) {
-    helper.emplace([&] {
-      r1 = runPart(path, o, ps[1], inner.get_token(), p1, {});
-      if (!r1) inner.request_stop();
-      ps[1].Finished = true;
-      ps[1].Done.fetch_add(1);
-      ps[1].Done.notify_all();
-    });
+    try {
+      helper.emplace(second);
+      aside = true;
+    } catch (const std::system_error&) {
+      // No thread to be had: the second half follows the first on this thread.
+    }
   }
   double last = -1;
   std::function<void()> report = [&] {
@@ -223,6 +232,7 @@ Result<Analysis> Analyze(const std::string& path, const Options& o, Timing* timi
   };
   auto r0 = runPart(path, o, ps[0], inner.get_token(), p0, report, std::move(*probe));
   if (!r0) inner.request_stop();
+  if (parts == 2 && !aside && r0) second();
   if (helper) {
     follow(ps[1], report);
     helper.reset();

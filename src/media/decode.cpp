@@ -1,6 +1,16 @@
 #include "media/decode.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -40,6 +50,82 @@ struct FrameFree {
 
 using Clock = std::chrono::steady_clock;
 
+// What kind of file a mode is when it cannot be media: "" for regular files and pipes.
+std::string_view unreadable(mode_t mode) {
+  if (S_ISREG(mode) || S_ISFIFO(mode)) return "";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "an unknown kind of file";
+}
+
+// A named pipe read through FFmpeg's custom input: opened without waiting for a writer, and
+// each read waits in poll beside an eventfd that a stop signals, so a cancel ends any wait.
+class PipeInput {
+ public:
+  static Result<std::unique_ptr<PipeInput>> Open(const std::string& path, std::stop_token stop) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return Fail("open " + path + ": " + std::strerror(errno));
+    std::unique_ptr<PipeInput> in(new PipeInput(fd, std::move(stop)));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) {  // swapped since it was looked up
+      return Fail("open " + path + ": not a media file");
+    }
+    in->wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (in->wake_ < 0) return Fail("open " + path + ": " + std::strerror(errno));
+    constexpr int kBuffer = 1 << 16;
+    auto* buf = static_cast<unsigned char*>(av_malloc(kBuffer));
+    in->ctx_ = buf ? avio_alloc_context(buf, kBuffer, 0, in.get(), &PipeInput::read, nullptr, nullptr)
+                   : nullptr;
+    if (!in->ctx_) {
+      av_free(buf);
+      return Fail(path + ": unreadable: out of memory");
+    }
+    in->ctx_->seekable = 0;
+    return in;
+  }
+  ~PipeInput() {
+    if (ctx_) av_freep(&ctx_->buffer);
+    avio_context_free(&ctx_);
+    ::close(fd_);
+    if (wake_ >= 0) ::close(wake_);
+  }
+  AVIOContext* Context() const { return ctx_; }
+
+ private:
+  PipeInput(int fd, std::stop_token stop) : fd_(fd), stop_(std::move(stop)) {}
+  static int read(void* opaque, uint8_t* buf, int size) {
+    auto* self = static_cast<PipeInput*>(opaque);
+    std::stop_callback wake(self->stop_, [fd = self->wake_] {
+      uint64_t one = 1;
+      (void)!::write(fd, &one, sizeof one);
+    });
+    pollfd fds[2] = {{self->fd_, POLLIN, 0}, {self->wake_, POLLIN, 0}};
+    for (;;) {
+      if (self->stop_.stop_requested()) return AVERROR_EXIT;
+      int n = ::poll(fds, 2, -1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return AVERROR(errno);
+      if (fds[1].revents != 0) return AVERROR_EXIT;
+      if (fds[0].revents == 0) continue;
+      ssize_t got = ::read(self->fd_, buf, size_t(size));
+      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (got < 0) return AVERROR(errno);
+      return got == 0 ? AVERROR_EOF : int(got);
+    }
+  }
+  int fd_;
+  int wake_ = -1;
+  std::stop_token stop_;
+  AVIOContext* ctx_ = nullptr;
+};
+
+// FFmpeg's blocking steps ask this between reads: a stop ends them.
+int interrupted(void* opaque) {
+  return static_cast<const std::stop_token*>(opaque)->stop_requested() ? 1 : 0;
+}
+
 StreamInfo infoOf(const AVStream* st) {
   const AVCodecParameters* p = st->codecpar;
   return {st->index, avcodec_get_name(p->codec_id), p->ch_layout.nb_channels, p->sample_rate};
@@ -77,6 +163,8 @@ int64_t UndeclaredPriming(std::string_view format, int codec, int declared, int 
 
 struct Source::State {
   std::string path;
+  std::stop_token stop;
+  std::unique_ptr<PipeInput> pipe;  // declared before fmt: freed after it
   std::unique_ptr<AVFormatContext, FormatFree> fmt;
   std::unique_ptr<AVCodecContext, CodecFree> dec;
   std::unique_ptr<SwrContext, SwrFree> swr;
@@ -127,19 +215,62 @@ Result<void> Source::State::openCodec() {
   return {};
 }
 
-Result<std::unique_ptr<Source>> Source::Open(const std::string& path, int streamIndex) {
+// The audio stream's own duration in ms: the stream's (MP4, Ogg) or its DURATION tag (what
+// Matroska muxers write, "HH:MM:SS.nnnnnnnnn"); -1 when the file gives neither.
+int64_t audioMs(const AVStream* st) {
+  if (st->duration != AV_NOPTS_VALUE && st->duration > 0) {
+    return av_rescale_q(st->duration, st->time_base, {1, 1000});
+  }
+  const AVDictionaryEntry* tag = av_dict_get(st->metadata, "DURATION", nullptr, 0);
+  unsigned h = 0, m = 0;
+  double sec = 0;
+  if (tag == nullptr || std::sscanf(tag->value, "%u:%u:%lf", &h, &m, &sec) != 3) return -1;
+  return int64_t(h) * 3'600'000 + int64_t(m) * 60'000 + std::llround(sec * 1000);
+}
+
+// Why avformat_open_input failed: the system's reason for a file that could not be opened,
+// else that it is no media FFmpeg reads (its own detail kept).
+Error openFailed(const std::string& path, int r, const std::stop_token& stop) {
+  if (stop.stop_requested()) return Error{path + ": analysis cancelled"};
+  for (int err : {ENOENT, EACCES, EISDIR, ENOTDIR, ELOOP, ENAMETOOLONG, EMFILE, ENFILE, ENOMEM}) {
+    if (r == AVERROR(err)) return Error{"open " + path + ": " + avError(r)};
+  }
+  return Error{path + ": cannot be read as media: " + avError(r)};
+}
+
+Result<std::unique_ptr<Source>> Source::Open(const std::string& path, int streamIndex,
+                                             std::stop_token stop) {
   // FFmpeg logs to standard error by default; a library must not, and its errors come back
   // as values here.
   static std::once_flag quiet;
   std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
   auto s = std::make_unique<State>();
   s->path = path;
-  AVFormatContext* raw = nullptr;
+  s->stop = std::move(stop);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return Fail("open " + path + ": " + std::strerror(errno));
+  if (auto kind = unreadable(st.st_mode); !kind.empty())
+    return Fail("open " + path + ": " + std::string(kind) + ", not a media file");
+  AVFormatContext* raw = avformat_alloc_context();
+  if (!raw) return Fail(path + ": unreadable: out of memory");
+  raw->interrupt_callback = {&interrupted, &s->stop};
+  if (S_ISFIFO(st.st_mode)) {
+    auto pipe = PipeInput::Open(path, s->stop);
+    if (!pipe) {
+      avformat_free_context(raw);
+      return std::unexpected(pipe.error());
+    }
+    s->pipe = std::move(*pipe);
+    raw->pb = s->pipe->Context();
+    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+  }
   if (int r = avformat_open_input(&raw, path.c_str(), nullptr, nullptr); r < 0)
-    return Fail("open " + path + ": " + avError(r));
+    return std::unexpected(openFailed(path, r, s->stop));
   s->fmt.reset(raw);
-  if (int r = avformat_find_stream_info(raw, nullptr); r < 0)
+  if (int r = avformat_find_stream_info(raw, nullptr); r < 0) {
+    if (s->stop.stop_requested()) return Fail(path + ": analysis cancelled");
     return Fail(path + ": unreadable: " + avError(r));
+  }
   for (unsigned i = 0; i < raw->nb_streams; i++) {
     AVStream* st = raw->streams[i];
     st->discard = AVDISCARD_ALL;  // demuxers skip what is discarded without reading it
@@ -164,6 +295,10 @@ Result<std::unique_ptr<Source>> Source::Open(const std::string& path, int stream
   bool exact = raw->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
   if (raw->duration > 0) s->probe.EstimatedMs = raw->duration / 1000;
   if (exact) s->probe.DeclaredMs = s->probe.EstimatedMs;
+  // The container's duration is its longest stream's: a video that runs on after its audio
+  // would read as truncated audio. The audio stream's own duration, where the file gives
+  // it, is what the decoded audio must reach.
+  if (int64_t own = audioMs(s->stream); own > 0 && exact) s->probe.DeclaredMs = own;
   s->probe.Seekable = exact && (raw->pb && (raw->pb->seekable & AVIO_SEEKABLE_NORMAL));
   return std::unique_ptr<Source>(new Source(std::move(s)));
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,11 @@ int64_t UndeclaredPriming(std::string_view format, int codec, int declared, int 
 
 class Source {
  public:
-  static Result<std::unique_ptr<Source>> Open(const std::string& path, int streamIndex);
+  // A regular file, or a named pipe named directly (read once, as it comes, never seeked);
+  // anything else is refused before it is opened. stop ends a wait for a pipe's writer or
+  // data ("PATH: analysis cancelled") and FFmpeg's own blocking steps.
+  static Result<std::unique_ptr<Source>> Open(const std::string& path, int streamIndex,
+                                              std::stop_token stop = {});
   ~Source();
   const Probe& Info() const;
   // Moves to at or before ms; the next chunk starts there.

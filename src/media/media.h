@@ -94,7 +94,10 @@ struct Timing {
   double DemuxSeconds = 0, DecodeSeconds = 0, ResampleSeconds = 0, DetectSeconds = 0;
 };
 
-// Errors name the file: "open PATH: <reason>", "PATH: no audio stream",
+// Only a regular file or a named pipe named directly is read (a pipe once, as it comes; a
+// stop ends any wait on it); anything else is refused before it is opened.
+// Errors name the file: "open PATH: <system reason>", "open PATH: a folder, not a media file",
+// "PATH: cannot be read as media: <FFmpeg's reason>", "PATH: no audio stream",
 // "PATH: no audio stream with index N", "PATH: unreadable: <reason>",
 // "PATH: truncated: the audio ends at S s of T s", "PATH: analysis cancelled".
 Result<Analysis> Analyze(const std::string& path, const Options& options = {},

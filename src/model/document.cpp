@@ -12,6 +12,7 @@ Document Frame(const Document& d) {
   out.LineEnding = d.LineEnding;
   out.BOM = d.BOM;
   out.Header = d.Header;
+  out.HeaderAt = d.HeaderAt;
   out.EventFormat = d.EventFormat;
   out.ParseIssues = d.ParseIssues;
   out.Blocks = d.Blocks;

@@ -70,6 +70,10 @@ struct Document {
   bool BOM = false;
   std::vector<Entry> Entries;
   std::vector<std::string> Header;
+  // ASS/SSA: for each Header line, how many cues were read before it, so that the lines
+  // among the events (Comment: lines) are written back where they stood; never serialised.
+  // Empty (or of another size than Header) puts them after the cues.
+  std::vector<int64_t> HeaderAt;
   std::vector<std::string> EventFormat;
   std::vector<Issue> ParseIssues;
   // One per "malformed" parse issue, in the same order; never serialised.

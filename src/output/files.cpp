@@ -139,10 +139,9 @@ Result<void> WriteSyncClose(int fd, const std::string& path, const Producer& pro
   return first;
 }
 
-Result<std::string> ReadFile(const std::string& path, struct stat* info, std::stop_token stop) {
-  auto src = parser::Source::Open(path, std::move(stop));
-  if (!src) return std::unexpected(src.error());
-  if (info != nullptr) *info = src->Info();
+namespace {
+
+Result<std::string> readAll(parser::Source* src) {
   std::string out;
   if (src->Info().st_size > 0) out.reserve(static_cast<size_t>(src->Info().st_size));
   char buf[1 << 16];
@@ -155,11 +154,33 @@ Result<std::string> ReadFile(const std::string& path, struct stat* info, std::st
   return out;
 }
 
+}  // namespace
+
+Result<std::string> ReadFile(const std::string& path, struct stat* info, std::stop_token stop) {
+  auto src = parser::Source::Open(path, std::move(stop));
+  if (!src) return std::unexpected(src.error());
+  if (info != nullptr) *info = src->Info();
+  return readAll(&*src);
+}
+
 Result<std::optional<std::string>> ReadFileIfThere(const std::string& path) {
-  auto bytes = ReadFile(path);
-  if (bytes) return std::optional<std::string>(std::move(*bytes));
-  if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) return std::nullopt;
-  return std::unexpected(bytes.error());
+  // A pipe would hold the start of every command that reads the settings until a writer
+  // came, a device is not opened at all, and a folder cannot be read.
+  auto refuse = [&path](mode_t mode) {
+    return Fail("open " + path + ": " + std::string(parser::KindOf(mode)) +
+                "; configuration files must be regular files");
+  };
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return refuse(st.st_mode);
+  auto src = parser::Source::Open(path);
+  if (!src) {
+    if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) return std::nullopt;
+    return std::unexpected(src.error());
+  }
+  if (!S_ISREG(src->Info().st_mode)) return refuse(src->Info().st_mode);  // swapped meanwhile
+  auto bytes = readAll(&*src);
+  if (!bytes) return std::unexpected(bytes.error());
+  return std::optional<std::string>(std::move(*bytes));
 }
 
 Result<void> MakeDirs(const std::string& path, mode_t mode) {
@@ -237,8 +258,31 @@ Result<std::pair<int, std::string>> createTemp(const std::string& folder, std::s
 
 }  // namespace
 
-Result<void> ReplaceFile(const std::string& path, std::string_view bytes,
+std::string ThroughLinks(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char buf[PATH_MAX];
+  if (::realpath(path.c_str(), buf) == nullptr) return path;
+  return buf;
+}
+
+Result<std::string> MoveAside(const std::string& path, std::string_view suffix) {
+  constexpr int kMaxNames = 9999;
+  for (int n = 1; n <= kMaxNames; ++n) {
+    std::string name = path + std::string(suffix);
+    if (n > 1) name += " (" + std::to_string(n) + ")";
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+      return name;
+    }
+    if (errno != EEXIST) return std::unexpected(SysError("rename", path + " " + name, errno));
+  }
+  return Fail("too many filename collisions");
+}
+
+Result<void> ReplaceFile(const std::string& given, std::string_view bytes,
                          std::string_view tempStem, mode_t folderMode) {
+  // A link (a configuration kept elsewhere, in a dotfiles folder say) keeps pointing at it.
+  const std::string path = ThroughLinks(given);
   std::string folder = folderOf(path);
   if (auto ok = MakeDirs(folder, folderMode); !ok) return ok;
   auto temp = createTemp(folder, tempStem);

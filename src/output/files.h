@@ -53,6 +53,8 @@ Result<std::string> ReadFile(const std::string& path, struct stat* info = nullpt
                              std::stop_token stop = {});
 // ReadFile of a file of the configuration folder, which may not be there yet: nullopt when
 // nothing at all is at path (so a missing file is "none yet", and any other failure is one).
+// Only a regular file (or a link to one) is read: anything else is refused before a byte is
+// read, without waiting: "open PATH: a named pipe; configuration files must be regular files".
 Result<std::optional<std::string>> ReadFileIfThere(const std::string& path);
 // A user's configuration file read by parse (bytes -> Result<T>): T{} when nothing is at path
 // yet; a read or parse failure as "<what> <path>: <message>".
@@ -68,11 +70,19 @@ Result<T> LoadUserFile(const std::string& path, std::string_view what, Parse par
   return got;
 }
 
+// The file path names: through symbolic links when they lead to one, else path itself.
+std::string ThroughLinks(const std::string& path);
+
 // Replaces the small file at path (or creates it) with bytes: creates its folder and missing
 // parents with folderMode, writes a new "<tempStem>-XXXXXX" file beside it, flushes it and
-// renames it over path. On failure path is untouched and no temporary file remains.
+// renames it over path, or over the file a symbolic link at path leads to (the link stays).
+// On failure path is untouched and no temporary file remains.
 Result<void> ReplaceFile(const std::string& path, std::string_view bytes,
                          std::string_view tempStem, mode_t folderMode);
+
+// Moves the file at path (whatever it is) to the first free name of path + suffix, then
+// " (2)", " (3)" ..., never over an existing name; returns the name it got.
+Result<std::string> MoveAside(const std::string& path, std::string_view suffix);
 
 // Creates path and its missing parents with mode; existing folders are fine.
 Result<void> MakeDirs(const std::string& path, mode_t mode);

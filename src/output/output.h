@@ -50,9 +50,14 @@ Result<std::string> Candidate(std::string_view source, std::string_view folder,
 // required). Returns the path written: the new file, or source itself when replacing.
 // warning, when given, receives what the user should know of a save that succeeded (the
 // replaced file had other names, which keep the old content), or stays as it was.
+// sourceHash, when not empty, is the lower-case hex SHA-256 of the source as the caller
+// read it: a replacement whose own first read of the source (through a link, of the file it
+// points to) gives other bytes refuses with "source changed while saving" before it writes
+// anything.
 Result<std::string> Save(std::string_view source, std::string_view folder,
                          std::string_view suffix, std::string_view format, bool replace,
-                         std::string_view bytes, bool confirm, std::string* warning = nullptr);
+                         std::string_view bytes, bool confirm, std::string* warning = nullptr,
+                         std::string_view sourceHash = {});
 
 // Save for bytes made while they are written, so a large file need not be held whole:
 // produce calls its argument with each piece in order and returns its first failure (or
@@ -62,7 +67,8 @@ using Piece = std::function<Result<void>(std::string_view piece)>;
 using Producer = std::function<Result<void>(const Piece& write)>;
 Result<std::string> Save(std::string_view source, std::string_view folder,
                          std::string_view suffix, std::string_view format, bool replace,
-                         const Producer& produce, bool confirm, std::string* warning = nullptr);
+                         const Producer& produce, bool confirm, std::string* warning = nullptr,
+                         std::string_view sourceHash = {});
 
 class Unplaced;
 

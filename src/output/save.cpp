@@ -21,6 +21,7 @@
 #include "output/place.h"
 #include "output/testing.h"
 #include "text/format.h"
+#include "text/sha256.h"
 #include "text/unicode.h"
 
 namespace lumora::output {
@@ -264,7 +265,8 @@ Result<void> swapIn(Unplaced& file, const std::string& temp, const std::string& 
 }
 
 Result<std::string> replaceSource(const std::string& source, std::string_view format,
-                                  const Producer& bytes, bool confirm, std::string* warning) {
+                                  const Producer& bytes, bool confirm, std::string* warning,
+                                  std::string_view sourceHash) {
   if (!confirm) return Fail("replacing the original requires explicit confirmation");
   const format::Format* row = format::FindWritten(format);
   if (row == nullptr) return Fail("unsupported output format");
@@ -274,11 +276,18 @@ Result<std::string> replaceSource(const std::string& source, std::string_view fo
       })) {
     return Fail("replace original requires the same file format");
   }
+  reach(testing::Step::SourceRead);
   auto target = resolve(source);
   if (!target) return target;
   struct stat info {};
   auto old = ReadFile(*target, &info);
   if (!old) return old;
+  // What the caller's document was read from must be what is backed up and compared: a
+  // change (or a link put in the source's place) since then would otherwise be backed up
+  // and overwritten with a fix of the older bytes.
+  if (!sourceHash.empty() && text::SHA256Hex(*old) != sourceHash) {
+    return Fail("source changed while saving");
+  }
   if ((info.st_mode & 0222) == 0) return Fail(std::string(kReadOnly));
   auto backup = writeBackup(source, *old);
   if (!backup) return backup;
@@ -312,15 +321,20 @@ Result<std::string> replaceSource(const std::string& source, std::string_view fo
 
 Result<std::string> Save(std::string_view source, std::string_view folder,
                          std::string_view suffix, std::string_view format, bool replace,
-                         const Producer& produce, bool confirm, std::string* warning) {
-  if (replace) return replaceSource(std::string(source), format, produce, confirm, warning);
+                         const Producer& produce, bool confirm, std::string* warning,
+                         std::string_view sourceHash) {
+  if (replace) {
+    return replaceSource(std::string(source), format, produce, confirm, warning, sourceHash);
+  }
   return saveNew(source, folder, suffix, format, produce);
 }
 
 Result<std::string> Save(std::string_view source, std::string_view folder,
                          std::string_view suffix, std::string_view format, bool replace,
-                         std::string_view bytes, bool confirm, std::string* warning) {
-  return Save(source, folder, suffix, format, replace, Whole(bytes), confirm, warning);
+                         std::string_view bytes, bool confirm, std::string* warning,
+                         std::string_view sourceHash) {
+  return Save(source, folder, suffix, format, replace, Whole(bytes), confirm, warning,
+              sourceHash);
 }
 
 }  // namespace lumora::output

@@ -8,6 +8,7 @@
 namespace lumora::output::testing {
 
 enum class Step {
+  SourceRead,     // a replacement is about to read the source it will back up and compare
   BackupWritten,  // the backup is complete; the temporary file does not exist yet
   TempWritten,    // the temporary file is complete; the source is about to be re-read
   BeforeRename,   // the source was re-read and matched; the rename comes next

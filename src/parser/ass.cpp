@@ -162,6 +162,7 @@ void parseASS(model::Document& doc, std::string_view text) {
     if (in_events && t.starts_with("Format:")) return readFormat(r, t, number);
     if (in_events && t.starts_with("Dialogue:")) return readDialogue(r, line, number);
     doc.Header.emplace_back(line);
+    doc.HeaderAt.push_back(static_cast<int64_t>(doc.Entries.size()));
   });
 }
 

@@ -110,8 +110,11 @@ Loaded Load();
 Loaded LoadFrom(const std::string& path);
 
 // Validates, creates the folder (0700) and replaces the file at Path() through a temporary
-// "settings-*" file in the same folder (written, flushed, renamed). On failure the old file
-// is untouched and no temporary file remains.
+// "settings-*" file in the same folder (written, flushed, renamed); a symbolic link there
+// keeps pointing at the file it names, which is the one replaced. A regular file there that
+// Load could not use is first moved aside to "settings.json.broken" (" (2)", " (3)" ... when
+// taken), never over another file. On failure the old file is untouched (or aside) and no
+// temporary file remains.
 Result<void> Save(const Settings& s);
 Result<void> SaveTo(const std::string& path, const Settings& s);
 

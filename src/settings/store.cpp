@@ -1,5 +1,7 @@
 // Where settings.json lives, and reading and replacing it.
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -57,7 +59,16 @@ Result<void> Save(const Settings& s) {
 
 Result<void> SaveTo(const std::string& path, const Settings& s) {
   if (auto ok = Validate(s); !ok) return ok;
-  return output::ReplaceFile(path, Encode(s), "settings", 0700);
+  // A file that is there but could not be used is kept aside, never overwritten: it may
+  // hold choices the user wants back once its mistake is found.
+  const std::string target = output::ThroughLinks(path);
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && LoadFrom(target).error) {
+    if (auto aside = output::MoveAside(target, ".broken"); !aside) {
+      return std::unexpected(aside.error());
+    }
+  }
+  return output::ReplaceFile(target, Encode(s), "settings", 0700);
 }
 
 }  // namespace lumora::settings

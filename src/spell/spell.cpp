@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <system_error>
 
 #include "text/format.h"
 #include "text/unicode.h"
@@ -134,7 +135,11 @@ void Dictionary::Prefetch(std::string_view word) const {
   const size_t most = std::min(kHelpers, processors() - 1);
   if (most == 0 || !queue(word)) return;
   if (helpers_.size() < most) {
-    helpers_.emplace_back([this](std::stop_token stop) { help(stop); });
+    try {
+      helpers_.emplace_back([this](std::stop_token stop) { help(stop); });
+    } catch (const std::system_error&) {
+      // No helper to be had: the scan's own thread makes what is queued at the end.
+    }
   }
   work_.notify_one();
 }

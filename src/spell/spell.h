@@ -124,6 +124,14 @@ class Catalog {
 // The catalog of kInstalledFolder.
 Catalog& Installed();
 
+// Whether a file name's language tag ("ar", "pt-BR", "zh_TW") names a language: its first
+// part is an ISO 639-1 code, in any letter case. Three-letter tags ("eng") and words that
+// only look like tags ("Day" of "The.Big.Day.srt") do not.
+bool NamesLanguage(std::string_view tag);
+// The Debian package of a language's Hunspell dictionary: "hunspell-" and the tag in lower
+// case with "_" as "-" ("hunspell-ar", "hunspell-pt-br").
+std::string DictionaryPackage(std::string_view tag);
+
 // Words a user accepts besides the dictionary's.
 using WordSet = std::unordered_set<std::string>;
 using WordSetPtr = std::shared_ptr<const WordSet>;

@@ -26,13 +26,35 @@ bool sentenceEnd(char32_t r) { return r == '.' || r == '!' || r == '?' || r == 0
 bool dash(char32_t r) { return r == '-' || r == 0x2013 || r == 0x2014; }
 bool glue(char32_t r) { return r == '@' || r == '/'; }
 
-// The end of the run starting at from, and whether it holds a digit.
+// Whether r is of a script written without spaces between words (Han, kana, Thai, Lao,
+// Khmer, Myanmar, Tibetan): a run of them between spaces is a phrase or a sentence, not a
+// word a dictionary could know.
+bool unspaced(char32_t r) {
+  struct Range {
+    char32_t first, last;
+  };
+  static constexpr Range kRanges[] = {
+      {0x0E00, 0x0EFF},   {0x0F00, 0x0FFF},   {0x1000, 0x109F},   {0x1780, 0x17FF},
+      {0x19E0, 0x19FF},   {0x2E80, 0x2FDF},   {0x3005, 0x3007},   {0x3021, 0x3029},
+      {0x3031, 0x3035},   {0x3038, 0x303C},   {0x3040, 0x30FF},   {0x31F0, 0x31FF},
+      {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xF900, 0xFAFF},   {0xFF66, 0xFF9F},
+      {0x20000, 0x3134F},
+  };
+  if (r < 0x0E00) return false;
+  for (const Range& range : kRanges) {
+    if (r >= range.first && r <= range.last) return true;
+  }
+  return false;
+}
+
+// The end of the run starting at from, and whether it holds a digit or a rune of a script
+// written without spaces.
 size_t runEnd(std::string_view s, size_t from, bool& digit) {
   size_t p = from;
   while (p < s.size()) {
     const text::Rune r = runeAt(s, p);
     if (wordRune(r.value)) {
-      digit = digit || digitRune(r.value);
+      digit = digit || digitRune(r.value) || unspaced(r.value);
       p += r.size;
       continue;
     }

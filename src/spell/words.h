@@ -18,7 +18,9 @@ struct Word {
 // A word is a run of letters and combining marks; an apostrophe (' or U+2019) between two
 // letters belongs to it ("don't", "aujourd'hui"). A run with a digit in it is not checked
 // ("3D", "mp3"), nor are the rune after a backslash (the "\N" line break of ASS text) and a
-// run glued to "@" or "/" (addresses, paths). A sentence starts at the beginning, after
+// run glued to "@" or "/" (addresses, paths), nor a run with a rune of a script written
+// without spaces between words (Chinese, Japanese, Thai, Lao, Khmer, Myanmar, Tibetan),
+// which spaces cannot cut into words. A sentence starts at the beginning, after
 // ".", "!", "?" or "…", and at a line that opens with a dialogue dash.
 std::vector<Word> Words(std::string_view plain);
 

@@ -88,6 +88,11 @@ std::expected<int64_t, WholeError> Whole(const Json& v) {
   return std::unexpected(WholeError::kOutOfRange);
 }
 
+std::string NotWhole(const Json& v) {
+  if (v.is_number()) return v.dump();
+  return std::string(TypeName(v));
+}
+
 std::string_view TypeName(const Json& v) {
   switch (v.type()) {
     case Json::value_t::string: return "string";
@@ -130,7 +135,7 @@ Result<void> Reader::typeError(std::string_view key, const Json& v, std::string_
 namespace {
 
 std::unexpected<Mismatch> mismatch(std::string_view want, const Json& got) {
-  return std::unexpected(Mismatch{want, TypeName(got)});
+  return std::unexpected(Mismatch{want, std::string(TypeName(got))});
 }
 
 // A list read item by item with one item's reader; the first item that does not fit is the
@@ -142,7 +147,7 @@ Value<std::vector<T>> listOf(const Json& v, std::string_view want, Item item) {
   out.reserve(v.size());
   for (const Json& each : v) {
     auto got = item(each);
-    if (!got) return std::unexpected(Mismatch{want, TypeName(each), got.error().outOfRange});
+    if (!got) return std::unexpected(Mismatch{want, std::move(got.error().got), got.error().outOfRange});
     out.push_back(std::move(*got));
   }
   return out;
@@ -163,7 +168,7 @@ Value<bool> AsBool(const Json& v) {
 Value<int64_t> AsWhole(const Json& v) {
   auto whole = Whole(v);
   if (whole) return *whole;
-  return std::unexpected(Mismatch{"a whole number", TypeName(v),
+  return std::unexpected(Mismatch{"a whole number", NotWhole(v),
                                   whole.error() == WholeError::kOutOfRange});
 }
 

@@ -46,7 +46,8 @@ std::expected<int64_t, WholeError> Whole(const Json& v);
 // item's). outOfRange marks a whole number beyond int64_t, scalar or item.
 struct Mismatch {
   std::string_view want;  // "a string", "true or false", "a whole number", "a list of ..."
-  std::string_view got;   // TypeName of the value or item met
+  std::string got;        // TypeName of the value or item met; for a whole number, a number
+                          // as written (NotWhole)
   bool outOfRange = false;
 };
 template <class T>
@@ -87,5 +88,8 @@ class Reader {
 
 // The JSON type name used in messages: "string", "number", "bool", "array", "object", "null".
 std::string_view TypeName(const Json& v);
+// What a value given for a whole number was, for messages: a number as written (1.5, 1000.0),
+// anything else its TypeName.
+std::string NotWhole(const Json& v);
 
 }  // namespace lumora::text

@@ -364,6 +364,21 @@ class CheckTest(Base):
         r = self.cli("explode")
         self.assertEqual(r.returncode, 2)
         self.assertIn('unknown command "explode"', r.stderr)
+        # A name from outside reaches the terminal escaped, as every other outside text.
+        r = self.cli("ex\x1b[2Jplode")
+        self.assertEqual(r.returncode, 2)
+        self.assertIn('unknown command "ex\\x1b[2Jplode"', r.stderr)
+        self.assertNotIn("\x1b", r.stderr)
+
+    def test_a_broken_settings_file_is_named_in_the_warning(self):
+        self.write_settings(maxChars=5)
+        r = self.cli("check", "clean.srt")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stderr.splitlines(), [
+            "lumora-cli: warning: Settings could not be loaded: %s: invalid line or "
+            "reading-speed limits" % self.settings_file(),
+            "  Using safe defaults.",
+        ])
 
 
 class FixTest(Base):

@@ -51,13 +51,21 @@ class InputTest(Base):
                                 stderr=subprocess.PIPE, text=True, env=self.env, cwd=self.work)
 
     def test_a_signal_ends_a_command_waiting_on_a_pipe(self):
-        cases = [("check", "SIGTERM", signal.SIGTERM, ["check"]),
-                 ("check", "SIGINT", signal.SIGINT, ["check"]),
-                 ("fix", "SIGTERM", signal.SIGTERM, ["fix", "--offset", "1000", "--out", "o"])]
-        for i, (command, name, sig, args) in enumerate(cases):
+        # The pipe is a subtitle file given after clean.srt, or the media of --sync-to.
+        cancelled = "lumora-cli: cancelled\n"
+        cases = [("check", "SIGTERM", signal.SIGTERM, ["check"], ".srt", cancelled),
+                 ("check", "SIGINT", signal.SIGINT, ["check"], ".srt", cancelled),
+                 ("fix", "SIGTERM", signal.SIGTERM, ["fix", "--offset", "1000", "--out", "o"],
+                  ".srt", cancelled),
+                 ("check --sync-to", "SIGINT", signal.SIGINT, ["check", "--sync-to"], ".mkv",
+                  cancelled),
+                 ("fix --sync-to", "SIGINT", signal.SIGINT, ["fix", "--out", "o", "--sync-to"],
+                  ".mkv", "lumora-cli: cancelled after saving 0 of 1 file\n")]
+        for i, (command, name, sig, args, kind, said) in enumerate(cases):
             with self.subTest(command=command, signal=name):
-                writer = Writer(self.path("p%d.srt" % i))  # holds the pipe, never writes
-                proc = self.start(*args, "clean.srt", writer.path)
+                writer = Writer(self.path("p%d%s" % (i, kind)))  # holds the pipe, never writes
+                paths = ["clean.srt", writer.path] if kind == ".srt" else [writer.path, "clean.srt"]
+                proc = self.start(*args, *paths)
                 try:
                     self.assertTrue(writer.attach(), "lumora-cli never opened the pipe")
                     proc.send_signal(sig)
@@ -67,45 +75,35 @@ class InputTest(Base):
                     proc.wait()
                     writer.close()
                 self.assertEqual(proc.returncode, 2)
-                self.assertEqual(err, "lumora-cli: cancelled\n")
+                self.assertEqual(err, said)
                 self.assertFalse(os.path.exists(self.path("o")))
 
-    def test_a_cancelled_replacement_says_what_was_saved(self):
-        # b.srt is a pipe: read whole at import, then read again before it is replaced,
-        # where the run waits for a writer and the signal comes.
-        for name in ("a.srt", "c.srt"):
-            shutil.copy(self.path("clean.srt"), self.path(name))
-        writer = Writer(self.path("b.srt"))
-        proc = self.start("fix", "--yes", "--replace-originals", "--offset", "1000",
-                          "a.srt", "b.srt", "c.srt")
-        again = None
-        try:
-            self.assertTrue(writer.attach(), "lumora-cli never opened the pipe")
-            os.write(writer.fd, read(self.path("clean.srt")).encode())
-            writer.close()
-            # a.srt is saved before b.srt is read again; until then the pipe's reader may
-            # still be the import's.
-            deadline = time.monotonic() + DEADLINE
-            while not os.path.exists(self.path("a.srt.bak")) and time.monotonic() < deadline:
-                time.sleep(0.01)
-            again = Writer(self.path("b.srt"))
-            self.assertTrue(again.attach(), "lumora-cli never read the pipe again")
-            proc.send_signal(signal.SIGINT)
-            out, err = proc.communicate(timeout=DEADLINE)
-        finally:
-            proc.kill()
-            proc.wait()
-            for w in (writer, again):
-                if w:
-                    w.close()
-        self.assertEqual(proc.returncode, 2)
-        self.assertEqual(out, "%s -> %s\n%s: not saved\n" % (
-            self.path("a.srt"), self.path("a.srt"), self.path("c.srt")))
-        self.assertEqual(err, "lumora-cli: %s: context canceled\n"
-                              "lumora-cli: cancelled after saving 1 of 3 files\n" % self.path("b.srt"))
-        self.assertEqual(read(self.path("c.srt")), read(self.path("clean.srt")))
-        self.assertTrue(os.path.exists(self.path("a.srt.bak")))
-        self.assertNotEqual(read(self.path("a.srt")), read(self.path("clean.srt")))
+    def test_configuration_files_must_be_regular(self):
+        folder = os.path.join(self.config, "Lumora")
+        os.makedirs(folder)
+        cases = [
+            ("settings.json", ["check", "clean.srt"], 0,
+             "lumora-cli: warning: Settings could not be loaded: open {p}: a named pipe; "
+             "configuration files must be regular files\n  Using safe defaults.\n"),
+            ("profiles.json", ["check", "clean.srt"], 0,
+             "lumora-cli: warning: Delivery profiles: user profiles {p}: open {p}: a named pipe; "
+             "configuration files must be regular files\n  It is left as it is; user profiles "
+             "cannot be saved until it is mended.\n"),
+            ("words.txt", ["check", "clean.srt"], 0,
+             "lumora-cli: warning: Spelling: personal word list {p}: open {p}: a named pipe; "
+             "configuration files must be regular files\n  It is left as it is; no words can be "
+             "added to it until it is mended.\n"),
+        ]
+        for name, args, status, want in cases:
+            with self.subTest(name):
+                pipe = os.path.join(folder, name)
+                os.mkfifo(pipe)
+                try:
+                    r = self.cli(*args)  # bounded by the deadline: nothing waits on the pipe
+                finally:
+                    os.remove(pipe)
+                self.assertEqual(r.returncode, status, r.stderr)
+                self.assertEqual(r.stderr, want.format(p=pipe))
 
     def test_a_pipe_is_read_once_its_writer_is_done(self):
         writer = Writer(self.path("p.srt"))

@@ -19,8 +19,8 @@ class BlockedPipe:
     """A pipe that a job is reading from, with the writer's end held open: the job waits in
     its read until close()."""
 
-    def __init__(self, folder):
-        self.path = os.path.join(folder, "waiting.srt")
+    def __init__(self, folder, name="waiting.srt"):
+        self.path = os.path.join(folder, name)
         os.mkfifo(self.path)
         self.fd = None
         self.opened = threading.Thread(target=self._open, daemon=True)
@@ -110,6 +110,20 @@ class RpcEdgeTest(RpcBase):
         self.assertTrue(final["finished"])
         events = [e for e in self.rpc.events() if e["finished"]]
         self.assertEqual(events, [final])  # the final event comes before the wait's reply
+
+    def test_an_analysis_waiting_on_a_media_pipe_is_cancelled(self):
+        pipe = BlockedPipe(self.tmp, "film.mkv")  # holds the writer's end, never writes
+        self.addCleanup(pipe.close)
+        self.assertIsNone(self.rpc.result("AnalyzeMedia", pipe.path))
+        pipe.wait_for_reader(self)
+        self.assertIsNone(self.rpc.result("Cancel"))
+        final = self.rpc.result("host.wait")
+        self.assertEqual((final["kind"], final["finished"], final["cancelled"]),
+                         ("analysis", True, True))
+        # The next job starts: nothing is left running.
+        self.assertIsNone(self.rpc.result("ImportPaths", [self.path("clean.srt")]))
+        self.assertEqual(self.rpc.result("host.wait")["error"], "")
+        self.assertEqual(self.rpc.close()[0], 0)
 
     def signal_ends_a_running_job(self, sig):
         pipe = self.start_blocked_import(self.rpc)

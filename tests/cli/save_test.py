@@ -5,6 +5,7 @@ the user made read-only, a source with other names, and the process killed at an
     save_test.py PATH/TO/lumora-cli [unittest arguments]
 """
 import glob
+import json
 import os
 import random
 import shutil
@@ -84,10 +85,20 @@ class SaveTest(Base):
         os.link(self.path("clean.srt"), self.path("other.srt"))
         r = self.fix("--replace-originals", "--yes", "--offset", "1000", "clean.srt")
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertIn("%s: warning: the file has other names (hard links); they keep the old "
-                      "content" % self.path("clean.srt"), r.stderr)
+        warning = "the file has other names (hard links); they keep the old content"
+        self.assertIn("%s: warning: %s" % (self.path("clean.srt"), warning), r.stderr)
+        self.assertEqual(r.stderr.count(warning), 1, r.stderr)
         self.assertEqual(read(self.path("other.srt")), source)
         self.assertIn("00:00:02,000 --> 00:00:04,000", read(self.path("clean.srt")))
+        # A script reading --jsonl learns it too, on the file's own line.
+        os.remove(self.path("other.srt"))
+        os.link(self.path("clean.srt"), self.path("other.srt"))
+        r = self.fix("--replace-originals", "--yes", "--offset", "1000", "--jsonl", "clean.srt")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stderr.count(warning), 1, r.stderr)
+        self.assertEqual([json.loads(line) for line in r.stdout.splitlines()],
+                         [{"path": self.path("clean.srt"), "output": self.path("clean.srt"),
+                           "issues": 0, "warning": warning}])
 
     def test_killed_at_any_moment_leaves_no_partial_file(self):
         # One uninterrupted run of each save gives the bytes a whole file must hold.

@@ -74,7 +74,7 @@ class Spell(cli_test.Base):
         self.assertEqual(r.returncode, 1)
         self.assertEqual(r.stderr, "lumora-cli: warning: Spelling: personal word list "
                                    f"{self.words_file()}: line 2: white space or a control "
-                                   "character in a word\\nIt is left as it is; no words can be "
+                                   "character in a word\n  It is left as it is; no words can be "
                                    "added to it until it is mended.\n")
         self.assertEqual(len(self.unknown(r.stdout)), 4)
         self.assertEqual(cli_test.read(self.words_file(), "rb"), broken)

@@ -230,7 +230,7 @@ class BadInputTest(SyncTest):
         f = os.path.join(self.folder, "")
         self.errors = {  # subtitle: the start of its error
             "Few.srt": f"sync to {f}Few.mkv: alignment needs at least 20 timed cues, found 10",
-            "Garbage.srt": f"open {f}Garbage.mkv: ",
+            "Garbage.srt": f"{f}Garbage.mkv: cannot be read as media: ",
             "Lonely.srt": f"no media file for Lonely.srt in {self.folder}",
             "NoAudio.srt": f"{f}NoAudio.mkv: no audio stream",
             "Short.srt": f"sync to {f}Short.mkv: the reference is much shorter than the subtitles",
@@ -314,6 +314,34 @@ class CheckTest(SyncTest):
                 for line, pattern in zip([lines[0][len(path) + 2:]] + lines[1:], want):
                     self.assert_line(line, pattern)
 
+    def test_the_audio_stream_chosen_and_a_video_longer_than_it(self):
+        # The film's speech behind a silent first audio stream; and its video running on for
+        # ten seconds after the audio ends.
+        two = os.path.join(self.tmp, "two-streams.mkv")
+        ffmpeg("-f", "lavfi", "-i", "anullsrc=r=48000:cl=mono", "-i", self.media,
+               "-map", "1:v", "-map", "0:a", "-map", "1:a", "-t", str(SECONDS), "-c:v", "copy",
+               "-c:a", "aac", "-disposition:a:0", "default", two)
+        longer = os.path.join(self.tmp, "longer-video.mkv")
+        ffmpeg("-f", "lavfi", "-i", f"testsrc=size=64x36:rate=5:duration={SECONDS + 10}",
+               "-i", self.media, "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset",
+               "ultrafast", "-c:a", "copy", longer)
+        path = self.subtitle("late.srt", moved(self.truth, lambda t: t + 2500))
+        silent = self.cli("check", "--sync-to", two, path)
+        self.assertEqual(silent.returncode, 2)
+        self.assertEqual(silent.stderr,
+                         f"lumora-cli: {path}: sync to {two}: the reference has no speech\n")
+        cases = [("the second audio stream", two, ["--audio-stream", "2"]),
+                 ("a video longer than its audio", longer, [])]
+        for name, media, options in cases:
+            with self.subTest(name):
+                r = self.cli("check", "--sync-to", media, *options, path)
+                self.assertEqual((r.returncode, r.stderr), (0, ""))
+                self.media = media
+                self.assert_line(r.stdout.splitlines()[0][len(path) + 2:],
+                                 "sync to {M}: offset {-2500} ms, scale 1, confidence {} (reliable)")
+        r = self.cli("check", "--sync-to", two, "--audio-stream", "7", path)
+        self.assertEqual(r.stderr, f"lumora-cli: {path}: {two}: no audio stream with index 7\n")
+
     def assert_line(self, line, pattern):
         """line as pattern: {M} the media, {T} a time, {} any figure, {N} a figure within
         100 of N, {N~D} one within D of N."""
@@ -343,6 +371,9 @@ class UsageTest(SyncTest):
              "lumora-cli: --sync-to cannot be used with --json"),
             ("check", ["--sync-mode", "offset"],
              "lumora-cli: --sync-mode and --force-sync need --sync-to"),
+            ("check", ["--audio-stream", "1"], "lumora-cli: --audio-stream needs --sync-to"),
+            ("fix", ["--sync-to", "x.mkv", "--audio-stream", "1.5"],
+             'lumora-cli: --audio-stream needs a stream index (0, 1, ...), not "1.5"'),
         ]
         for command, args, complaint in cases:
             with self.subTest(" ".join([command, *args])):

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <thread>
 
 #include "analyzer/analyzer.h"
@@ -175,6 +176,45 @@ TEST_F(BatchTest, ReplacingRefusesChangedSourcesAndOtherFormats) {
   EXPECT_FALSE(fs::exists(converted + ".bak"));
   EXPECT_FALSE(fs::exists(changed + ".bak"));
   EXPECT_EQ(Get(fine).Report.Output, fine);
+}
+
+// Another program changes the source after the import's hash was checked but before the
+// replacement reads it (rewritten, or a link to another file put in its place): the fix of
+// the older bytes is refused, nothing is backed up, and the other program's version stays.
+TEST_F(BatchTest, ASourceChangedJustBeforeItsReplacementIsKept) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string& source, const std::string& other)> change;
+  };
+  const Case cases[] = {
+      {"rewritten", [](const std::string& s, const std::string&) { WriteAll(s, Srt(2)); }},
+      {"a link to another file",
+       [](const std::string& s, const std::string& other) {
+         fs::remove(s);
+         fs::create_symlink(other, s);
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string a = File("stale" + std::to_string(++n) + ".srt", Srt(1));
+    std::string other = File("other" + std::to_string(n) + ".srt", Srt(2));
+    Import({a});
+    UseSettings(true);
+    output::testing::SetHook([&](output::testing::Step s) {
+      if (s == output::testing::Step::SourceRead) c.change(a, other);
+    });
+    shell.QueueMessage(std::string("Yes"));
+    Json last = Batch({a}, offset(100), true);
+    output::testing::SetHook(nullptr);
+    EXPECT_EQ(last, Final("batch", 1, 1, false));
+    EXPECT_EQ(Steps(), std::vector<Json>{Step(a, 1, 1, "source changed while saving")});
+    EXPECT_EQ(ReadAll(a), Srt(2));
+    EXPECT_EQ(ReadAll(other), Srt(2)) << "a link's target is untouched";
+    EXPECT_FALSE(fs::exists(a + ".bak"));
+    (void)app->Remove(a);
+    UseSettings(false);
+  }
 }
 
 TEST_F(BatchTest, FailuresAreReportedPerFileAndTheBatchGoesOn) {

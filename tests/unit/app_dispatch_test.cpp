@@ -49,7 +49,7 @@ TEST_F(AppTest, BadCallsAreRefusedWithAClearMessage) {
       {"page as text", "GetFile", R"(["a", "1"])", K::kBadParams,
        "GetFile: argument 2 (page) must be a whole number, not string"},
       {"page with a fraction", "GetFile", R"(["a", 1.5])", K::kBadParams,
-       "GetFile: argument 2 (page) must be a whole number, not number"},
+       "GetFile: argument 2 (page) must be a whole number, not 1.5"},
       {"page beyond 64 bits", "GetFile", R"(["a", 18446744073709551615])", K::kBadParams,
        "GetFile: argument 2 (page) is out of range"},
       {"page beyond any 64-bit number", "GetFile", R"(["a", 1180591620717411303424])", K::kBadParams,
@@ -71,7 +71,11 @@ TEST_F(AppTest, BadCallsAreRefusedWithAClearMessage) {
       {"entries not a list", "EditPage", R"(["a", 0, {}])", K::kBadParams,
        "EditPage: argument 3 (entries): entries must be a list, not object"},
       {"positions with a fraction", "EditCues", R"([{}, [0.5], "merge"])", K::kBadParams,
-       "EditCues: argument 2 (positions) must be a list of whole numbers, not number"},
+       "EditCues: argument 2 (positions) must be a list of whole numbers, not 0.5"},
+      {"stream below any index", "AnalyzeMedia", R"(["a", -2])", K::kBadParams,
+       "AnalyzeMedia: argument 2 (stream) is out of range"},
+      {"too many for an optional one", "AnalyzeMedia", R"(["a", 1, 2])", K::kBadParams,
+       "AnalyzeMedia takes 1 to 2 arguments (path, stream), got 3"},
       {"settings field of the wrong type", "SaveSettings", R"([{"maxChars": "42"}])",
        K::kBadParams, "SaveSettings: argument 1 (settings): settings: maxChars must be a whole number, not string"},
       {"first bad argument wins", "StartBatch", R"([1, 2, 3, 4])", K::kBadParams,
@@ -301,7 +305,8 @@ TEST_F(AppTest, StartupLoadsSettingsAndWarnsAboutBadFiles) {
       ASSERT_EQ(fresh.messageDialogs.size(), 1u);
       EXPECT_EQ(fresh.messageDialogs[0].type, "warning");
       EXPECT_EQ(fresh.messageDialogs[0].title, "Settings could not be loaded");
-      EXPECT_EQ(fresh.messageDialogs[0].message, c.wantWarning);
+      EXPECT_EQ(fresh.messageDialogs[0].message, file.string() + ": " + c.wantWarning)
+          << "the message names the file";
       EXPECT_TRUE(fresh.messageDialogs[0].buttons.empty());
     }
     EXPECT_EQ(fs::exists(file), c.file.has_value()) << "start-up writes nothing";

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "app_fixture.h"
+#include "format/format.h"
 #include "operation_builders.h"
 #include "output_disk.h"
 #include "pipe_writer.h"
@@ -72,6 +73,28 @@ TEST_F(InputTest, AFolderWalkTakesRegularFilesAndReportsTheRest) {
                           {folder + "/c.srt", "skipped: a character device, not a regular file"},
                           {folder + "/d.srt", "skipped: a socket, not a regular file"},
                       }));
+}
+
+// A folder that gives nothing, neither a file nor a problem, is told as the command line
+// tells it; one whose only entries were reported is not told again.
+TEST_F(InputTest, AFolderWithNoSubtitleFileIsReported) {
+  std::string empty = (dir / "Empty").string();
+  fs::create_directories(empty + "/deeper");
+  File("Notes/notes.txt", "x");
+  std::string notes = (dir / "Notes").string();
+  std::string piped = (dir / "Piped").string();
+  fs::create_directories(piped);
+  PipeWriter pipe(piped + "/b.srt");
+  Json last = Import({empty, notes, piped});
+  EXPECT_EQ(last, Final("import", 0, 0, false));
+  using Pair = std::pair<std::string, std::string>;
+  const std::string none = "no subtitle file found (" + format::Spelled(".", " or ") + ")";
+  EXPECT_EQ(Errors(), (std::vector<Pair>{
+                          {empty, none},
+                          {notes, none},
+                          {piped + "/b.srt", "skipped: a named pipe, not a regular file"},
+                      }));
+  EXPECT_TRUE(Queued().empty());
 }
 
 TEST_F(InputTest, NamedDevicesFailTheirFileAndTheImportGoesOn) {

@@ -1,5 +1,7 @@
 // Removing and reloading queued files, the page's own paged reads, and the close question
 // about unapplied table edits.
+#include <sys/stat.h>
+
 #include "app_fixture.h"
 #include "operation_builders.h"
 
@@ -97,6 +99,14 @@ TEST_F(AppTest, ReloadOfAFileGoneOrUnreadableKeepsItAsItWas) {
 
   EXPECT_EQ(app->Reload("/nowhere.srt").error().message, "select a file");
   EXPECT_EQ(app->Remove("/nowhere.srt").error().message, "select a file");
+
+  // A named pipe now in the file's place is refused at once, not waited on.
+  ASSERT_EQ(::mkfifo(a.c_str(), 0600), 0);
+  shell.QueueMessage("Yes");
+  auto pipe = app->Reload(a);
+  ASSERT_FALSE(pipe.has_value());
+  EXPECT_EQ(pipe.error().message, "reload " + a + ": a named pipe, not a regular file");
+  EXPECT_TRUE(app->Queue()[0].Dirty);
 }
 
 // A shell whose every question is answered "Yes" after running meanwhile, as if another

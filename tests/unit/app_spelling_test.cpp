@@ -63,6 +63,50 @@ TEST_F(AppTest, SpellingIsOffUntilALanguageIsChosen) {
   EXPECT_EQ(unknown(Get(path)), (std::vector<std::string>{"Teh", "Zorg", "helo"}));
 }
 
+// A file whose name names a language without an installed dictionary is not checked with the
+// setting's: it gets one file-level note naming the dictionary and its package. A tag that is
+// no language ("Day") keeps the setting's dictionary, and text in a script written without
+// spaces is never cut into words.
+TEST_F(AppTest, AFileInALanguageWithoutADictionaryIsNotSpellChecked) {
+  if (!haveEnglish()) GTEST_SKIP() << "no en_US dictionary installed";
+  settings::Settings s = app->GetSettings();
+  s.Spelling = "en_US";
+  ASSERT_TRUE(app->UseSettings(s));
+  const std::string foreign =
+      "1\n00:00:01,000 --> 00:00:03,000\n\u0645\u0631\u062d\u0628\u0627 Teh\n\n"
+      "2\n00:00:04,000 --> 00:00:06,000\n\u4f60\u597d\u4e16\u754c \u4eca\u5929\u5f88\u597d\n";
+  struct Case {
+    std::string name, text;
+    std::vector<std::string> wantUnknown;
+    std::string wantNote;  // the message of the file-level note, "" for none
+  };
+  const auto note = [](std::string_view tag, std::string_view package) {
+    return "not spell-checked: no spelling dictionary for \"" + std::string(tag) +
+           "\" is installed; install it with: apt install " + std::string(package);
+  };
+  const Case cases[] = {
+      {"dialogue.ar.srt", foreign, {}, note("ar", "hunspell-ar")},
+      {"movie.zh-TW.srt", foreign, {}, note("zh-TW", "hunspell-zh-tw")},
+      {"The.Big.Day.srt", std::string(kCues), {"Teh", "Zorg", "helo"}, ""},
+      {"talk.en.srt", foreign, {"\u0645\u0631\u062d\u0628\u0627", "Teh"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = File(c.name, c.text);
+    Import({path});
+    const View v = Get(path);
+    std::vector<std::string> notes;
+    View cues = v;  // the findings of cues only
+    std::erase_if(cues.Report.Issues, [&](const model::Issue& i) {
+      if (i.Code == "spelling" && i.Entry == 0) notes.emplace_back(i.Message);
+      return i.Entry == 0;
+    });
+    EXPECT_EQ(notes, c.wantNote.empty() ? std::vector<std::string>{}
+                                        : std::vector<std::string>{c.wantNote});
+    EXPECT_EQ(unknown(cues), c.wantUnknown);
+  }
+}
+
 TEST_F(AppTest, IgnoredAndAddedWordsRescanTheFiles) {
   if (!haveEnglish()) GTEST_SKIP() << "no en_US dictionary installed";
   settings::Settings s = app->GetSettings();

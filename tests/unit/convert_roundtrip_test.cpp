@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "media_tool.h"
 #include "markup/markup.h"
 #include "parser/parser.h"
+#include "tree_paths.h"
 
 namespace lumora::convert {
 namespace {
@@ -59,6 +61,28 @@ TEST(RoundTripTest, SameFormatGivesBackTheDocument) {
       EXPECT_EQ(*again, *bytes);
     }
   }
+}
+
+// A script with Comment: lines among its Dialogue lines is written back byte for byte: each
+// comment stays where it stood, before the first cue, between cues and after the last.
+TEST(RoundTripTest, CommentsAmongTheEventsStayInPlace) {
+  std::ifstream in(testing::Fixtures() + "/parser/comments_interleaved.ass", std::ios::binary);
+  std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(script.empty());
+  parser::Parsed doc = parser::ParseEncoded("notes.ass", script, "UTF-8");
+  ASSERT_TRUE(doc.ok());
+  ASSERT_EQ(doc.doc.Entries.size(), 3u);
+  auto bytes = Encode("ass", "UTF-8", doc.doc.LineEnding, doc.doc.BOM, doc.doc);
+  ASSERT_TRUE(bytes.has_value()) << bytes.error().message;
+  EXPECT_EQ(*bytes, script);
+
+  // Without its first cue, the comments keep their places among the cues left.
+  model::Document fewer = doc.doc;
+  fewer.Entries.erase(fewer.Entries.begin());
+  auto shorter = Encode("ass", "UTF-8", "LF", false, fewer);
+  ASSERT_TRUE(shorter.has_value());
+  EXPECT_NE(shorter->find("scene 1\nDialogue: 0,0:00:03.00"), std::string::npos) << *shorter;
+  EXPECT_NE(shorter->find("and here\nDialogue: 0,0:00:05.00"), std::string::npos) << *shorter;
 }
 
 // The dialogue a viewer reads, without the markup of either family.

@@ -1,9 +1,17 @@
 // The window's media server, spoken to over HTTPS as the web view does: only its own
 // certificate is accepted, a current id's file is streamed whole or by one byte range, and
 // nothing else is served.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <vector>
 
 #include <filesystem>
 #include <fstream>
@@ -33,7 +41,7 @@ Reply get(const std::string& url, const std::string& range, GTlsCertificate* tru
     SoupMessage* msg;
   };
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  SoupSession* session = soup_session_new();
+  SoupSession* session = soup_session_new_with_options("timeout", 10, nullptr);  // bounded
   SoupMessage* msg = soup_message_new("GET", url.c_str());
   State state{{}, trusted, loop, msg};
   if (!range.empty()) soup_message_headers_append(soup_message_get_request_headers(msg), "Range", range.c_str());
@@ -118,6 +126,100 @@ TEST(MediaServer, StreamsACurrentIdsFileByRangeOverItsOwnCertificate) {
   auto other = MediaServer::Start([](std::string_view) { return std::nullopt; });
   ASSERT_TRUE(other.has_value());
   EXPECT_EQ(get(base + "media/abc", "", (*other)->Certificate()).status, 0u);
+  fs::remove_all(dir);
+}
+
+// A TCP connection to the server's port that never says anything; closed when dropped.
+class Idle {
+ public:
+  explicit Idle(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+  }
+  ~Idle() { ::close(fd_); }
+  Idle(const Idle&) = delete;
+  Idle& operator=(const Idle&) = delete;
+  bool Connected() const { return connected_; }
+  // Whether the server closed the connection within the deadline, running the main context
+  // meanwhile (the server is served by it).
+  bool ClosedWithin(std::chrono::seconds deadline) const {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < until) {
+      while (g_main_context_iteration(nullptr, FALSE)) {
+      }
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 20) > 0) {
+        char c;
+        if (::recv(fd_, &c, 1, MSG_DONTWAIT) <= 0) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+int portOf(const std::string& base) { return std::stoi(base.substr(base.rfind(':') + 1)); }
+
+// Connections that open and say nothing (a local user holding them) neither stall the
+// replies to others nor stay open: past a few per client the oldest idle ones are closed, and
+// each idle one is closed after the idle time.
+TEST(MediaServer, IdleConnectionsNeitherStallNorStay) {
+  fs::path dir = fs::temp_directory_path() / ("lumora-media-idle-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "a.webm", std::ios::binary) << std::string(1000, 'x');
+  const std::string file = (dir / "a.webm").string();
+  auto server = MediaServer::Start(
+      [&file](std::string_view id) -> std::optional<std::string> {
+        if (id == "a") return file;
+        return std::nullopt;
+      },
+      {.idleSeconds = 2});
+  ASSERT_TRUE(server.has_value()) << server.error().message;
+  const int port = portOf((*server)->Base());
+  std::vector<std::unique_ptr<Idle>> idle;
+  for (int i = 0; i < 120; ++i) {
+    idle.push_back(std::make_unique<Idle>(port));
+    ASSERT_TRUE(idle.back()->Connected());
+    while (g_main_context_iteration(nullptr, FALSE)) {  // the server takes it
+    }
+  }
+  Reply r = get((*server)->Base() + "media/a", "", (*server)->Certificate());
+  EXPECT_EQ(r.status, 200u) << "a request after 120 idle connections";
+  EXPECT_EQ(r.body.size(), 1000u);
+  EXPECT_TRUE(idle.front()->ClosedWithin(std::chrono::seconds(1))) << "beyond the bound";
+  EXPECT_TRUE(idle.back()->ClosedWithin(std::chrono::seconds(10))) << "after the idle time";
+
+  // Another user's connection is closed before anything is read from it.
+  if (getuid() == 0) {
+    pid_t child = fork();
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+      int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in to{};
+      to.sin_family = AF_INET;
+      to.sin_port = htons(static_cast<uint16_t>(port));
+      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) _exit(4);
+      pollfd p{fd, POLLIN, 0};
+      char c;
+      // Closed within a second: long before the idle time.
+      _exit(::poll(&p, 1, 1000) == 1 && ::recv(fd, &c, 1, 0) <= 0 ? 0 : 1);
+    }
+    int status = -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until) {
+      while (g_main_context_iteration(nullptr, FALSE)) {
+      }
+      usleep(10000);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
   fs::remove_all(dir);
 }
 

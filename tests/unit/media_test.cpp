@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "media_corpus.h"
+#include "pipe_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -36,6 +39,19 @@ class MediaReader : public ::testing::Test {
   }
 
   static std::string file(const std::string& name) { return testing::CorpusFile(name); }
+
+  void TearDown() override {
+    if (!scratch_.empty()) fs::remove_all(scratch_);
+  }
+  // A fresh folder of this test's own, made on first use.
+  std::string scratch() {
+    if (scratch_.empty()) {
+      std::string pattern = (fs::temp_directory_path() / "lumora-media-XXXXXX").string();
+      scratch_ = ::mkdtemp(pattern.data());
+    }
+    return scratch_;
+  }
+  std::string scratch_;
 
   static std::vector<Cue> truth(const std::string& name) {
     std::vector<Cue> cues;
@@ -122,6 +138,16 @@ TEST_F(MediaReader, ReadsEveryContainer) {
 
 TEST_F(MediaReader, RefusesWhatItCannotRead) {
   std::string notMedia = (testing::SourceTree() / "README.md").string();
+  // An MKV whose header is cut short by garbage.
+  std::string corrupt = (fs::path(scratch()) / "corrupt.mkv").string();
+  {
+    std::ifstream in(file("speech-mkv.mkv"), std::ios::binary);
+    std::string head(40, '\0');
+    in.read(head.data(), 40);
+    std::string garbage(20000, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = char((i * 2654435761u) >> 13);
+    std::ofstream(corrupt, std::ios::binary) << head << garbage;
+  }
   struct Case {
     std::string name, path;
     int stream;
@@ -134,7 +160,10 @@ TEST_F(MediaReader, RefusesWhatItCannotRead) {
        file("speech-mkv.mkv") + ": no audio stream with index 7"},
       {"truncated", file("truncated.mkv"), -1, file("truncated.mkv") + ": truncated: the audio ends at ..."},
       {"missing", file("nothing.mkv"), -1, "open " + file("nothing.mkv") + ": No such file or directory"},
-      {"not media", notMedia, -1, "open " + notMedia + ": Invalid data found when processing input"},
+      {"not media", notMedia, -1, notMedia + ": cannot be read as media: Invalid data found when processing input"},
+      {"a corrupt MKV", corrupt, -1, corrupt + ": cannot be read as media: ..."},
+      {"a folder", scratch_, -1, "open " + scratch_ + ": a folder, not a media file"},
+      {"a device", "/dev/null", -1, "open /dev/null: a character device, not a media file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,6 +173,25 @@ TEST_F(MediaReader, RefusesWhatItCannotRead) {
       EXPECT_TRUE(a.error().message.starts_with(c.want.substr(0, c.want.size() - 3))) << a.error().message;
     else
       EXPECT_EQ(a.error().message, c.want);
+  }
+}
+
+// A video that runs on after its audio is not truncated audio: the audio is read to its own
+// end, in one part or two. Its speech is the film's own.
+TEST_F(MediaReader, VideoLongerThanItsAudioIsRead) {
+  std::string film = (fs::path(scratch()) / "long-video.mkv").string();
+  std::string make = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x36:rate=5:duration=" +
+                     std::to_string(kSeconds + 8) + " -i '" + file("speech-mkv.mkv") +
+                     "' -map 0:v -map 1:a -c:v libx264 -preset ultrafast -c:a copy '" + film + "'";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  auto whole = Analyze(file("speech-mkv.mkv"), {.Parts = 1});
+  ASSERT_TRUE(whole) << whole.error().message;
+  for (int parts : {1, 2}) {
+    SCOPED_TRACE(parts);
+    auto a = Analyze(film, {.Parts = parts, .SplitFromMs = 1000});
+    ASSERT_TRUE(a) << a.error().message;
+    EXPECT_TRUE(a->HasVideo);
+    EXPECT_NEAR(double(a->DurationMs), double(whole->DurationMs), 50.0);
   }
 }
 
@@ -173,6 +221,37 @@ TEST_F(MediaReader, StopsWhenCancelled) {
   auto a = Analyze(file("speech-mp4.mp4"), {.Stop = before.get_token()});
   ASSERT_FALSE(a);
   EXPECT_EQ(a.error().message, file("speech-mp4.mp4") + ": analysis cancelled");
+}
+
+// A named pipe named directly is read as it comes, once; waiting for its writer or its data
+// ends at once when the analysis is stopped.
+TEST_F(MediaReader, ReadsANamedPipeAndStopsWaitingOnIt) {
+  std::string pipe = (fs::path(scratch()) / "film.mkv").string();
+  std::ifstream in(file("speech-mkv.mkv"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  {
+    testing::PipeWriter writer(pipe);
+    std::thread feed([&] {
+      if (writer.Attach()) writer.Write(bytes);
+      writer.Close();
+    });
+    auto a = Analyze(pipe);
+    feed.join();
+    auto whole = Analyze(file("speech-mkv.mkv"), {.Parts = 1});
+    ASSERT_TRUE(a && whole) << (a ? whole.error().message : a.error().message);
+    EXPECT_EQ(a->Speech, whole->Speech);
+  }
+  fs::remove(pipe);
+  testing::PipeWriter silent(pipe);  // a writer that never writes
+  std::stop_source stop;
+  std::thread cancel([&] {
+    ASSERT_TRUE(silent.Attach());
+    stop.request_stop();  // the analysis is at the pipe, waiting for data
+  });
+  auto a = Analyze(pipe, {.Stop = stop.get_token()});
+  cancel.join();
+  ASSERT_FALSE(a);
+  EXPECT_EQ(a.error().message, pipe + ": analysis cancelled");
 }
 
 // Decoding in two halves gives the same frames as one pass: the second half starts early

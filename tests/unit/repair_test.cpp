@@ -74,7 +74,7 @@ TEST(OperationJSON, RefusesWrongTypes) {
        "operation: offset must be a number, not string"},
       {"number for a text", R"({"kind":7})", "operation: kind must be a string, not number"},
       {"fraction for a count", R"({"maxChars":10.5})",
-       "operation: maxChars must be a whole number, not number"},
+       "operation: maxChars must be a whole number, not 10.5"},
       {"switch not a flag", R"({"repair":{"empty":1}})",
        "operation: repair: empty must be true or false, not number"},
       {"options not an object", R"({"repair":true})",

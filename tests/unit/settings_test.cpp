@@ -237,6 +237,52 @@ TEST(Save, FailuresLeaveTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(folder.error().message, "mkdir " + file.string() + ": Not a directory");
 }
 
+// A file that could not be used is kept aside under a name of its own on each save, never
+// overwritten; a link is written through, so it keeps pointing at the file it names.
+TEST(Save, KeepsABrokenFileAsideAndWritesThroughALink) {
+  TempDir dir;
+  fs::path file = dir.path() / "settings.json";
+  writeAll(file, "{broken");
+  ASSERT_TRUE(SaveTo(file.string(), Defaults()).has_value());
+  EXPECT_EQ(readAll(dir.path() / "settings.json.broken"), "{broken");
+  EXPECT_EQ(readAll(file), Encode(Defaults()));
+  writeAll(file, R"({"maxChars": 5})");
+  ASSERT_TRUE(SaveTo(file.string(), Defaults()).has_value());
+  EXPECT_EQ(readAll(dir.path() / "settings.json.broken"), "{broken") << "never overwritten";
+  EXPECT_EQ(readAll(dir.path() / "settings.json.broken (2)"), R"({"maxChars": 5})");
+  ASSERT_TRUE(SaveTo(file.string(), Defaults()).has_value());
+  EXPECT_FALSE(fs::exists(dir.path() / "settings.json.broken (3)")) << "a good file is replaced";
+
+  fs::path kept = dir.path() / "dotfiles" / "lumora.json";
+  fs::create_directories(kept.parent_path());
+  writeAll(kept, "{}");
+  fs::path linked = dir.path() / "linked" / "settings.json";
+  fs::create_directories(linked.parent_path());
+  fs::create_symlink(kept, linked);
+  Settings s;
+  s.MaxChars = 37;
+  ASSERT_TRUE(SaveTo(linked.string(), s).has_value());
+  EXPECT_TRUE(fs::is_symlink(linked));
+  EXPECT_EQ(readAll(kept), Encode(s));
+}
+
+// A named pipe or a folder in the file's place is refused at once, naming the file.
+TEST(Load, OnlyARegularFileIsRead) {
+  TempDir dir;
+  fs::path pipe = dir.path() / "settings.json";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  Loaded got = LoadFrom(pipe.string());
+  ASSERT_TRUE(got.error.has_value());
+  EXPECT_EQ(got.error->message,
+            "open " + pipe.string() + ": a named pipe; configuration files must be regular files");
+  fs::path folder = dir.path() / "folder";
+  fs::create_directories(folder);
+  got = LoadFrom(folder.string());
+  ASSERT_TRUE(got.error.has_value());
+  EXPECT_EQ(got.error->message,
+            "open " + folder.string() + ": a folder; configuration files must be regular files");
+}
+
 TEST(Path, FollowsTheConfigurationDirectoryRules) {
   struct Case {
     std::string name;

@@ -40,8 +40,14 @@ TEST(Words, SplitsAtNonLettersAndMarksSentenceStarts) {
        {{"one", true}, {"two", false}, {"three", false}, {"four", false}}},
       {"dialogue dashes", "- Yes\n- No \u2014 maybe\n\u2013 Why",
        {{"Yes", true}, {"No", true}, {"maybe", false}, {"Why", true}}},
-      {"unicode letters and marks", "\u00c7a va\u2026 U\u0308ber \u65e5\u672c",
-       {{"\u00c7a", true}, {"va", false}, {"U\u0308ber", true}, {"\u65e5\u672c", false}}},
+      {"unicode letters and marks", "\u00c7a va\u2026 U\u0308ber \u0645\u0631\u062d\u0628\u0627",
+       {{"\u00c7a", true}, {"va", false}, {"U\u0308ber", true},
+        {"\u0645\u0631\u062d\u0628\u0627", false}}},
+      // Chinese, Japanese and Thai put no spaces between words: what spaces cut out of them
+      // is a phrase, never a word to look up.
+      {"scripts without spaces", "OK \u4f60\u597d\u4e16\u754c \u3053\u3093\u306b\u3061\u306f"
+       "\u30c6\u30ec\u30d3 \u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35\u0e04\u0e23\u0e31\u0e1a fine",
+       {{"OK", true}, {"fine", false}}},
       {"addresses and paths", "mail me@host or see /usr/bin now",
        {{"mail", true}, {"or", false}, {"see", false}, {"now", false}}},
       {"nothing", " ... \n -- ", {}},

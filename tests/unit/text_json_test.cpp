@@ -68,7 +68,7 @@ TEST(JSON, ReaderMatchesKeysWithoutCaseAndChecksTypes) {
     std::string want;
   } errors[] = {
       {"kind", "operation: kind must be a whole number, not string"},
-      {"big", "operation: big must be a whole number, not number"},
+      {"big", "operation: big must be a whole number, not 1000.0"},
       {"huge", "operation: huge is out of range"},
   };
   for (const auto& c : errors) {

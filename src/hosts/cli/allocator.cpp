@@ -15,34 +15,87 @@
 // fall back to 4 KiB pages. The arena's extent hooks are therefore the defaults with one
 // change: fresh mappings are asked for at 2 MiB alignment. A 10,000-cue shift then takes a
 // third of the page faults and about a fifth less time.
+//
+// Huge pages are asked for (madvise, as jemalloc's "thp:always" would) only when the kernel
+// has them free at start-up: whole 2 MiB blocks in its free lists (/proc/buddyinfo). Right
+// after other programs freed their memory in small pieces there are few, and a fault on a
+// region that asked for huge pages would wait while the kernel compacts memory to make one;
+// a run then took three times as long as on a quiet machine. Without the request the same
+// faults take 4 KiB pages at once (or huge ones where the kernel gives them unasked).
 #if LUMORA_JEMALLOC
+#include <fcntl.h>
 #include <jemalloc/jemalloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 
 extern "C" {
 extern const char* malloc_conf;
 const char* malloc_conf =
-    "thp:always,metadata_thp:disabled,narenas:1,tcache_max:4096,lg_tcache_nslots_mul:-2";
+    "thp:default,metadata_thp:disabled,narenas:1,tcache_max:4096,lg_tcache_nslots_mul:-2";
 }
 
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
+constexpr int kHugeOrder = 9;            // 2 MiB in 4 KiB pages: 2^9
+constexpr long kHugePagesWanted = 1024;  // 2 GiB: a machine with memory to spare
 
 extent_hooks_t* defaults = nullptr;  // jemalloc's own hooks, which do the work
 extent_hooks_t aligned;              // a copy of them with alignedAlloc for alloc
+bool askHuge = false;                // the kernel had huge pages free at start-up
+
+// How many free 2 MiB blocks the kernel's free lists hold, summed over its zones: each line
+// of /proc/buddyinfo is "Node N, zone NAME" and the free block counts of orders 0, 1, ...
+long freeHugePages() {
+  int fd = ::open("/proc/buddyinfo", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char buf[4096];
+  ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  if (n <= 0) return 0;
+  buf[n] = '\0';
+  long total = 0;
+  for (char* line = buf; line != nullptr && *line != '\0';) {
+    char* next = std::strchr(line, '\n');
+    if (next != nullptr) *next++ = '\0';
+    char* p = std::strstr(line, "zone");
+    if (p != nullptr) {
+      p += 4;
+      while (*p == ' ') ++p;
+      while (*p != '\0' && *p != ' ') ++p;  // the zone's name
+      for (int order = 0; *p != '\0'; ++order) {
+        char* end = nullptr;
+        long count = std::strtol(p, &end, 10);
+        if (end == p) break;
+        if (order >= kHugeOrder) total += count << (order - kHugeOrder);
+        p = end;
+      }
+    }
+    line = next;
+  }
+  return total;
+}
 
 // Only a fresh mapping (no address asked for) can be placed; growing one in place cannot.
 void* alignedAlloc(extent_hooks_t*, void* addr, size_t size, size_t alignment, bool* zero,
                    bool* commit, unsigned arena) {
   if (addr == nullptr && alignment < kHugePage) alignment = kHugePage;
-  return defaults->alloc(defaults, addr, size, alignment, zero, commit, arena);
+  void* got = defaults->alloc(defaults, addr, size, alignment, zero, commit, arena);
+  if (got != nullptr && askHuge) (void)::madvise(got, size, MADV_HUGEPAGE);
+  return got;
 }
 
 // Runs before main, while the process has one thread. Should jemalloc refuse, its own
 // hooks stay: only speed is lost.
 __attribute__((constructor)) void installAlignedHooks() {
+  // MALLOC_CONF naming thp itself decides alone.
+  const char* env = std::getenv("MALLOC_CONF");
+  askHuge = (env == nullptr || std::strstr(env, "thp") == nullptr) &&
+            freeHugePages() >= kHugePagesWanted;
   size_t size = sizeof(defaults);
   if (mallctl("arena.0.extent_hooks", &defaults, &size, nullptr, 0) != 0 || defaults == nullptr) {
     return;

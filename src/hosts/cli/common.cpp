@@ -19,33 +19,8 @@
 namespace lumora::cli {
 namespace {
 
-bool under(const std::string& path, const std::string& folder) {
-  return path.size() > folder.size() && path.starts_with(folder) &&
-         (folder == "/" || path[folder.size()] == '/');
-}
-
-// Complains about each folder among paths in which the import found no subtitle file at
-// all (neither found nor failed). Returns false when there was one.
-bool complainEmpty(Session& s, const std::vector<std::string>& paths,
-                   const std::vector<std::string>& found, const std::vector<Failure>& failures) {
-  bool ok = true;
-  for (const auto& p : paths) {
-    struct stat st {};
-    if (::stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-    std::string folder = output::AbsPath(p);
-    bool any =
-        std::any_of(found.begin(), found.end(), [&](const std::string& f) { return under(f, folder); }) ||
-        std::any_of(failures.begin(), failures.end(), [&](const Failure& f) { return under(output::AbsPath(f.path), folder); });
-    if (any) continue;
-    Complain(s.Errors(), folder + ": no subtitle file found (" + format::Spelled(".", " or ") + ")");
-    ok = false;
-  }
-  return ok;
-}
-
-// The end of an import that started (done), the files it found being found.
-bool endImport(Session& s, const std::vector<std::string>& paths,
-               const Result<app::Progress>& done, const std::vector<std::string>& found) {
+// The end of an import that started (done).
+bool endImport(Session& s, const Result<app::Progress>& done) {
   if (!done) {
     Complain(s.Errors(), done.error().message);
     return false;
@@ -58,28 +33,18 @@ bool endImport(Session& s, const std::vector<std::string>& paths,
     Complain(s.Errors(), "cancelled");
     EndNow(kTrouble);
   }
-  return complainEmpty(s, paths, found, failures) && failures.empty();
+  // A folder with no subtitle file in it is one of the failures the job reported.
+  return failures.empty();
 }
 
 }  // namespace
 
 bool ImportAll(Session& s, const std::vector<std::string>& paths) {
-  auto done = s.Job(s.App().ImportPaths(paths));
-  std::vector<std::string> found;
-  if (done) {
-    for (const app::Summary& f : s.App().Queue()) found.push_back(f.Path);
-  }
-  return endImport(s, paths, done, found);
+  return endImport(s, s.Job(s.App().ImportPaths(paths)));
 }
 
 bool ReadAll(Session& s, const std::vector<std::string>& paths, const app::App::ReadOne& read) {
-  std::vector<std::string> found;
-  auto done = s.Job(s.App().ReadPaths(paths, [&](const model::Document& doc,
-                                                 const model::Report& report) {
-    found.push_back(report.Path);
-    read(doc, report);
-  }));
-  return endImport(s, paths, done, found);
+  return endImport(s, s.Job(s.App().ReadPaths(paths, read)));
 }
 
 void EndNow(int status) {

@@ -46,6 +46,7 @@ std::span<const OptionSpec> options() {
     kSyncToOption,
     kSyncModeOption,
     kForceSyncOption,
+    kAudioStreamOption,
     {"out", "DIR", "folder for the new files (default: your settings' output folder)"},
     {"suffix", "TEXT", "added to each new file's name (default: your settings, \"_fixed\")"},
     {"replace-originals", "", "replace the source files instead (a .bak backup is always made "
@@ -255,7 +256,7 @@ bool runBatch(Session& s, const Plan& p, const Step& step, const std::vector<std
 Prepared prepare(Session& s, const Plan& p, const std::string& path, const Step& step,
                  std::vector<std::string>& alive, bool& clean) {
   if (!repair::NeedsService(step.op)) return Prepared::kReady;
-  Prepared ready = PrepareSync(s, path, step.op, p.dryRun ? step.label + ": " : "");
+  Prepared ready = PrepareSync(s, path, step, p.dryRun ? step.label + ": " : "");
   if (ready == Prepared::kFailed) {
     std::erase(alive, path);
     clean = false;
@@ -341,7 +342,8 @@ bool previewAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
 }
 
 // One line per file that went all the way; true when any of them still has issues. With
-// --jsonl, {"path", "output" (null when not saved), "issues"} per file, then the failures.
+// --jsonl, {"path", "output" (null when not saved), "issues"} per file, and "warning" when its
+// save had one, then the failures.
 bool printResults(Session& s, const Plan& p, const std::vector<std::string>& alive) {
   bool issues = false;
   std::vector<text::Json> results;
@@ -356,6 +358,7 @@ bool printResults(Session& s, const Plan& p, const std::vector<std::string>& ali
       AddTrackKeys(j, f.Path);
       j["output"] = f.Output.empty() ? text::Json(nullptr) : text::Json(f.Output);
       j["issues"] = n;
+      if (std::string w = s.WarningOf(f.Path); !w.empty()) j["warning"] = w;
       results.push_back(std::move(j));
       continue;
     }

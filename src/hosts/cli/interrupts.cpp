@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <system_error>
+
 namespace lumora::cli {
 namespace {
 
@@ -20,10 +22,16 @@ sigset_t handled() {
 Interrupts::Interrupts(std::function<void()> cancel) : cancel_(std::move(cancel)) {
   sigset_t set = handled();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  watcher_ = std::thread([this] { watch(); });
+  try {
+    watcher_ = std::thread([this] { watch(); });
+  } catch (const std::system_error&) {
+    // No thread to wait in: the signals keep their default action (they end the process).
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  }
 }
 
 Interrupts::~Interrupts() {
+  if (!watcher_.joinable()) return;
   closing_ = true;
   pthread_kill(watcher_.native_handle(), SIGTERM);  // wakes the waiting thread
   watcher_.join();

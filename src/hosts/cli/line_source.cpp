@@ -8,7 +8,7 @@
 
 namespace lumora::cli {
 
-LineSource::LineSource(int fd) : fd_(fd) { (void)::pipe2(wake_, O_CLOEXEC | O_NONBLOCK); }
+LineSource::LineSource(int fd, size_t maxLine) : fd_(fd), maxLine_(maxLine) { (void)::pipe2(wake_, O_CLOEXEC | O_NONBLOCK); }
 
 LineSource::~LineSource() {
   for (int end : wake_) {
@@ -21,16 +21,35 @@ void LineSource::Stop() {
   (void)!::write(wake_[1], &byte, 1);
 }
 
-bool LineSource::Next(std::string& line) {
+bool LineSource::Next(std::string& line, bool& tooLong) {
+  tooLong = false;
   for (;;) {
     size_t feed = buffer_.find('\n', start_);
     if (feed != std::string::npos) {
+      if (skipping_) {  // the end of a line over the bound
+        skipping_ = false;
+        start_ = feed + 1;
+        line.clear();
+        tooLong = true;
+        return true;
+      }
       line.assign(buffer_, start_, feed - start_);
       start_ = feed + 1;
       return true;
     }
+    if (buffer_.size() - start_ > maxLine_ || skipping_) {
+      skipping_ = true;  // what came of the line so far goes, and so does the rest
+      buffer_.clear();
+      start_ = 0;
+    }
     if (ended_ || !fill()) {
       ended_ = true;
+      if (skipping_ && !stopped_) {
+        skipping_ = false;
+        line.clear();
+        tooLong = true;
+        return true;
+      }
       if (stopped_ || start_ >= buffer_.size()) return false;  // a stop drops a partial line
       line.assign(buffer_, start_);
       start_ = buffer_.size();

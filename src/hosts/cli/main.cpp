@@ -13,8 +13,9 @@
 
 #include "hosts/cli/commands.h"
 #include "hosts/cli/profiles.h"
-#include "hosts/cli/rpc.h"
+#include "hosts/cli/serve.h"
 #include "lumora/version.h"
+#include "text/format.h"
 
 namespace {
 
@@ -26,7 +27,11 @@ int rpc(std::span<char* const> args) {
                  "Serves the window's calls as JSON-RPC 2.0: one request per line on standard\n"
                  "input, one reply or \"progress\" notification per line on standard output.\n"
                  "host.answer [ANSWER] queues the answer to the next dialog; host.wait waits\n"
-                 "for the running job and returns its final progress record.\n";
+                 "for the running job and returns its final progress record. A request line\n"
+                 "may hold at most "
+              << (lumora::cli::kMaxRequestLine >> 20)
+              << " MiB; a longer one gets an invalid-request error (-32600) and\n"
+                 "the next line is read.\n";
     return 0;
   }
   LineWriter errors(stderr);
@@ -88,7 +93,9 @@ int main(int argc, char** argv) {
   for (const auto& c : kCommands) {
     if (c.name == name) return c.run(args.subspan(1));
   }
-  std::fprintf(stderr, "lumora-cli: unknown command \"%s\"\n", argv[1]);
+  // The name is outside text: its control characters could move the terminal's cursor.
+  std::fprintf(stderr, "lumora-cli: unknown command \"%s\"\n",
+               lumora::text::Escape(name).c_str());
   std::fputs("Try 'lumora-cli --help' for the list of commands.\n", stderr);
   return lumora::cli::kTrouble;
 }

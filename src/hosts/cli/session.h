@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -48,6 +49,8 @@ class Session {
   // --jsonl include them.
   void Remember(const Failure& f) { told_.push_back(f); }
   const std::vector<Failure>& Told() const { return told_; }
+  // The warning a file's save got ("" for none), as told on standard error.
+  std::string WarningOf(const std::string& path);
   // Queues the answer to the next dialog.
   void Answer(text::Json answer) { shell_.Answer(std::move(answer)); }
 
@@ -58,12 +61,14 @@ class Session {
 
  private:
   void event(const app::Progress& progress);
+  void notice(const app::MessageDialog& d);
 
   LineWriter errors_;
   ProgressBar bar_;
   std::mutex mu_;
   std::vector<Failure> failures_;
   std::vector<Failure> told_;
+  std::map<std::string, std::string> warnings_;  // by path
   std::atomic<bool> interrupted_{false};
   HostShell shell_;
   Service service_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <functional>
 
 #include "hosts/cli/commands.h"
@@ -149,14 +150,25 @@ Result<void> syncOptions(std::vector<Step>& steps, const Args& args) {
   if (!any && (args.Has("sync-mode") || args.Has("force-sync"))) {
     return Fail("--sync-mode and --force-sync need --sync-to");
   }
+  if (!any && args.Has("audio-stream")) return Fail("--audio-stream needs --sync-to");
   std::string mode = args.Last("sync-mode", "auto");
   if (mode != "offset" && mode != "linear" && mode != "auto") {
     return Fail("--sync-mode needs offset, linear or auto, not \"" + mode + "\"");
+  }
+  int stream = -1;
+  if (args.Has("audio-stream")) {
+    std::string v = args.Last("audio-stream");
+    auto n = ParseInteger(v);
+    if (!n || *n < 0 || *n > INT32_MAX) {
+      return Fail("--audio-stream needs a stream index (0, 1, ...), not \"" + v + "\"");
+    }
+    stream = static_cast<int>(*n);
   }
   for (Step& s : steps) {
     if (!repair::Takes(s.op, "mode")) continue;
     s.op.Mode = mode;
     s.op.Force = args.Has("force-sync");
+    s.audioStream = stream;
   }
   return {};
 }

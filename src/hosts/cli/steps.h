@@ -29,6 +29,7 @@ struct Step {
   std::string label;  // the option as written: "--offset 1500"
   repair::Operation op;
   bool with = false;  // a --replace step got its --with
+  int audioStream = -1;  // a "sync" step's --audio-stream; -1 for the default stream
 };
 
 Result<std::vector<Step>> ReadSteps(const Args& args);

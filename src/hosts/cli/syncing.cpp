@@ -13,7 +13,7 @@ namespace {
 
 // The map of each "sync" step for one file, printed; false when the file could not be synced.
 bool checkOne(Session& s, const std::string& path, const Step& step, bool& unreliable) {
-  Prepared ready = PrepareSync(s, path, step.op);
+  Prepared ready = PrepareSync(s, path, step);
   if (ready != Prepared::kReady) return false;
   auto preview = s.App().Preview(path, step.op);
   if (!preview || !preview->Sync) {
@@ -28,13 +28,13 @@ bool checkOne(Session& s, const std::string& path, const Step& step, bool& unrel
 
 }  // namespace
 
-Prepared PrepareSync(Session& s, const std::string& path, const repair::Operation& op,
+Prepared PrepareSync(Session& s, const std::string& path, const Step& step,
                      std::string_view label) {
   const std::string prefix = path + ": " + std::string(label);
   if (s.Interrupted()) return Prepared::kCancelled;
-  auto reference = app::SyncReference(path, op.Media);
+  auto reference = app::SyncReference(path, step.op.Media);
   if (!reference || app::IsSubtitleName(*reference)) return Prepared::kReady;
-  auto done = s.Job(s.App().AnalyzeMedia(*reference));
+  auto done = s.Job(s.App().AnalyzeMedia(*reference, step.audioStream));
   if (!done) {
     Complain(s.Errors(), prefix + done.error().message);
     return Prepared::kFailed;

@@ -26,14 +26,19 @@ inline constexpr OptionSpec kSyncModeOption = {
     "auto (linear, plus splits where breaks differ; the default)"};
 inline constexpr OptionSpec kForceSyncOption = {
     "force-sync", "", "apply the map --sync-to found even when the match is not reliable"};
+inline constexpr OptionSpec kAudioStreamOption = {
+    "audio-stream", "N",
+    "the audio stream --sync-to decodes: the media's stream of index N (default: its default "
+    "or first audio stream), for a film whose first audio is silent or another language"};
 
 enum class Prepared { kReady, kFailed, kCancelled };
 
-// Analyses the media that the queued file at path syncs to for op, unless the reference is a
+// Analyses the media that the queued file at path syncs to for the step (its audio stream
+// the step's), unless the reference is a
 // subtitle file or cannot be found (the preview or batch then says why). kFailed: the
 // analysis failed, complained as "PATH: " + label + error; kCancelled: a signal stopped it
 // (or came before it).
-Prepared PrepareSync(Session& s, const std::string& path, const repair::Operation& op,
+Prepared PrepareSync(Session& s, const std::string& path, const Step& step,
                      std::string_view label = "");
 
 // The map found, one line and a line per split, each ending in a line feed:

@@ -11,16 +11,24 @@
 //   host.wait   []        answers once no job runs: the last job's final progress or null
 // Requests are handled one at a time, in order, except that a message holding host.wait is
 // answered when the job ends while later requests (Cancel among them) are handled meanwhile.
-// Blank lines are skipped.
+// Blank lines are skipped. A request line longer than kMaxRequestLine bytes is not read: it
+// gets the invalid-request error (id null) and the next line is read, the long one's bytes
+// dropped as they come.
 //
 // At end of input, or at SIGINT or SIGTERM, reading stops, the running job is cancelled, its
 // final event and the pending host.wait replies are written, and Serve returns 0. A second
 // signal ends the process at once.
 #pragma once
 
+#include <cstddef>
+
 #include "hosts/cli/lines.h"
 
 namespace lumora::cli {
+
+// The longest request line read: 64 MiB, room for EditCues with a document of several hundred
+// thousand cues, while a line never costs the process more than a few times that.
+inline constexpr size_t kMaxRequestLine = size_t{64} << 20;
 
 // Serves requests read from the descriptor in; replies and events go to out, notices (the
 // start-up warning about the settings file) to errors. Returns the process's exit status.

@@ -1,7 +1,11 @@
-#include "hosts/cli/rpc.h"
+#include "hosts/cli/serve.h"
 
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <stop_token>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -49,6 +53,7 @@ class Server {
 
  private:
   void answer(const rpc::Message& m);
+  void answerWaiting(std::stop_token stop);
   rpc::Outcome invoke(const rpc::Request& r);
   rpc::Outcome queueAnswer(const Json& params);
   rpc::Outcome wait(const Json& params);
@@ -56,16 +61,49 @@ class Server {
   LineWriter& out_;
   HostShell shell_;
   Service service_;
+  // Messages holding host.wait, answered in order by one thread once no job runs, so that
+  // however many wait, they cost no thread each.
   std::mutex waitersMu_;
-  std::vector<std::jthread> waiters_;  // messages answered once the job ends
+  std::condition_variable_any waiting_;
+  std::deque<rpc::Message> waiters_;
+  bool noThread_ = false;  // set when host.wait cannot be answered aside
+  std::jthread answerer_;  // last: stopped and joined first
 };
 
 void Server::Line(std::string_view line) {
   if (line.find_first_not_of(" \t\r") == std::string_view::npos) return;
   rpc::Message m = rpc::Read(line);
   if (!waits(m)) return answer(m);
-  std::lock_guard lock(waitersMu_);
-  waiters_.emplace_back([this, m = std::move(m)] { answer(m); });
+  {
+    std::lock_guard lock(waitersMu_);
+    if (!answerer_.joinable() && !noThread_) {
+      try {
+        answerer_ = std::jthread([this](std::stop_token stop) { answerWaiting(stop); });
+      } catch (const std::system_error&) {
+        noThread_ = true;
+      }
+    }
+    if (!noThread_) {
+      waiters_.push_back(std::move(m));
+      waiting_.notify_one();
+      return;
+    }
+  }
+  answer(m);  // host.wait answers with an error (see wait)
+}
+
+void Server::answerWaiting(std::stop_token stop) {
+  std::unique_lock lock(waitersMu_);
+  for (;;) {
+    // Finish requests the stop only after the job ended, so what is queued then is answered.
+    waiting_.wait(lock, stop, [this] { return !waiters_.empty(); });
+    if (waiters_.empty()) return;
+    rpc::Message m = std::move(waiters_.front());
+    waiters_.pop_front();
+    lock.unlock();
+    answer(m);
+    lock.lock();
+  }
 }
 
 void Server::answer(const rpc::Message& m) {
@@ -75,12 +113,12 @@ void Server::answer(const rpc::Message& m) {
 
 void Server::Finish() {
   service_.Stop();
-  std::vector<std::jthread> waiters;
+  std::jthread answerer;
   {
     std::lock_guard lock(waitersMu_);
-    waiters.swap(waiters_);
+    answerer.swap(answerer_);
   }
-  waiters.clear();  // joins each
+  answerer = {};  // requests the stop and joins, once every waiting message is answered
 }
 
 rpc::Outcome Server::invoke(const rpc::Request& r) {
@@ -102,18 +140,32 @@ rpc::Outcome Server::wait(const Json& params) {
   if (!params.empty()) {
     return std::unexpected(rpc::Fault{rpc::kInvalidParams, "host.wait takes no arguments"});
   }
+  if (noThread_) {
+    return std::unexpected(rpc::Fault{rpc::kServiceError,
+                                      "host.wait: no thread could be started to wait on"});
+  }
   return text::Dump(service_.Wait());
 }
 
 }  // namespace
 
 int Serve(int in, LineWriter& out, LineWriter& errors) {
-  LineSource lines(in);
+  LineSource lines(in, kMaxRequestLine);
   Server server(out, errors);
   // A signal ends the reading as end of input does; a second one ends the process.
   Interrupts interrupts([&lines] { lines.Stop(); });
   std::string line;
-  while (lines.Next(line)) server.Line(line);
+  bool tooLong = false;
+  while (lines.Next(line, tooLong)) {
+    if (!tooLong) {
+      server.Line(line);
+      continue;
+    }
+    out.Write(rpc::Reply("null", std::unexpected(rpc::Fault{
+                                     rpc::kInvalidRequest, "a request line may hold at most " +
+                                                               std::to_string(kMaxRequestLine >> 20) +
+                                                               " MiB"})));
+  }
   server.Finish();
   return 0;
 }
