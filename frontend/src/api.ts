@@ -114,9 +114,14 @@ export interface Operation {
   mode?: SyncMode;
   /** "sync": apply even without a reliable match. */
   force?: boolean;
+  /** "offset", "resync", "fps": the 1-based positions of the first and last entries moved;
+   * left out, the first and the last of the file. */
+  firstEntry?: number;
+  lastEntry?: number;
 }
 
-export type CueAction = 'merge' | 'split';
+/** The service's cue edits; "join" is merge across any gap, of the selection or one cue and the next. */
+export type CueAction = 'merge' | 'join' | 'split';
 export type ReportFormat = 'json' | 'csv';
 
 /** The bridge the host injects. */

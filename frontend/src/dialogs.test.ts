@@ -96,6 +96,38 @@ describe('preview and apply', () => {
     expect(shownPage().dialogs.previewed).toBeNull();
   });
 
+  it('moves the selected cues or every cue from the selected one on, by file position', async () => {
+    const cases: [string, number[], object][] = [
+      ['Every cue', [1], {}],
+      ['Selected cues', [1, 3], { firstEntry: 2, lastEntry: 4 }],
+      ['From the selected cue on', [2], { firstEntry: 3 }],
+    ];
+    for (const [scope, ticked, range] of cases) {
+      const fake = await openPage({ ...oneFile(5), Preview: preview() });
+      for (const row of ticked) {
+        const box = $$<HTMLInputElement>('tbody tr')[row]!.querySelector('input')!;
+        box.checked = true;
+        box.dispatchEvent(new Event('change', { bubbles: true }));
+      }
+      await click('Sync');
+      set('Method', 'fps');
+      set('Apply to', scope);
+      await click('Preview');
+      expect(fake.argsOf('Preview'), scope).toEqual([[PATH, { kind: 'fps', from: 23.976, to: 25, ...range }]]);
+      await click('Apply');
+      expect(fake.argsOf('Apply'), scope).toEqual([[PATH, { kind: 'fps', from: 23.976, to: 25, ...range }]]);
+    }
+  });
+
+  it('asks for a selection before moving part of a file', async () => {
+    const fake = await openPage({ ...oneFile(3), Preview: preview() });
+    await click('Sync');
+    set('Apply to', 'Selected cues');
+    await click('Preview');
+    expect(errorLine()).toBe('Error: Select the cues to move in the table first');
+    expect(fake.argsOf('Preview')).toEqual([]);
+  });
+
   it('fails a blank Target FPS by the field name', async () => {
     const fake = await openPage({ ...oneFile(3), Preview: preview() });
     await click('Sync');

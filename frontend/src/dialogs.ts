@@ -16,6 +16,9 @@ import {
   SYNC_DEFAULTS,
   SYNC_METHODS,
   syncOp,
+  timingRange,
+  TIMING_SCOPES,
+  type TimingScope,
   TARGET_FORMATS,
   TEXT_TOOLS,
   textOp,
@@ -76,6 +79,8 @@ export interface DialogHost {
   /** Takes saved settings as the page's own (limits of the table included). */
   useSettings(record: Settings): void;
   clearJobs(): void;
+  /** The 1-based positions in the file of the entries ticked in the table. */
+  readonly selectedEntries: readonly number[];
   /** The selected file's media pairing, as the media pane shows it. */
   readonly pane: { readonly media: string; readonly analysed: boolean; analyse(): Promise<void> };
 }
@@ -379,6 +384,7 @@ export class Dialogs implements DialogFrame {
     const dd = numberField('Desired reference 2 (ms)', d.d);
     const from = numberField('Source FPS', d.from);
     const to = numberField('Target FPS', d.to);
+    const scope = selectField('Apply to', TIMING_SCOPES, TIMING_SCOPES[0]);
     const presets = FPS_PRESETS.map((value) => {
       const btn = button(value, { class: 'small' });
       btn.addEventListener('click', () => {
@@ -398,9 +404,9 @@ export class Dialogs implements DialogFrame {
     showGroup();
     return {
       title: TITLES.sync,
-      body: h('div', null, method.el, groups.offset, groups.resync, groups.fps, note('FPS uses source FPS / target FPS. Changes that produce negative times are rejected.')),
-      build: () =>
-        syncOp({
+      body: h('div', null, method.el, groups.offset, groups.resync, groups.fps, scope.el, note('FPS uses source FPS / target FPS. Changes that produce negative times are rejected.')),
+      build: () => ({
+        ...syncOp({
           method: method.select.value as SyncMethod,
           offset: offset.input.value,
           unit: unit.select.value as 'milliseconds' | 'seconds',
@@ -411,6 +417,8 @@ export class Dialogs implements DialogFrame {
           from: from.input.value,
           to: to.input.value,
         }),
+        ...timingRange(scope.select.value as TimingScope, this.page.selectedEntries),
+      }),
       changed: showGroup,
     };
   }

@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { Pairing } from './api';
 import { $, btn, openPage, shownPage } from './testing/page-harness';
 import { oneFile, settle } from './testing/fake-bridge';
@@ -218,5 +218,130 @@ describe('a cue of another page chosen on the waveform', () => {
     expect(ticked).toEqual([2]);
     expect(await shownPage().showEntry(402)).toBe(-1); // no such entry: the table stays
     expect($('.page-label').textContent).toBe('Page 2 / 3 · 401 entries');
+  });
+});
+
+describe('the timing keys', () => {
+  // oneFile(3): rows 0..2 from 0, 3 and 6 s, each 2 s long; the media analysed and playable.
+  const playable = () => ({
+    ...oneFile(3),
+    GetPairing: () => pairing({ analysed: true, durationMs: 10_000 }),
+    MediaInfo: () => ({ path: FILM, duration: 10_000, audio: { index: 1, codec: 'opus', channels: 2 }, audioStreams: [], hasVideo: false, speechShare: 0.5 }),
+    MediaPeaks: () => ({ bucketMs: 100, min: new Array(100).fill(-0.5), max: new Array(100).fill(0.5) }),
+  });
+  const rowTimes = () => shownPage().table.values().map((r) => [r.start, r.end]);
+  const ticked = () => [...document.querySelectorAll('table.entries tbody tr')].flatMap((tr, i) => (tr.classList.contains('selected') ? [i] : []));
+
+  async function atPlayhead(seconds: number): Promise<void> {
+    const video = $<HTMLVideoElement>('.media-video');
+    video.currentTime = seconds;
+    video.dispatchEvent(new Event('timeupdate'));
+    await settled();
+  }
+
+  async function chooseRow(row: number): Promise<void> {
+    const box = document.querySelectorAll<HTMLInputElement>('table.entries tbody tr input[type="checkbox"]')[row]!;
+    box.checked = true;
+    box.dispatchEvent(new Event('change', { bubbles: true }));
+    await settled();
+  }
+
+  async function press(code: string, shiftKey = false): Promise<KeyboardEvent> {
+    const ev = new KeyboardEvent('keydown', { code, key: '?', shiftKey, bubbles: true, cancelable: true });
+    document.body.dispatchEvent(ev);
+    await settled();
+    return ev;
+  }
+
+  it('sets or nudges the selected cue\'s times, the other edge and rows as they were', async () => {
+    const cases: [string, string, boolean, string[]][] = [
+      ['set start at the playhead', 'BracketLeft', false, ['00:00:02.250', '00:00:05.000']],
+      ['set end at the playhead', 'BracketRight', false, ['00:00:03.000', '00:00:02.250']],
+      ['start a frame earlier', 'Comma', false, ['00:00:02.960', '00:00:05.000']],
+      ['start a frame later', 'Period', false, ['00:00:03.040', '00:00:05.000']],
+      ['start 100 ms earlier', 'Comma', true, ['00:00:02.900', '00:00:05.000']],
+      ['start 100 ms later', 'Period', true, ['00:00:03.100', '00:00:05.000']],
+      ['end a frame earlier', 'Semicolon', false, ['00:00:03.000', '00:00:04.960']],
+      ['end a frame later', 'Quote', false, ['00:00:03.000', '00:00:05.040']],
+      ['end 100 ms earlier', 'Semicolon', true, ['00:00:03.000', '00:00:04.900']],
+      ['end 100 ms later', 'Quote', true, ['00:00:03.000', '00:00:05.100']],
+    ];
+    for (const [name, code, shift, want] of cases) {
+      await openPage(playable());
+      await settled();
+      await chooseRow(1);
+      await atPlayhead(2.25);
+      const ev = await press(code, shift);
+      expect(ev.defaultPrevented, name).toBe(true);
+      expect(rowTimes(), name).toEqual([['00:00:00.000', '00:00:02.000'], want, ['00:00:06.000', '00:00:08.000']]);
+      expect($('.edit-state').textContent, name).toBe('Unapplied edits · click Apply Edits');
+    }
+  });
+
+  it('sets the end and goes on to the next cue, which the next key then sets', async () => {
+    const fake = await openPage(playable());
+    await settled();
+    await chooseRow(0);
+    await atPlayhead(2.5);
+    await press('Backslash');
+    expect(ticked()).toEqual([1]);
+    await atPlayhead(2.75);
+    await press('BracketLeft');
+    expect(rowTimes().slice(0, 2)).toEqual([['00:00:00.000', '00:00:02.500'], ['00:00:02.750', '00:00:05.000']]);
+    // The keys' times are one table edit: Apply Edits sends them together.
+    await click('Apply Edits');
+    const sent = fake.argsOf('EditPage')[0]![2] as { start: number; end: number }[];
+    expect(sent.slice(0, 2)).toMatchObject([{ start: 0, end: 2500 }, { start: 2750, end: 5000 }]);
+  });
+
+  it('stops a nudge at 0, needs a selected cue and leaves keys typed in a field alone', async () => {
+    await openPage(playable());
+    await settled();
+    await press('BracketLeft');
+    expect($('.notice').textContent).toBe('Select a cue first.');
+    await chooseRow(0);
+    await press('Comma', true);
+    expect(rowTimes()[0]).toEqual(['00:00:00.000', '00:00:02.000']);
+    const text = $<HTMLTextAreaElement>('tbody textarea');
+    text.focus();
+    const typed = new KeyboardEvent('keydown', { code: 'BracketLeft', key: '[', bubbles: true, cancelable: true });
+    text.dispatchEvent(typed);
+    expect(typed.defaultPrevented).toBe(false);
+  });
+
+  it('plays the selected cue, or the half second before or after it, from the right time', async () => {
+    const cases: [string, string, number][] = [
+      ['the cue (Shift+Space)', 'Space', 6],
+      ['before it (Shift+[)', 'BracketLeft', 5.5],
+      ['after it (Shift+])', 'BracketRight', 8],
+    ];
+    for (const [name, code, from] of cases) {
+      await openPage(playable());
+      await settled();
+      await chooseRow(2);
+      const video = $<HTMLVideoElement>('.media-video');
+      const play = vi.spyOn(video, 'play').mockResolvedValue(undefined);
+      await press(code, true);
+      expect(play, name).toHaveBeenCalled();
+      expect(video.currentTime, name).toBe(from);
+      expect(rowTimes()[2], name).toEqual(['00:00:06.000', '00:00:08.000']);
+    }
+  });
+
+  it('lists every key in the pane', async () => {
+    await openPage(playable());
+    await settled();
+    const list = [...document.querySelectorAll('.media-keys dt')].map((d) => d.textContent);
+    expect(list).toEqual(['Space', 'Alt+← / Alt+→', '[', ']', '\\', 'Shift+Space', 'Shift+[', 'Shift+]', ',', '.', 'Shift+,', 'Shift+.', ';', "'", 'Shift+;', "Shift+'"]);
+    expect(btn('⟦').disabled).toBe(false);
+  });
+
+  it('sets times from the pane\'s buttons too', async () => {
+    await openPage(playable());
+    await settled();
+    await chooseRow(2);
+    await atPlayhead(7.5);
+    await click('⟧');
+    expect(rowTimes()[2]).toEqual(['00:00:06.000', '00:00:07.500']);
   });
 });

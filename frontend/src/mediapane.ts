@@ -7,6 +7,7 @@
 import { api, errorText } from './api';
 import type { Issue, MediaInfo, Pairing, Peaks, Progress } from './api';
 import { CueFeed } from './cuefeed';
+import { playedSpan, retimed, TIMING_KEYS, timingAction, type TimingAction } from './cuekeys';
 import { button, h, isField, replaceChildren, show } from './dom';
 import type { RowText } from './edits';
 import {
@@ -88,6 +89,18 @@ export function pairingLine(p: Pairing, info: MediaInfo | null): string {
   return parts.join(' · ');
 }
 
+/** The pane's shortcuts list: the playing keys, then every timing key. */
+export const PANE_KEYS: readonly { keys: string; label: string }[] = [
+  { keys: 'Space', label: 'Play / pause' },
+  { keys: 'Alt+← / Alt+→', label: 'Previous / next cue' },
+  ...TIMING_KEYS,
+];
+
+function keysList(): HTMLElement {
+  const rows = PANE_KEYS.flatMap((k) => [h('dt', { text: k.keys }), h('dd', { text: k.label })]);
+  return h('details', { class: 'media-keys' }, h('summary', { text: 'Keys', title: 'Keyboard shortcuts of the media pane' }), h('dl', null, ...rows));
+}
+
 function setText(el: HTMLElement, text: string): void {
   if (el.textContent !== text) el.textContent = text;
 }
@@ -158,6 +171,10 @@ export class MediaPane {
       play: button('▶', { title: 'Play / pause (Space)', label: 'Play' }),
       playCue: button('▶ Cue', { title: 'Play the selected cue (Shift+Space)', label: 'Play the selected cue' }),
       next: button('⇥', { title: 'Next cue (Alt+→)', label: 'Next cue' }),
+      setStart: button('⟦', { title: 'Set start at the playhead ([)', label: 'Set start at the playhead' }),
+      setEnd: button('⟧', { title: 'Set end at the playhead (])', label: 'Set end at the playhead' }),
+      setEndNext: button('⟧⇥', { title: 'Set end at the playhead, go to the next cue (\\)', label: 'Set end at the playhead and go to the next cue' }),
+      keys: keysList(),
       zoomOut: button('−', { title: 'Zoom out (− or Ctrl+wheel on the waveform)', label: 'Zoom out' }),
       zoomIn: button('+', { title: 'Zoom in (+ or Ctrl+wheel on the waveform)', label: 'Zoom in' }),
       clock: h('span', { class: 'media-clock', text: formatTime(0) }),
@@ -167,7 +184,10 @@ export class MediaPane {
       }),
     };
     el.stage.append(el.video, el.cue);
-    el.waveBox.append(el.wave, h('div', { class: 'media-controls' }, el.prev, el.play, el.playCue, el.next, h('span', { class: 'spacer' }), el.zoomOut, el.zoomIn, el.clock));
+    el.waveBox.append(
+      el.wave,
+      h('div', { class: 'media-controls' }, el.prev, el.play, el.playCue, el.next, el.setStart, el.setEnd, el.setEndNext, el.keys, h('span', { class: 'spacer' }), el.zoomOut, el.zoomIn, el.clock),
+    );
     el.body.append(el.stage, el.waveBox);
     el.pane.append(
       h('div', { class: 'media-head' }, el.toggle, el.line, h('span', { class: 'spacer' }), el.open, el.clear, el.analyse, el.sync),
@@ -185,6 +205,9 @@ export class MediaPane {
     on(el.next, () => this.step(1));
     on(el.play, () => this.playPause());
     on(el.playCue, () => this.playCue());
+    on(el.setStart, () => this.timing('setStart'));
+    on(el.setEnd, () => this.timing('setEnd'));
+    on(el.setEndNext, () => this.timing('setEndNext'));
     on(el.zoomIn, () => this.zoom(0.5));
     on(el.zoomOut, () => this.zoom(2));
     el.wave.addEventListener('wheel', (ev) => this.onWheel(ev), { passive: false });
@@ -319,7 +342,7 @@ export class MediaPane {
     show(el.analyse, !!p && !p.analysed);
     el.sync.disabled = !p;
     show(el.stage, !!this.info?.hasVideo);
-    for (const b of [el.prev, el.play, el.playCue, el.next, el.zoomIn, el.zoomOut]) b.disabled = !this.wave;
+    for (const b of [el.prev, el.play, el.playCue, el.next, el.setStart, el.setEnd, el.setEndNext, el.zoomIn, el.zoomOut]) b.disabled = !this.wave;
   }
 
   // ---- Waveform -------------------------------------------------------------------------
@@ -497,6 +520,15 @@ export class MediaPane {
     await this.wave.playSpan(cue.start, cue.end).catch((err) => this.message(`${MEDIA_TEXT.cannotPlay} (${errorText(err)})`, true));
   }
 
+  /** Plays the half second before or after the selected cue, or the cue under the playhead. */
+  private async playAround(action: TimingAction): Promise<void> {
+    const cue = this.cues.find((c) => c.row === this.selectedRow) ?? cueAt(this.spoken, this.time);
+    const span = cue && playedSpan(action, cue.start, cue.end);
+    if (!this.wave || !span) return;
+    await this.view(revealRange(this.range, span.start, span.end, this.duration()));
+    await this.wave.playSpan(span.start, span.end).catch((err) => this.message(`${MEDIA_TEXT.cannotPlay} (${errorText(err)})`, true));
+  }
+
   /** Goes to the previous or next cue of the page: selects it and puts the playhead on it. */
   step(dir: 1 | -1): void {
     const current = this.cues.find((c) => c.row === this.selectedRow);
@@ -504,6 +536,26 @@ export class MediaPane {
     if (!cue || !this.wave) return;
     this.wave.seek(cue.start);
     this.chooseRow(cue.row);
+  }
+
+  /**
+   * A timing key on the selected row: its new times are typed into the table (a pending
+   * edit, applied with the others); "set end and go on" then selects the next row.
+   */
+  async timing(action: TimingAction): Promise<void> {
+    if (action === 'playCue') return this.playCue();
+    if (action === 'playBefore' || action === 'playAfter') return this.playAround(action);
+    const row = this.selectedRow;
+    const typed = this.host.rows()[row];
+    if (!this.wave || !typed) {
+      this.host.notice('Select a cue first.', true);
+      return;
+    }
+    const next = retimed(typed, action, this.time);
+    if (!next) return;
+    this.host.typeTimes(row, next.start, next.end);
+    this.rowsChanged();
+    if (action === 'setEndNext' && row + 1 < this.host.rows().length) this.chooseRow(row + 1);
   }
 
   private zoom(factor: number, at = this.time): Promise<void> {
@@ -544,7 +596,8 @@ export class MediaPane {
 
   /**
    * The window's media keys, when no text field has the focus: Space plays or pauses,
-   * Shift+Space plays the selected cue, Alt+← and Alt+→ go to the previous and next cue.
+   * Shift+Space plays the selected cue, Alt+← and Alt+→ go to the previous and next cue,
+   * and the timing keys of TIMING_KEYS set and nudge the selected cue's times.
    * Returns whether the key was taken.
    */
   onKey(ev: KeyboardEvent): boolean {
@@ -555,6 +608,10 @@ export class MediaPane {
     if (ev.key === ' ' && !ev.altKey) act = ev.shiftKey ? () => this.playCue() : () => this.playPause();
     else if (ev.altKey && !ev.shiftKey && ev.key === 'ArrowLeft') act = () => this.step(-1);
     else if (ev.altKey && !ev.shiftKey && ev.key === 'ArrowRight') act = () => this.step(1);
+    else {
+      const timing = timingAction(ev);
+      if (timing) act = () => this.timing(timing);
+    }
     if (!act) return false;
     ev.preventDefault();
     void this.host.run(act);

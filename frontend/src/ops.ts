@@ -59,6 +59,24 @@ export function syncOp(f: SyncFields): Operation {
   return op;
 }
 
+/** Which cues the Sync dialog's correction moves, by the label its "Apply to" list shows. */
+export const TIMING_SCOPES = ['Every cue', 'Selected cues', 'From the selected cue on'] as const;
+export type TimingScope = (typeof TIMING_SCOPES)[number];
+
+/** The entry range of a scope, from the selected entries' 1-based positions in the file. The
+ * selected cues are the run from the first selected to the last; every cue is no range. */
+export function timingRange(scope: TimingScope, entries: readonly number[]): Pick<Operation, 'firstEntry' | 'lastEntry'> {
+  if (scope === 'Every cue') return {};
+  if (entries.length === 0) throw new Error('Select the cues to move in the table first');
+  let first = entries[0]!;
+  let last = first;
+  for (const e of entries) {
+    first = Math.min(first, e);
+    last = Math.max(last, e);
+  }
+  return scope === 'Selected cues' ? { firstEntry: first, lastEntry: last } : { firstEntry: first };
+}
+
 /** The formats a file can be written as, from the service's table (names.ts). */
 export const TARGET_FORMATS = WRITTEN_FORMATS;
 

@@ -154,6 +154,35 @@ describe('table edits', () => {
     expect(shownPage().pending).toBe(true);
   });
 
+  it('joins one cue with the next across a gap through EditCues, as one pending edit', async () => {
+    const fake = await openPage({
+      ...oneFile(3),
+      EditCues: () => [{ index: 1, start: 0, end: 9000, text: 'line 1\nline 2' }, { index: 3, start: 9500, end: 9800, text: 'line 3' }],
+    });
+    tick(rows()[0]!.querySelector('input')!);
+    await click('Join');
+    const [[doc, positions, action]] = fake.argsOf('EditCues') as [[{ entries: unknown[] }, number[], string]];
+    expect(doc.entries).toEqual(entries(3));
+    expect([positions, action]).toEqual([[0], 'join']);
+    expect(rows().map((r) => r.querySelector('.index')!.textContent)).toEqual(['1', '2']);
+    expect(field(0, 'text').value).toBe('line 1\nline 2');
+    expect(shownPage().pending).toBe(true);
+  });
+
+  it('shows the refusal of a join and keeps the rows', async () => {
+    await openPage({
+      ...oneFile(2),
+      EditCues: () => {
+        throw new Error('no next entry to join with');
+      },
+    });
+    tick(rows()[1]!.querySelector('input')!);
+    await click('Join');
+    expect(notice().textContent).toContain('no next entry to join with');
+    expect(rows()).toHaveLength(2);
+    expect(shownPage().pending).toBe(false);
+  });
+
   it('select-all ticks every row of the page', async () => {
     await openPage(oneFile(5));
     tick($<HTMLInputElement>('thead input'));

@@ -48,6 +48,7 @@ function makeButtons() {
     duplicate: button('Duplicate', { title: 'Duplicate' }),
     delete: button('Delete', { title: 'Delete' }),
     merge: button('Merge', { title: 'Merge' }),
+    join: button('Join', { title: 'Join with the next cue across any gap' }),
     split: button('Split', { title: 'Split' }),
     up: button('↑', { title: '↑', label: 'Move entry up' }),
     down: button('↓', { title: '↓', label: 'Move entry down' }),
@@ -142,6 +143,9 @@ export class Page implements DialogHost {
   }
   get selection(): Set<number> {
     return this.rows.selection;
+  }
+  get selectedEntries(): number[] {
+    return [...this.rows.selection].map((row) => this.rows.page * PAGE_SIZE + row + 1);
   }
   get queueMenu(): QueueMenu {
     return this.queuePanel.menu;
@@ -254,7 +258,7 @@ export class Page implements DialogHost {
             stat('DURATION', el.stats.duration),
           ),
           this.pane.element,
-          h('div', { class: 'editbar' }, b.find, b.textTools, b.insert, b.duplicate, b.delete, b.merge, b.split, b.up, b.down, h('span', { class: 'spacer' }), b.commit),
+          h('div', { class: 'editbar' }, b.find, b.textTools, b.insert, b.duplicate, b.delete, b.merge, b.join, b.split, b.up, b.down, h('span', { class: 'spacer' }), b.commit),
           rows.findBar,
           el.tableWrap,
           h('div', { class: 'pager' }, b.prev, rows.pageLabel, b.next, rows.goto, h('span', { class: 'spacer' }), rows.editState, b.density),
@@ -291,7 +295,7 @@ export class Page implements DialogHost {
     on(b.textTools, dialog('text'));
     on(b.undo, () => this.run(() => this.undo()));
     on(b.redo, () => this.run(() => this.redo()));
-    for (const action of ['insert', 'duplicate', 'delete', 'merge', 'split', 'up', 'down'] as const) {
+    for (const action of ['insert', 'duplicate', 'delete', 'merge', 'join', 'split', 'up', 'down'] as const) {
       on(b[action], () => this.rows.tableAction(action));
     }
     on(b.commit, () => this.run(() => this.rows.applyEdits()));
@@ -431,7 +435,7 @@ export class Page implements DialogHost {
     this.busy = busy;
     const b = this.buttons;
     const commands = [b.add, b.folder, b.paths, b.scan, b.repair, b.sync, b.convert, b.save, b.settings, b.undo, b.redo];
-    const editor = [b.find, b.textTools, b.insert, b.duplicate, b.delete, b.merge, b.split, b.up, b.down, b.commit];
+    const editor = [b.find, b.textTools, b.insert, b.duplicate, b.delete, b.merge, b.join, b.split, b.up, b.down, b.commit];
     for (const btn of [...commands, ...editor, b.prev, b.next, b.emptyAdd]) btn.disabled = busy;
     show(b.cancel, busy);
     this.el.dot.classList.toggle('busy', busy);

@@ -2,7 +2,7 @@
 // edits typed and not yet applied, Go to, and the matches of a search. It acts on the page
 // through TableHost: showing another page is the host's, applying edits the service's.
 import { api, errorText } from './api';
-import type { Operation, View } from './api';
+import type { CueAction, Operation, View } from './api';
 import { button, h } from './dom';
 import { editRows, readRows, renumber, RowError, type LocalAction } from './edits';
 import { finderOf, type Finder } from './find';
@@ -15,7 +15,7 @@ export const TABLE_TEXT = {
   dirty: 'Unapplied edits · click Apply Edits',
 } as const;
 
-export type TableAction = LocalAction | 'merge' | 'split';
+export type TableAction = LocalAction | CueAction;
 
 /** What the table asks of the page. */
 export interface TableHost {
@@ -343,7 +343,7 @@ export class TablePane {
       const view = this.host.view!;
       const positions = [...this.selection].sort((a, b) => a - b);
       const rows =
-        action === 'merge' || action === 'split'
+        action === 'merge' || action === 'join' || action === 'split'
           ? renumber(await api.editCues(view.doc, positions, action), this.page)
           : editRows(view.doc.entries, positions, action, this.page);
       view.doc.entries = rows;

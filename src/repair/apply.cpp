@@ -51,17 +51,50 @@ Lines repairStep(model::Document& doc, const Operation& op) {
   return Fix(doc, op.Repair, p->get());
 }
 
+// The entries a timing correction moves (FirstEntry, LastEntry), checked against doc.
+Result<sync::Span> spanOf(const model::Document& doc, const Operation& op) {
+  const auto count = static_cast<int64_t>(doc.Entries.size());
+  const int64_t first = op.FirstEntry == 0 ? 1 : op.FirstEntry;
+  const int64_t last = op.LastEntry == 0 ? count : op.LastEntry;
+  if (op.FirstEntry < 0 || op.LastEntry < 0 || (op.LastEntry != 0 && last < first)) {
+    return Fail("entry range must run forward from entry 1");
+  }
+  if (op.FirstEntry > count || op.LastEntry > count) {
+    return Fail("entry range ends past the last entry (" + text::Itoa(count) + ")");
+  }
+  return sync::Span{static_cast<size_t>(first - 1), static_cast<size_t>(last - 1)};
+}
+
+// The log line's note of a part of the file: " (entries 4\u20139)", " (entries 4 onward)".
+std::string spanNote(const Operation& op) {
+  if (op.FirstEntry == 0 && op.LastEntry == 0) return "";
+  const std::string first = text::Itoa(op.FirstEntry == 0 ? 1 : op.FirstEntry);
+  if (op.LastEntry == 0) return " (entries " + first + " onward)";
+  return " (entries " + first + "\u2013" + text::Itoa(op.LastEntry) + ")";
+}
+
+// A timing correction: run on the span of op, logged as text plus the span's note.
+template <class Correct>
+Lines timingStep(model::Document& doc, const Operation& op, Correct correct, std::string text) {
+  auto span = spanOf(doc, op);
+  if (!span) return std::unexpected(span.error());
+  return line(correct(*span), std::move(text) + spanNote(op));
+}
+
 Lines offsetStep(model::Document& doc, const Operation& op) {
-  return line(sync::Linear(doc, 1, op.Offset), "Offset " + text::FormatFloat(op.Offset) + " ms");
+  return timingStep(doc, op, [&](sync::Span s) { return sync::Linear(doc, 1, op.Offset, s); },
+                    "Offset " + text::FormatFloat(op.Offset) + " ms");
 }
 
 Lines resyncStep(model::Document& doc, const Operation& op) {
-  return line(sync::TwoPoint(doc, op.A, op.B, op.C, op.D), "Two-point timing correction");
+  return timingStep(
+      doc, op, [&](sync::Span s) { return sync::TwoPoint(doc, op.A, op.B, op.C, op.D, s); },
+      "Two-point timing correction");
 }
 
 Lines fpsStep(model::Document& doc, const Operation& op) {
-  return line(sync::FPS(doc, op.From, op.To),
-              "FPS " + text::FormatFloat(op.From) + " \u2192 " + text::FormatFloat(op.To));
+  return timingStep(doc, op, [&](sync::Span s) { return sync::FPS(doc, op.From, op.To, s); },
+                    "FPS " + text::FormatFloat(op.From) + " \u2192 " + text::FormatFloat(op.To));
 }
 
 Lines replaceStep(model::Document& doc, const Operation& op) {
@@ -92,16 +125,17 @@ constexpr Keys<3> kSyncKeys = {"media", "mode", "force"};
 
 using enum Service;
 
-// name, parameters, step, all-or-nothing, needs, changes, sets the target, counts matches
+// name, parameters, step, all-or-nothing, needs, changes, sets the target, counts matches,
+// takes an entry range
 constexpr std::array<Kind, 8> kKinds = {{
-    {"repair", kRepairKeys, repairStep, true, None, true, false, false},
-    {"offset", kOffsetKeys, offsetStep, false, None, true, false, false},
-    {"resync", kResyncKeys, resyncStep, false, None, true, false, false},
-    {"fps", kFPSKeys, fpsStep, false, None, true, false, false},
-    {"replace", kReplaceKeys, replaceStep, true, None, true, false, true},
-    {"text", kTextKeys, textStep, true, None, true, false, false},
-    {"convert", kConvertKeys, convertStep, true, None, false, true, false},
-    {"sync", kSyncKeys, nullptr, false, Media, true, false, false},
+    {"repair", kRepairKeys, repairStep, true, None, true, false, false, false},
+    {"offset", kOffsetKeys, offsetStep, false, None, true, false, false, true},
+    {"resync", kResyncKeys, resyncStep, false, None, true, false, false, true},
+    {"fps", kFPSKeys, fpsStep, false, None, true, false, false, true},
+    {"replace", kReplaceKeys, replaceStep, true, None, true, false, true, false},
+    {"text", kTextKeys, textStep, true, None, true, false, false, false},
+    {"convert", kConvertKeys, convertStep, true, None, false, true, false, false},
+    {"sync", kSyncKeys, nullptr, false, Media, true, false, false, false},
 }};
 
 // The kind Apply can run for op: one with a step of its own.
@@ -159,6 +193,11 @@ bool NeedsService(const Operation& op) {
 bool SetsTarget(const Operation& op) {
   const Kind* k = FindKind(op.Kind);
   return k != nullptr && k->SetsTarget;
+}
+
+bool TakesEntryRange(const Operation& op) {
+  const Kind* k = FindKind(op.Kind);
+  return k != nullptr && k->Ranged;
 }
 
 bool CountsMatches(const Operation& op) {

@@ -6,6 +6,10 @@
 //   offset   sync::Linear(doc, 1, Offset)     "Offset %g ms"
 //   resync   sync::TwoPoint(doc, A, B, C, D)  "Two-point timing correction"
 //   fps      sync::FPS(doc, From, To)         "FPS %g → %g"
+//            The three timing corrections move only entries FirstEntry to LastEntry when
+//            either is set, and their line then ends " (entries A–B)" or " (entries A
+//            onward)"; a range outside the document fails with "entry range must run forward
+//            from entry 1" or "entry range ends past the last entry (%d)".
 //   replace  Replace(doc, true, op)           "Replaced %d matches"
 //   text     Text(doc, op)                    "Text tool: <Tool>"
 //   convert  checks Format; changes nothing   "Export format: <Format>"

@@ -1,5 +1,6 @@
 #include "repair/edit.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -24,7 +25,9 @@ std::string metadataKey(model::Entry e, const model::Document& doc) {
   return model::DuplicateKey(e, doc);
 }
 
-Result<Entries> merge(const model::Document& doc, const Entries& sel) {
+// Joins the selected entries into one; gapless asks that each start where the one before it
+// ends. The joined entry ends at the latest end, so a cue overlapped whole loses no time.
+Result<Entries> joined(const model::Document& doc, const Entries& sel, bool gapless) {
   if (sel.size() < 2) return Fail("select at least two entries");
   for (const model::Entry& e : sel) {
     if (!markup::MergeSafe(e.Text)) {
@@ -35,8 +38,9 @@ Result<Entries> merge(const model::Document& doc, const Entries& sel) {
   }
   const std::string first = metadataKey(sel[0], doc);
   std::string text = sel[0].Text;
+  int64_t end = sel[0].End;
   for (size_t i = 1; i < sel.size(); ++i) {
-    if (sel[i].Start != sel[i - 1].End) {
+    if (gapless && sel[i].Start != sel[i - 1].End) {
       return Fail(
           "merge requires consecutive timing without gaps or overlaps; edit timing "
           "explicitly first");
@@ -45,12 +49,21 @@ Result<Entries> merge(const model::Document& doc, const Entries& sel) {
       return Fail("incompatible cue positioning/style/settings metadata; merge refused");
     }
     text += "\n" + sel[i].Text;
+    end = std::max(end, sel[i].End);
   }
   if (markup::Suspicious(text)) return Fail("formatting cannot be safely merged");
   model::Entry merged = sel[0];
-  merged.End = sel.back().End;
+  merged.End = end;
   merged.Text = std::move(text);
   return Entries{std::move(merged)};
+}
+
+Result<Entries> merge(const model::Document& doc, const Entries& sel) {
+  return joined(doc, sel, true);
+}
+
+Result<Entries> join(const model::Document& doc, const Entries& sel) {
+  return joined(doc, sel, false);
 }
 
 Result<Entries> split(const model::Document& doc, const Entries& sel) {
@@ -79,7 +92,7 @@ struct Edit {
   Result<Entries> (*run)(const model::Document&, const Entries&);
 };
 
-constexpr std::array<Edit, 2> kEdits = {{{"merge", merge}, {"split", split}}};
+constexpr std::array<Edit, 3> kEdits = {{{"merge", merge}, {"join", join}, {"split", split}}};
 
 // The selected entries, after checking each position and then its entry.
 Result<Entries> selection(const model::Document& doc, const std::vector<int64_t>& positions) {
@@ -119,8 +132,23 @@ Result<void> editable(const model::Entry& e, const model::Document& doc) {
   return {};
 }
 
-Result<void> EditCues(model::Document& doc, const std::vector<int64_t>& positions,
+// A join of one entry takes the entry after it too.
+Result<std::vector<int64_t>> joinPositions(const model::Document& doc,
+                                           std::vector<int64_t> positions) {
+  if (positions.size() != 1) return positions;
+  const int64_t p = positions[0];
+  if (p >= 0 && p + 1 >= static_cast<int64_t>(doc.Entries.size())) {
+    return Fail("no next entry to join with");
+  }
+  positions.push_back(p + 1);
+  return positions;
+}
+
+Result<void> EditCues(model::Document& doc, const std::vector<int64_t>& given,
                       std::string_view kind) {
+  auto widened = kind == "join" ? joinPositions(doc, given) : given;
+  if (!widened) return std::unexpected(widened.error());
+  const std::vector<int64_t>& positions = *widened;
   auto sel = selection(doc, positions);
   if (!sel) return std::unexpected(sel.error());
   const Edit* edit = nullptr;

@@ -13,9 +13,12 @@
 
 namespace lumora::repair {
 
-// positions: 0-based, contiguous and ascending; kind: "merge" or "split". The selection is
-// checked first (each position, then its entry through editable), then the kind, then the
-// rules of the edit.
+// positions: 0-based, contiguous and ascending; kind: "merge", "join" or "split". The
+// selection is checked first (each position, then its entry through editable), then the
+// kind, then the rules of the edit. "join" is merge across any gap or overlap: one entry from
+// the first start to the latest end, the texts joined as merge joins them (same metadata and
+// markup rules); a join of one position takes the entry after it too, and fails with "no next
+// entry to join with" on the last one.
 Result<void> EditCues(model::Document& doc, const std::vector<int64_t>& positions,
                       std::string_view kind);
 

@@ -38,6 +38,7 @@ struct Kind {
   bool Changes;        // can change the document (a conversion only checks its format)
   bool SetsTarget;     // applying it sets the file's target format to its Format
   bool CountsMatches;  // its preview counts the matches it changes
+  bool Ranged;         // moves only entries FirstEntry to LastEntry when either is set
 };
 
 // Every kind, in the order of Apply's description (apply.h).
@@ -52,5 +53,6 @@ bool NeedsService(const Operation& op);
 // The row's flags for op, false for an unknown kind.
 bool SetsTarget(const Operation& op);
 bool CountsMatches(const Operation& op);
+bool TakesEntryRange(const Operation& op);
 
 }  // namespace lumora::repair

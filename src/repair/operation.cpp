@@ -65,12 +65,14 @@ const std::array<Field, 18> kFields = {{
     {"format", &Operation::Format},
 }};
 
-// The keys of "sync" and "repair", written only when set.
-const std::array<Field, 4> kSyncFields = {{
+// The keys of "sync", "repair" and a timing correction's range, written only when set.
+const std::array<Field, 6> kSyncFields = {{
     {"media", &Operation::Media},
     {"mode", &Operation::Mode},
     {"force", &Operation::Force},
     {"profile", &Operation::Profile},
+    {"firstEntry", &Operation::FirstEntry},
+    {"lastEntry", &Operation::LastEntry},
 }};
 
 Result<void> readOptions(const text::Reader& r, std::string_view key, Options& out) {
@@ -142,6 +144,8 @@ Json ToJSON(const Operation& op) {
   if (!op.Mode.empty()) j["mode"] = op.Mode;
   if (op.Force) j["force"] = true;
   if (!op.Profile.empty()) j["profile"] = op.Profile;
+  if (op.FirstEntry != 0) j["firstEntry"] = op.FirstEntry;
+  if (op.LastEntry != 0) j["lastEntry"] = op.LastEntry;
   return j;
 }
 

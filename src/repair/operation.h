@@ -6,7 +6,7 @@
 // keys match the field names without regard to letter case; unknown keys are ignored; a
 // value of the wrong type fails with a message naming the key (text::Reader).
 // Writing (ToJSON): every key, in the order of the fields below, except that media, mode,
-// force, profile and the delivery switches are written only when set (so JSON without them
+// force, profile, firstEntry, lastEntry and the delivery switches are written only when set (so JSON without them
 // is as it always was).
 #pragma once
 
@@ -74,6 +74,11 @@ struct Operation {
   std::string Profile;         // profile         ("repair"): the delivery profile whose numbers
                                //   the delivery repairs use; the service fills in the
                                //   setting's when it is empty
+  // The entries a timing correction ("offset", "resync", "fps") moves, by 1-based position in
+  // the document: FirstEntry to LastEntry, both included; 0 for FirstEntry is the first
+  // entry and 0 for LastEntry the last, so both 0 (the default) is the whole file.
+  int64_t FirstEntry = 0;      // firstEntry
+  int64_t LastEntry = 0;       // lastEntry
   bool operator==(const Operation&) const = default;
 };
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "model/model.h"
+#include "sync/sync.h"
 #include "text/error.h"
 
 namespace lumora::sync {
@@ -12,8 +13,9 @@ namespace lumora::sync {
 // New (start, end) of an entry, before rounding.
 using EntryTimes = std::function<std::pair<double, double>(const model::Entry&)>;
 
-// Refuses an entry marked Invalid and any new time outside [0, kMaxTime] (tested before
-// rounding); rounds halves away from zero. On failure the document is untouched.
-Result<void> Retime(model::Document& doc, const EntryTimes& times);
+// Moves the entries of span. Refuses an entry marked Invalid and any new time outside
+// [0, kMaxTime] (tested before rounding); rounds halves away from zero. On failure the
+// document is untouched.
+Result<void> Retime(model::Document& doc, const EntryTimes& times, Span span = {});
 
 }  // namespace lumora::sync

@@ -200,6 +200,25 @@ class RpcTest(RpcBase):
                 self.assertTrue(msg["error"]["message"])
         self.assertEqual(self.rpc.result("Queue"), [])
 
+    def test_cue_edits_join_across_a_gap_where_merge_refuses(self):
+        doc = {"format": "srt", "entries": [
+            {"index": 1, "start": 0, "end": 1000, "text": "<i>a</i>"},
+            {"index": 2, "start": 1500, "end": 2500, "text": "b"},
+            {"index": 3, "start": 3000, "end": 4000, "text": "c"}]}
+        cases = [
+            ("join with the next", [0], "join",
+             [{"index": 1, "start": 0, "end": 2500, "text": "<i>a</i>\nb"}, doc["entries"][2]]),
+            ("join of the last cue", [2], "join", "no next entry to join with"),
+            ("merge keeps its refusal", [0, 1], "merge",
+             "merge requires consecutive timing without gaps or overlaps; edit timing "
+             "explicitly first"),
+        ]
+        for name, positions, action, want in cases:
+            with self.subTest(name):
+                msg = self.rpc.call("EditCues", doc, positions, action)
+                got = msg["result"] if isinstance(want, list) else msg["error"]["message"]
+                self.assertEqual(got, want)
+
     def test_notifications_and_batches(self):
         self.rpc.send_raw('{"jsonrpc":"2.0","method":"Cancel","params":[]}')
         self.rpc.send_raw('[{"jsonrpc":"2.0","id":1,"method":"Queue"},'
@@ -403,6 +422,17 @@ class FixTest(Base):
             ("offset", ["--offset", "1500"], "clean_fixed.srt",
              "1\n00:00:02,500 --> 00:00:04,500\nHello there.\n\n"
              "2\n00:00:05,500 --> 00:00:08,000\nGeneral Kenobi.\n\n"),
+            ("offset from entry 2", ["--offset", "1500", "--from", "2"], "clean_fixed.srt",
+             "1\n00:00:01,000 --> 00:00:03,000\nHello there.\n\n"
+             "2\n00:00:05,500 --> 00:00:08,000\nGeneral Kenobi.\n\n"),
+            ("fps on entry 1 only", ["--fps", "25:20", "--entries", "1-1"], "clean_fixed.srt",
+             "1\n00:00:01,250 --> 00:00:03,750\nHello there.\n\n"
+             "2\n00:00:04,000 --> 00:00:06,500\nGeneral Kenobi.\n\n"),
+            ("two-point from entry 2, then an offset of all",
+             ["--resync", "4000:4100:6500:6600", "--from", "2", "--offset", "10"],
+             "clean_fixed.srt",
+             "1\n00:00:01,010 --> 00:00:03,010\nHello there.\n\n"
+             "2\n00:00:04,110 --> 00:00:06,610\nGeneral Kenobi.\n\n"),
             ("replace then upper", ["--replace", "there", "--with", "world", "--text", "upper"],
              "clean_fixed.srt",
              "1\n00:00:01,000 --> 00:00:03,000\nHELLO WORLD.\n\n"
@@ -485,6 +515,17 @@ class FixTest(Base):
             ("bad repair", ["--repair", "everything", "clean.srt"], 'unknown repair "everything"'),
             ("bad fps", ["--fps", "25", "clean.srt"], "--fps FROM:TO needs numbers"),
             ("bad offset", ["--offset", "soon", "clean.srt"], "--offset MS needs a number"),
+            ("from without a timing step", ["--from", "2", "clean.srt"],
+             "--from must follow --offset, --fps or --resync"),
+            ("entries after a replace", ["--replace", "a", "--with", "b", "--entries", "1-2",
+                                         "clean.srt"],
+             "--entries must follow --offset, --fps or --resync"),
+            ("from entry 0", ["--offset", "1", "--from", "0", "clean.srt"],
+             '--from N needs an entry number, not "0"'),
+            ("entries of one number", ["--offset", "1", "--entries", "2", "clean.srt"],
+             '--entries A-B needs two entry numbers, not "2"'),
+            ("range twice", ["--offset", "1", "--from", "2", "--entries", "1-2", "clean.srt"],
+             "--from or --entries given twice for one step"),
             ("report kind", ["--out", "o", "--report", "r.txt", "clean.srt"], ".json or .csv"),
             ("no output folder", ["clean.srt"], "no output folder"),
             ("bad suffix", ["--out", "o", "--suffix", "a/b", "clean.srt"], "invalid output suffix"),

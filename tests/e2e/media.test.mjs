@@ -185,6 +185,40 @@ test('dragging a region edge retimes the cue; Apply Edits commits it as one undo
   assert.equal(undone.doc.entries[1].end, cue.end + SHIFT);
 });
 
+test('timing keys set the selected cue\'s start and end at the playhead while it plays, within a frame', async () => {
+  const video = page.locator('video.media-video');
+  const ms = (typed) => {
+    const [h, m, s] = typed.split(':');
+    return Math.round((Number(h) * 3600 + Number(m) * 60 + Number(s)) * 1000);
+  };
+  await page.getByLabel('Select entry 4', { exact: true }).check();
+  await page.locator('.media-clock').click(); // no field keeps the focus
+  await page.keyboard.press('Space');
+  await page.getByRole('button', { name: 'Pause', exact: true }).waitFor();
+  const at = async (key, field) => {
+    const before = (await video.evaluate((v) => v.currentTime)) * 1000;
+    await page.keyboard.press(key);
+    const after = (await video.evaluate((v) => v.currentTime)) * 1000;
+    const set = ms(await page.getByLabel(field).inputValue());
+    assert.ok(set >= before - 40 && set <= after + 40, `${field} ${set} ms, playhead ${before}..${after} ms`);
+    return set;
+  };
+  await page.waitForFunction(() => document.querySelector('video.media-video').currentTime > 1, null, { timeout: 30_000 });
+  const start = await at('BracketLeft', 'Entry 4 start');
+  await page.waitForFunction((t) => document.querySelector('video.media-video').currentTime * 1000 > t + 500, start, { timeout: 30_000 });
+  const end = await at('BracketRight', 'Entry 4 end');
+  assert.ok(end > start);
+  await page.keyboard.press('Space');
+  await page.getByRole('button', { name: 'Play', exact: true }).waitFor();
+  await page.keyboard.press('Period'); // a frame later
+  assert.equal(ms(await page.getByLabel('Entry 4 start').inputValue()), start + 40);
+  await waitText(page, '.edit-state', 'Unapplied edits · click Apply Edits');
+  await screenshot(page, 'media-03-timing-keys');
+  await toolButton(page, '↶ Undo').click();
+  await notice(page, 'Unapplied edits discarded.');
+  assert.equal(await page.getByLabel('Entry 4 start').inputValue(), srtTime(truth[3].start + SHIFT, '.'));
+});
+
 test('a click on a region selects its row, and a row chosen in the table shows its region', async () => {
   await waveHost().locator('[part="region 3"]').click();
   await page.locator('table.entries tbody tr.selected').first().waitFor();

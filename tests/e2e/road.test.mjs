@@ -262,6 +262,28 @@ test('table edit actions: merge and split through the service, insert locally', 
   await waitText(page, '.ws-title', 'a.srt');
 });
 
+test('Join merges a cue with the next across the gap Merge refuses, as one undo step', async () => {
+  await queueRow(page, 'd.srt').click();
+  await waitText(page, '.ws-title', 'd.srt');
+  await page.getByLabel('Select entry').first().check();
+  await toolButton(page, 'Join').click();
+  await waitCount(rows(page), 1);
+  assert.equal(await page.getByLabel('Entry 1 text').inputValue(), 'Line number 1\nLine number 2');
+  assert.equal(await page.getByLabel('Entry 1 end').inputValue(), '00:00:05.000');
+  await toolButton(page, 'Apply Edits').click();
+  await notice(page, 'Entry edits applied. Undo is available.');
+  await waitText(page, '.page-label', 'Page 1 / 1 · 1 entries');
+
+  await page.getByLabel('Select entry').first().check();
+  await toolButton(page, 'Join').click();
+  await notice(page, 'Error: no next entry to join with');
+  await toolButton(page, '↶ Undo').click();
+  await waitText(page, '.page-label', 'Page 1 / 1 · 2 entries');
+  assert.equal(await page.getByLabel('Entry 2 start').inputValue(), '00:00:03.000');
+  await queueRow(page, 'a.srt').click();
+  await waitText(page, '.ws-title', 'a.srt');
+});
+
 test('Repair: preview, then apply', async () => {
   const dlg = await openDialog(page, 'Repair', 'Repair subtitles');
   const apply = dlg.getByRole('button', { name: 'Apply', exact: true });

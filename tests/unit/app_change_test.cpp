@@ -82,6 +82,107 @@ TEST_F(AppTest, PreviewCountsWhatWouldChange) {
   EXPECT_EQ(app->Preview(twenty, offset(100))->Examples[7].Start, 8100);
 }
 
+// A timing correction on part of a file: entries FirstEntry..LastEntry move, the others
+// keep their times; the preview shows what Apply then does, and one undo restores it all.
+TEST_F(AppTest, TimingCorrectionsOnPartOfAFile) {
+  std::string ten = File("ten.srt", Srt(10));  // entry i: i s to i.5 s
+  Import({ten});
+  const std::vector<model::Entry> before = Get(ten).Doc.Entries;
+  repair::Operation resync;
+  resync.Kind = "resync";
+  resync.A = 1000, resync.B = 1250, resync.C = 10000, resync.D = 10250;  // +250 ms
+  repair::Operation fps;
+  fps.Kind = "fps";
+  fps.From = 25, fps.To = 20;  // times 1.25
+  struct Span {
+    std::string name;
+    int64_t first, last;
+    size_t from, to;  // 0-based positions that move, to excluded
+    std::string note;
+  };
+  const Span spans[] = {
+      {"from entry 4 onward", 4, 0, 3, 10, " (entries 4 onward)"},
+      {"entries 2 to 5", 2, 5, 1, 5, " (entries 2\u20135)"},
+      {"the last entry alone", 10, 10, 9, 10, " (entries 10\u201310)"},
+      {"up to entry 3", 0, 3, 0, 3, " (entries 1\u20133)"},
+  };
+  struct Kind {
+    repair::Operation op;
+    std::string line;
+    int64_t (*moved)(int64_t);
+  };
+  const Kind kinds[] = {
+      {offset(1500), "Offset 1500 ms", [](int64_t t) { return t + 1500; }},
+      {resync, "Two-point timing correction", [](int64_t t) { return t + 250; }},
+      {fps, "FPS 25 \u2192 20", [](int64_t t) { return t * 5 / 4; }},
+  };
+  for (const Kind& k : kinds) {
+    for (const Span& s : spans) {
+      SCOPED_TRACE(k.line + ", " + s.name);
+      repair::Operation op = k.op;
+      op.FirstEntry = s.first;
+      op.LastEntry = s.last;
+      auto preview = app->Preview(ten, op);
+      ASSERT_TRUE(preview.has_value()) << preview.error().message;
+      EXPECT_EQ(preview->Changed, static_cast<int64_t>(s.to - s.from));
+      ASSERT_TRUE(app->Apply(ten, op).has_value());
+      View applied = Get(ten);
+      std::vector<model::Entry> moved;
+      for (size_t i = 0; i < before.size(); ++i) {
+        const model::Entry& e = applied.Doc.Entries[i];
+        const bool in = i >= s.from && i < s.to;
+        EXPECT_EQ(e.Start, in ? k.moved(before[i].Start) : before[i].Start) << i;
+        EXPECT_EQ(e.End, in ? k.moved(before[i].End) : before[i].End) << i;
+        EXPECT_EQ(e.Text, before[i].Text);
+        if (in) moved.push_back(e);
+      }
+      EXPECT_EQ(preview->Examples, moved) << "the preview shows what Apply did";
+      EXPECT_EQ(applied.Report.Repairs.back(), k.line + s.note);
+      ASSERT_TRUE(app->History(ten, false).has_value());
+      EXPECT_EQ(Get(ten).Doc.Entries, before) << "one undo restores every time";
+    }
+  }
+}
+
+// Ranges outside the file are refused and change nothing; a failure inside the range names
+// the entry by its place in the whole file.
+TEST_F(AppTest, TimingRangesOutsideTheFileAreRefused) {
+  std::string ten = File("ten.srt", Srt(10));
+  Import({ten});
+  struct Case {
+    std::string name;
+    double ms;
+    int64_t first, last;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"first past the end", 100, 11, 0, "entry range ends past the last entry (10)"},
+      {"last past the end", 100, 2, 12, "entry range ends past the last entry (10)"},
+      {"backward", 100, 5, 4, "entry range must run forward from entry 1"},
+      {"negative", 100, -1, 0, "entry range must run forward from entry 1"},
+      {"entry 3 would start before 0", -3500, 3, 5,
+       "entry 3 would move outside 0\u20131,000,000,000 seconds; no changes applied"},
+  };
+  const std::vector<model::Entry> before = Get(ten).Doc.Entries;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    repair::Operation op = offset(c.ms);
+    op.FirstEntry = c.first;
+    op.LastEntry = c.last;
+    auto preview = app->Preview(ten, op);
+    ASSERT_FALSE(preview.has_value());
+    EXPECT_EQ(preview.error().message, c.err);
+    auto applied = app->Apply(ten, op);
+    ASSERT_FALSE(applied.has_value());
+    EXPECT_EQ(applied.error().message, c.err);
+    EXPECT_EQ(Get(ten).Doc.Entries, before);
+  }
+  // Entry 1 would go below 0, but only entries 2 on move.
+  repair::Operation later = offset(-1500);
+  later.FirstEntry = 2;
+  EXPECT_TRUE(app->Apply(ten, later).has_value());
+}
+
 TEST_F(AppTest, PreviewWarnsWhatAConversionLoses) {
   const std::string styles =
       "ASS/SSA style definitions, positioning, karaoke and drawing features may be lost. "

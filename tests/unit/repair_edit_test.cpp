@@ -132,6 +132,47 @@ TEST(EditCues, Merge) {
   });
 }
 
+// Join is merge across any gap: the same metadata and markup rules, no timing rule.
+TEST(EditCues, Join) {
+  check({
+      {"gap joined with the next", three(), {3}, "join",
+       {"1 0-1000 zero", "7 1000-2000 one", "3 2000-3000 <i>two</i>",
+        "4 3000-6000 three\nfour"}, ""},
+      {"gap, both selected", three(), {3, 4}, "join",
+       {"1 0-1000 zero", "7 1000-2000 one", "3 2000-3000 <i>two</i>",
+        "4 3000-6000 three\nfour"}, ""},
+      {"no gap, as merge", three(), {0}, "join",
+       {"1 0-2000 zero\none", "3 2000-3000 <i>two</i>", "4 3000-4500 three", "5 5000-6000 four"},
+       ""},
+      {"three across gaps", Srt({Cue(0, 500, "a"), Cue(900, 1200, "b"), Cue(4000, 5000, "c")}),
+       {0, 1, 2}, "join", {"1 0-5000 a\nb\nc"}, ""},
+      {"overlap", Srt({Cue(0, 1500, "a"), Cue(1000, 2000, "b")}), {0}, "join",
+       {"1 0-2000 a\nb"}, ""},
+      {"second cue inside the first keeps the later end",
+       Srt({Cue(0, 3000, "a"), Cue(1000, 2000, "b")}), {0}, "join", {"1 0-3000 a\nb"}, ""},
+      {"tags on both sides of the join",
+       Srt({Cue(0, 1000, "<i>a</i>"), Cue(1500, 2000, "<b>b</b>")}), {0}, "join",
+       {"1 0-2000 <i>a</i>\n<b>b</b>"}, ""},
+      {"last cue", three(), {4}, "join", {}, "no next entry to join with"},
+      {"only cue", Srt({Cue(0, 1000, "a")}), {0}, "join", {}, "no next entry to join with"},
+      {"nothing selected", three(), {}, "join", {}, "select entries"},
+      {"not contiguous", three(), {1, 3}, "join", {}, "select contiguous entries in order"},
+      {"next cue empty", Srt({Cue(0, 1000, "a"), Cue(2000, 3000, " ")}), {0}, "join", {},
+       "empty cue cannot be split or merged"},
+      {"override block across the join",
+       Srt({Cue(0, 1000, "a"), Cue(2000, 3000, "{\\i1}b")}), {0}, "join", {},
+       "stateful ASS overrides, implicit voice spans or karaoke timestamps cannot be safely "
+       "merged; edit manually"},
+      {"open voice span across the join",
+       Doc("vtt", {Cue(0, 1000, "<v Ann>a", {"", ""}), Cue(3000, 4000, "b", {"", ""})}), {0},
+       "join", {},
+       "stateful ASS overrides, implicit voice spans or karaoke timestamps cannot be safely "
+       "merged; edit manually"},
+      {"ASS events of different styles", ass({"Default", "Sign"}, 500), {0}, "join", {},
+       "incompatible cue positioning/style/settings metadata; merge refused"},
+  });
+}
+
 TEST(EditCues, Split) {
   model::Document assCue = ass({"Default"}, 30);
   assCue.Entries[0].Text = "one two";

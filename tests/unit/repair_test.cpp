@@ -111,6 +111,20 @@ TEST(OperationJSON, WritesEveryKeyInOrderAndReadsBack) {
   EXPECT_EQ(*back, op);
 }
 
+TEST(OperationJSON, EntryRangeWrittenOnlyWhenSet) {
+  Operation op;
+  op.Kind = "offset";
+  op.Offset = 100;
+  op.FirstEntry = 4;
+  const std::string text = text::Dump(ToJSON(op));
+  EXPECT_NE(text.find(R"("firstEntry":4)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("lastEntry"), std::string::npos) << text;
+  op.LastEntry = 9;
+  auto back = OperationFromJSON(ToJSON(op));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, op);
+}
+
 model::Document sample() {
   return Srt({Cue(1000, 2000, "Hello world"), Cue(2000, 3500, "<i>second</i> line"),
               Cue(4000, 5000, "third")});

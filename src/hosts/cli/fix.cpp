@@ -36,6 +36,8 @@ std::span<const OptionSpec> options() {
     {"offset", "MS", "shift every time by MS milliseconds (negative: earlier)"},
     {"fps", "FROM:TO", "retime from one frame rate to another (23.976:25)"},
     {"resync", "A:B:C:D", "two-point correction: time A becomes B and C becomes D (ms)"},
+    {"from", "N", "the preceding --offset, --fps or --resync moves entry N and those after it"},
+    {"entries", "A-B", "... or entries A to B only (positions in the file, from 1)"},
     {"replace", "FIND", "find FIND in the text (literal unless --regex) ..."},
     {"with", "TEXT", "... and put TEXT in its place (required after --replace)"},
     {"regex", "", "the preceding --replace is an RE2 regular expression ($1, ${name})"},

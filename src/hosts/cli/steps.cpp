@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "hosts/cli/commands.h"
 #include "output/files.h"
@@ -173,6 +174,35 @@ Result<void> syncOptions(std::vector<Step>& steps, const Args& args) {
   return {};
 }
 
+// An entry number of --from or --entries: a whole number of 1 or more.
+std::optional<int64_t> entryNumber(std::string_view s) {
+  auto n = ParseInteger(s);
+  return n && *n >= 1 ? n : std::nullopt;
+}
+
+// --from N and --entries A-B: the entries the preceding timing correction moves.
+Result<void> setRange(std::vector<Step>& steps, const Given& g) {
+  if (steps.empty() || !repair::TakesEntryRange(steps.back().op)) {
+    return Fail("--" + std::string(g.name) + " must follow --offset, --fps or --resync");
+  }
+  Step& step = steps.back();
+  if (step.op.FirstEntry != 0) return Fail("--from or --entries given twice for one step");
+  if (g.name == "from") {
+    auto n = entryNumber(g.value);
+    if (!n) return Fail("--from N needs an entry number, not \"" + g.value + "\"");
+    step.op.FirstEntry = *n;
+  } else {
+    auto parts = split(g.value, '-');
+    auto a = parts.size() == 2 ? entryNumber(parts[0]) : std::nullopt;
+    auto b = parts.size() == 2 ? entryNumber(parts[1]) : std::nullopt;
+    if (!a || !b) return Fail("--entries A-B needs two entry numbers, not \"" + g.value + "\"");
+    step.op.FirstEntry = *a;
+    step.op.LastEntry = *b;
+  }
+  step.label += " --" + std::string(g.name) + " " + g.value;
+  return {};
+}
+
 using Reader = std::function<Result<Operation>(std::string_view value)>;
 
 const std::vector<std::pair<std::string_view, Reader>>& readers() {
@@ -227,6 +257,10 @@ Result<std::vector<Step>> ReadSteps(const Args& args) {
   for (const auto& g : args.options) {
     if (isModifier(g.name)) {
       if (auto ok = modify(steps, g); !ok) return std::unexpected(ok.error());
+      continue;
+    }
+    if (g.name == "from" || g.name == "entries") {
+      if (auto ok = setRange(steps, g); !ok) return std::unexpected(ok.error());
       continue;
     }
     auto reader = std::find_if(readers().begin(), readers().end(),

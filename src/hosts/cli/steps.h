@@ -5,6 +5,8 @@
 //   --offset MS        "offset"
 //   --fps FROM:TO      "fps"
 //   --resync A:B:C:D   "resync"
+//   --from N           after --offset, --fps or --resync: that step moves entries N onward
+//   --entries A-B      ... or entries A to B (1-based positions, both included)
 //   --replace FIND     "replace", completed by the --with, --regex, --case-sensitive and
 //                      --whole-word options that follow it
 //   --text TOOL        "text" (maxChars and maxLines are filled in later from the settings)
