@@ -44,6 +44,8 @@ export const FORMATS = [
   { name: "dfxp", extensions: ["dfxp"], label: "DFXP (TTML1)", family: "xml", time: "dot", styles: true, positions: true, written: true, encodings: ["UTF-8"] },
   { name: "scc", extensions: ["scc"], label: "Scenarist SCC (CEA-608)", family: "frames", time: "dot", styles: true, positions: true, written: true, encodings: ["UTF-8", "Windows-1252"] },
   { name: "stl", extensions: ["stl"], label: "EBU-STL", family: "binary", time: "dot", styles: true, positions: true, written: true, encodings: ["UTF-8"] },
+  { name: "sup", extensions: ["sup"], label: "Blu-ray PGS", family: "image", time: "comma", styles: false, positions: true, written: false, encodings: ["UTF-8", "UTF-16LE", "Windows-1252"] },
+  { name: "idx", extensions: ["idx"], label: "DVD VobSub", family: "image", time: "comma", styles: false, positions: true, written: false, encodings: ["UTF-8", "UTF-16LE", "Windows-1252"] },
 ] as const;
 
 /** The formats a file can be written as, in the menus' order. */

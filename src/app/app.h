@@ -53,6 +53,7 @@
 #include "model/cue_order.h"
 #include "model/model.h"
 #include "output/output.h"
+#include "parser/parser.h"
 #include "profile/store.h"
 #include "repair/operation.h"
 #include "session/session.h"
@@ -279,6 +280,9 @@ class App {
   // be read ahead of the one being kept.
   void importJob(std::stop_token stop, const std::vector<std::string>& paths, bool scan,
                  size_t ahead, const Keep& keep);
+  // A subtitle file read: by OCR for a picture format (images.cpp), else parser::Open.
+  parser::Parsed openSubtitle(const std::string& path, std::stop_token stop = {},
+                              bool digest = true) const;
   Loaded load(const std::string& path, const settings::Settings& limits, std::stop_token stop,
               bool scan);
   Loaded loadOne(const Listed& listed, const settings::Settings& limits, std::stop_token stop,

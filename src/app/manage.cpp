@@ -78,7 +78,7 @@ Result<bool> App::Reload(const std::string& path) {
     if (!doc) return std::unexpected(doc.error());
     parsed.doc = std::move(*doc);
   } else {
-    parsed = parser::Open(path, ctx_.root);
+    parsed = openSubtitle(path, ctx_.root);
   }
   if (!parsed.ok()) return std::unexpected(*parsed.error);
   const spell::Accepted words = userWords_.Current();

@@ -90,6 +90,9 @@ struct Context {
   // Where the host serves paired media: a pairing's url is this, then "media/<id>". "" for
   // the page's own address (the test host); the window's media server for the window.
   std::string mediaBase = "";
+  // The language picture subtitles are read in by OCR ("eng", "fr", ...), over the track's
+  // own; "" for the track's, else English.
+  std::string ocrLanguage = "";
 };
 
 // Queries the web runtime the window needs; hosts provide the real one, tests a fake.

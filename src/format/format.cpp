@@ -23,6 +23,8 @@ constexpr std::array<std::string_view, 1> kXML = {"xml"};
 constexpr std::array<std::string_view, 1> kDFXP = {"dfxp"};
 constexpr std::array<std::string_view, 1> kSCC = {"scc"};
 constexpr std::array<std::string_view, 1> kSTL = {"stl"};
+constexpr std::array<std::string_view, 1> kSUP = {"sup"};
+constexpr std::array<std::string_view, 1> kIDX = {"idx"};
 
 constexpr std::string_view kScriptLoss =
     "ASS/SSA style definitions, positioning, karaoke and drawing features may be lost. "
@@ -51,6 +53,9 @@ constexpr std::string_view kSTLLoss =
 constexpr std::string_view kSTLTo =
     "EBU-STL times are whole frames; bold is dropped and characters outside ISO 6937 are "
     "refused.";
+constexpr std::string_view kPictureLoss =
+    "The pictures are read as text by OCR and written as text; check the words marked for "
+    "review.";
 
 using enum FormatFamily;
 using T = TimeStyle;
@@ -59,7 +64,7 @@ using T = TimeStyle;
 // and DFXP are profiles of TTML that are only written: every TTML file, whatever its
 // profile, is read as "ttml" (its sniff comes first for .xml and .dfxp), and an .xml file
 // that is not TTML falls to the EBU-TT-D row, which reads nothing.
-constexpr std::array<Format, 9> kFormats = {{
+constexpr std::array<Format, 11> kFormats = {{
     {"srt", kSRT, Blocks, T::Comma, false, true, nullptr, "blocks", "blocks", "SubRip", 1,
      kEncodings, "", ""},
     {"vtt", kVTT, Blocks, T::Dot, true, true, nullptr, "blocks", "blocks", "WebVTT", 4,
@@ -78,6 +83,12 @@ constexpr std::array<Format, 9> kFormats = {{
      kASCII, kSCCLoss, kSCCTo},
     {"stl", kSTL, Binary, T::Dot, true, true, SniffSTL, "stl", "stl", "EBU-STL", 9, kUTF8,
      kSTLLoss, kSTLTo},
+    // Pictures: read by OCR (ocr::Open), never written.
+    {"sup", kSUP, Image, T::Comma, false, true, nullptr, "image", "", "Blu-ray PGS", 10,
+     kEncodings, kPictureLoss, ""},
+    // The .idx names the palette and language; its pictures are in the .sub beside it.
+    {"idx", kIDX, Image, T::Comma, false, true, nullptr, "image", "", "DVD VobSub", 11,
+     kEncodings, kPictureLoss, ""},
 }};
 
 bool inFamily(std::string_view name, FormatFamily family) {

@@ -26,7 +26,7 @@ enum class FormatFamily {
   Xml,     // an XML document (TTML and its profiles)
   Binary,  // fixed binary records (EBU-STL)
   Frames,  // cues timed in frames (MicroDVD)
-  Image,   // pictures rather than text (VobSub)
+  Image,   // pictures rather than text, read by OCR (PGS, VobSub)
   Track,   // a text track inside a video file
 };
 

@@ -16,12 +16,13 @@ std::optional<Error> never(model::Document& doc, std::string_view text) {
   return std::nullopt;
 }
 
-constexpr std::array<FormatReader, 5> kReaders = {{
+constexpr std::array<FormatReader, 6> kReaders = {{
     {"blocks", never<parseBlocks>},
     {"script", never<parseASS>},
     {"ttml", parseTTML},
     {"scc", parseSCC},
     {"stl", parseSTL, true},
+    {"image", parseImage, true},
 }};
 
 }  // namespace

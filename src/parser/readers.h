@@ -28,6 +28,10 @@ struct FormatReader {
   // the decoding and line endings of text formats.
   bool Binary = false;
 };
+// "image": sup, idx. Pictures are read by OCR (ocr::Open) before they reach a text reader;
+// reached here (a picture file as a sync reference), it refuses the file.
+std::optional<Error> parseImage(model::Document& doc, std::string_view bytes);
+
 // Every reader, by name.
 std::span<const FormatReader> Readers();
 // The reader of format f, or nullptr when none is registered under its name.

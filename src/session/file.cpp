@@ -2,6 +2,7 @@
 #include <iterator>
 #include <utility>
 
+#include "format/format.h"
 #include "model/follow.h"
 #include "repair/apply.h"
 #include "repair/kinds.h"
@@ -65,7 +66,8 @@ File NewFile(model::Document doc, std::vector<model::Issue> issues) {
   f.Report.Issues = std::move(issues);
   f.Report.OriginalCount = static_cast<int64_t>(doc.Entries.size());
   f.Report.FinalCount = f.Report.OriginalCount;
-  f.Target = doc.Format;
+  // A format that is never written (pictures) is saved as SubRip.
+  f.Target = format::FindWritten(doc.Format) != nullptr ? doc.Format : "srt";
   f.Doc = std::make_shared<const model::Document>(std::move(doc));
   f.Original = f.Doc;
   f.Spans.Of(f.Doc);

@@ -161,11 +161,11 @@ TEST(FormatTable, ListsInTheirOrders) {
   for (const Format* f : Menu()) menu.push_back(f->Name);
   for (const Format* f : Written()) written.push_back(f->Name);
   EXPECT_EQ(menu, (std::vector<std::string_view>{"srt", "ass", "ssa", "vtt", "ttml", "ebu-tt-d", "dfxp",
-                                                 "scc", "stl"}));
+                                                 "scc", "stl", "sup", "idx"}));
   EXPECT_EQ(written, (std::vector<std::string_view>{"srt", "vtt", "ass", "ssa", "ttml", "ebu-tt-d", "dfxp",
                                                     "scc", "stl"}));
-  EXPECT_EQ(Spelled(".", " and "), ".srt, .vtt, .ass, .ssa, .ttml, .xml, .dfxp, .scc and .stl");
-  EXPECT_EQ(Spelled(".", " or "), ".srt, .vtt, .ass, .ssa, .ttml, .xml, .dfxp, .scc or .stl");
+  EXPECT_EQ(Spelled(".", " and "), ".srt, .vtt, .ass, .ssa, .ttml, .xml, .dfxp, .scc, .stl, .sup and .idx");
+  EXPECT_EQ(Spelled(".", " or "), ".srt, .vtt, .ass, .ssa, .ttml, .xml, .dfxp, .scc, .stl, .sup or .idx");
   EXPECT_EQ(SpelledWritten(" or "), "srt, vtt, ass, ssa, ttml, ebu-tt-d, dfxp, scc or stl");
   EXPECT_EQ(SpelledEncodings(" or "), "UTF-8, UTF-16LE or Windows-1252");
   for (std::string_view name : {"srt", "vtt", "ass", "ssa"}) {

@@ -27,7 +27,8 @@ TEST(ReaderTable, EveryFormatHasItsReaderAndEveryReaderAFormat) {
 }
 
 // Each format is read with the reader its row names, and the document carries the row's
-// name: a file of its family gives a cue, one of another family nothing.
+// name: a file of its family gives a cue, one of another family nothing. (Pictures are read
+// by OCR: tests/unit/ocr_*.)
 TEST(ReaderTable, TheRowsReaderReadsTheFile) {
   using enum format::FormatFamily;
   const std::map<format::FormatFamily, std::string> samples = {
@@ -40,7 +41,7 @@ TEST(ReaderTable, TheRowsReaderReadsTheFile) {
   };
   for (const format::Format& f : format::All()) {
     SCOPED_TRACE(f.Name);
-    if (f.Reader.empty()) continue;
+    if (f.Reader.empty() || f.Family == Image) continue;
     ASSERT_TRUE(samples.contains(f.Family));
     Parsed right = Parse("/a." + std::string(f.Extensions.front()), samples.at(f.Family));
     ASSERT_TRUE(right.ok()) << right.error->message;

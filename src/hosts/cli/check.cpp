@@ -5,6 +5,7 @@
 
 #include "format/format.h"
 #include "hosts/cli/commands.h"
+#include "hosts/cli/ocr_lang.h"
 #include "hosts/cli/profiles.h"
 #include "hosts/cli/syncing.h"
 #include "report/report.h"
@@ -26,6 +27,7 @@ constexpr OptionSpec kOptions[] = {
     {"spell", "LANG",
      "also check spelling with the dictionary of the file name's language tag (Film.fr.srt), "
      "or else of LANG (en_US, pt-BR, fr, ...; an unknown one lists those installed)"},
+    kOcrLangOption,
 };
 
 constexpr std::string_view kUsage = "lumora-cli check [OPTIONS] PATH...";
@@ -168,8 +170,13 @@ int Check(std::span<char* const> argv) {
     Complain(errors, sync.error().message);
     return kTrouble;
   }
+  auto ocrLanguage = ReadOcrLanguage(*args);
+  if (!ocrLanguage) {
+    Complain(errors, ocrLanguage.error().message);
+    return kTrouble;
+  }
   // A check never replaces a file: no digests of the sources.
-  Session s(true, {.deferScans = false, .digests = false});
+  Session s(true, {.deferScans = false, .digests = false, .ocrLanguage = *ocrLanguage});
   settings::Settings prefs = s.App().GetSettings();
   auto limits = ReadLimits(*args, prefs);
   ChooseProfile(*args, prefs);

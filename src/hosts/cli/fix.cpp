@@ -12,6 +12,7 @@
 
 #include "format/format.h"
 #include "hosts/cli/commands.h"
+#include "hosts/cli/ocr_lang.h"
 #include "hosts/cli/profiles.h"
 #include "hosts/cli/steps.h"
 #include "hosts/cli/syncing.h"
@@ -60,6 +61,7 @@ std::span<const OptionSpec> options() {
     {"non-drop-frame", "", "SCC time codes without drop-frame counting (HH:MM:SS:FF)"},
     {"gsi", "KEY=VALUE", "an EBU-STL GSI field (opt, oet, tpt, tet, tn, tcd, slr, lc, cd, ...); "
                          "repeat for more"},
+    kOcrLangOption,
     {"max-chars", "N", "line width for --text wrap and the issue scan"},
     {"max-lines", "N", "line count for --text wrap"},
     {"cps", "X", "reading-speed threshold for the issue scan"},
@@ -109,6 +111,7 @@ struct Plan {
   bool mux = false;
   std::string encoding;
   std::string report, reportFormat;  // absolute path and "json" | "csv"
+  std::string ocrLanguage;           // --ocr-lang, "" without it
 };
 
 std::string absolute(const std::string& p) {
@@ -149,6 +152,9 @@ Result<Plan> readPlan(const Args& a) {
   p.jsonLines = a.Has("jsonl");
   p.replaceOriginals = a.Has("replace-originals");
   p.encoding = a.Last("encoding");
+  auto ocrLanguage = ReadOcrLanguage(a);
+  if (!ocrLanguage) return std::unexpected(ocrLanguage.error());
+  p.ocrLanguage = *ocrLanguage;
   if (a.Has("report")) {
     p.report = absolute(a.Last("report"));
     auto dot = p.report.rfind('.');
@@ -420,7 +426,8 @@ int Fix(std::span<char* const> argv) {
   // A file is scanned once its steps are done, beside its save; a scan at import would be
   // thrown away by the first change. A dry run scans only what its steps change, so it
   // scans at import. Only a replacement of the sources needs their digests.
-  Session s(true, {.deferScans = !plan->dryRun, .digests = plan->replaceOriginals});
+  Session s(true, {.deferScans = !plan->dryRun, .digests = plan->replaceOriginals,
+                   .ocrLanguage = plan->ocrLanguage});
   EndNow(run(s, *args, *plan));
 }
 

@@ -21,6 +21,7 @@ namespace lumora::cli {
 struct Imports {
   bool deferScans = false;
   bool digests = true;
+  std::string ocrLanguage = "";  // app::Context::ocrLanguage
 };
 
 class Service {
