@@ -7,6 +7,9 @@ import type { CueRange, Entry, IssueRun, MediaInfo, PageView, Pairing, Peaks, Pr
 
 // The records the service sends, written from its field tables (records.ts).
 export type * from './records';
+// A film's shot changes (MediaShots), with the functions that use them.
+export type { Shots } from './shotsnap';
+import type { Shots } from './shotsnap';
 
 export type Severity = import('./records').Issue['severity'];
 
@@ -191,6 +194,8 @@ export const api = {
   analyzeMedia: (path: string) => call<void>('AnalyzeMedia', path),
   mediaInfo: (path: string) => call<MediaInfo>('MediaInfo', path),
   mediaPeaks: (path: string, bucketMs: number) => call<Peaks>('MediaPeaks', path, bucketMs),
+  detectShots: (path: string) => call<void>('DetectShots', path),
+  mediaShots: (path: string) => call<Shots>('MediaShots', path),
   getPairing: (path: string) => call<Pairing | null>('GetPairing', path),
   setPairing: (path: string, media: string) => call<Pairing | null>('SetPairing', path, media),
   pickMedia: async () => (await call<string | null>('PickMedia')) ?? '',

@@ -221,6 +221,40 @@ describe('a cue of another page chosen on the waveform', () => {
   });
 });
 
+describe('shot changes', () => {
+  it('are found for a video with progress, and the pane reads them once found', async () => {
+    let found = false;
+    const fake = await openPage({
+      ...oneFile(3),
+      GetPairing: () => pairing({ hasVideo: true }),
+      MediaShots: () => {
+        if (!found) throw new Error('not detected yet');
+        return { rate: 25, variable: false, frames: 250, changes: [{ frame: 100, ms: 4000 }] };
+      },
+    });
+    await settled();
+    expect(btn('Find shot changes').hidden).toBe(false);
+    await click('Find shot changes');
+    expect(fake.argsOf('DetectShots')).toEqual([[FILM]]);
+    expect(message().textContent).toBe('Finding the shot changes…');
+    fake.progress({ kind: 'shots', current: FILM, done: 400, total: 1000 });
+    await settled();
+    expect(message().textContent).toBe('Finding the shot changes… 40%');
+    found = true;
+    fake.progress({ kind: 'shots', current: FILM, done: 1000, total: 1000, finished: true });
+    await settled();
+    expect($('.notice').textContent).toBe('Shot changes found: episode01.webm');
+    expect(btn('Find shot changes').hidden).toBe(true);
+    expect(fake.argsOf('MediaShots').at(-1)).toEqual([FILM]);
+  });
+
+  it('are not offered for audio alone', async () => {
+    await openPage({ ...oneFile(3), GetPairing: () => pairing({ hasVideo: false }) });
+    await settled();
+    expect(btn('Find shot changes').hidden).toBe(true);
+  });
+});
+
 describe('the timing keys', () => {
   // oneFile(3): rows 0..2 from 0, 3 and 6 s, each 2 s long; the media analysed and playable.
   const playable = () => ({
@@ -332,7 +366,8 @@ describe('the timing keys', () => {
     await openPage(playable());
     await settled();
     const list = [...document.querySelectorAll('.media-keys dt')].map((d) => d.textContent);
-    expect(list).toEqual(['Space', 'Alt+← / Alt+→', '[', ']', '\\', 'Shift+Space', 'Shift+[', 'Shift+]', ',', '.', 'Shift+,', 'Shift+.', ';', "'", 'Shift+;', "Shift+'"]);
+    // The last two are the playhead's steps by frames and shot changes.
+    expect(list).toEqual(['Space', 'Alt+← / Alt+→', '[', ']', '\\', 'Shift+Space', 'Shift+[', 'Shift+]', ',', '.', 'Shift+,', 'Shift+.', ';', "'", 'Shift+;', "Shift+'", 'Alt+Shift+← / Alt+Shift+→', 'Alt+↑ / Alt+↓']);
     expect(btn('⟦').disabled).toBe(false);
   });
 

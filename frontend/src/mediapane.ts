@@ -5,7 +5,7 @@
 // typed or dragged here go through the table, so Apply Edits commits them as it commits any
 // table edit; a cue of another page is dragged once its page is shown.
 import { api, errorText } from './api';
-import type { Issue, MediaInfo, Pairing, Peaks, Progress } from './api';
+import type { Issue, MediaInfo, Pairing, Peaks, Progress, Shots } from './api';
 import { CueFeed } from './cuefeed';
 import { playedSpan, retimed, TIMING_KEYS, timingAction, type TimingAction } from './cuekeys';
 import { button, h, isField, replaceChildren, show } from './dom';
@@ -28,6 +28,7 @@ import {
   withOtherPages,
   zoomAt,
 } from './mediaview';
+import { neighbourShot, snapTime, stepFrame } from './shotsnap';
 import { formatTime } from './time';
 import { Waveform } from './waveform';
 
@@ -89,11 +90,21 @@ export function pairingLine(p: Pairing, info: MediaInfo | null): string {
   return parts.join(' · ');
 }
 
-/** The pane's shortcuts list: the playing keys, then every timing key. */
+/** The playhead's steps once the film's shot changes are found, by key ("Shift+" first when held with Alt). */
+const SHOT_MOVES: Record<string, ['frame' | 'shot', 1 | -1]> = {
+  'Shift+ArrowLeft': ['frame', -1],
+  'Shift+ArrowRight': ['frame', 1],
+  ArrowUp: ['shot', -1],
+  ArrowDown: ['shot', 1],
+};
+
+/** The pane's shortcuts list: the playing keys, then every timing key, then the shot keys. */
 export const PANE_KEYS: readonly { keys: string; label: string }[] = [
   { keys: 'Space', label: 'Play / pause' },
   { keys: 'Alt+← / Alt+→', label: 'Previous / next cue' },
   ...TIMING_KEYS,
+  { keys: 'Alt+Shift+← / Alt+Shift+→', label: 'Playhead a frame back / on (once the shot changes are found)' },
+  { keys: 'Alt+↑ / Alt+↓', label: 'Playhead to the previous / next shot change' },
 ];
 
 function keysList(): HTMLElement {
@@ -128,6 +139,10 @@ export class MediaPane {
   private selectedRow = -1;
   private time = 0;
   private dragging = false;
+  /** The film's shot changes, once found (MediaShots); null before. */
+  private shots: Shots | null = null;
+  /** Whether the edge being dragged goes where it is dragged (Shift held), not to a change or frame. */
+  private free = false;
   private opened = true;
   private height: number = PANE_HEIGHT.initial;
   // Each pairing shown gets a number; answers for an older one are dropped.
@@ -152,6 +167,10 @@ export class MediaPane {
       clear: button('Clear', { title: 'Clear the pairing', label: 'Clear the media pairing' }),
       analyse: button('Analyse', { title: 'Read the media once for its waveform and speech', label: 'Analyse the media' }),
       sync: button('Sync to media…', { title: 'Line the cues up with the speech of the media' }),
+      shots: button('Find shot changes', {
+        title: 'Read the video once for its shot changes: lines on the waveform, edges that snap to them, the shot-change checks and repairs',
+        label: 'Find the shot changes',
+      }),
       body: h('div', { class: 'media-body', id: 'media-body' }),
       stage: h('div', { class: 'media-stage' }),
       video: h('video', { class: 'media-video', attrs: { preload: 'auto', playsinline: '', 'aria-label': 'Video' } }),
@@ -162,7 +181,8 @@ export class MediaPane {
         attrs: {
           tabindex: '0',
           role: 'group',
-          'aria-label': 'Waveform: ← → scroll, + − zoom, Home and End go to either end; the wheel scrolls, Ctrl+wheel zooms',
+          'aria-label':
+            'Waveform: ← → scroll, + − zoom, Home and End go to either end; the wheel scrolls, Ctrl+wheel zooms. A dragged edge snaps to a shot change or a frame; hold Shift to drag it freely',
           'aria-keyshortcuts': 'ArrowLeft ArrowRight + - Home End',
         },
       }),
@@ -190,7 +210,7 @@ export class MediaPane {
     );
     el.body.append(el.stage, el.waveBox);
     el.pane.append(
-      h('div', { class: 'media-head' }, el.toggle, el.line, h('span', { class: 'spacer' }), el.open, el.clear, el.analyse, el.sync),
+      h('div', { class: 'media-head' }, el.toggle, el.line, h('span', { class: 'spacer' }), el.open, el.clear, el.analyse, el.shots, el.sync),
       el.body,
       el.message,
       el.grip,
@@ -201,6 +221,7 @@ export class MediaPane {
     on(el.clear, () => this.clear());
     on(el.analyse, () => this.analyse());
     on(el.sync, () => this.host.openSync());
+    on(el.shots, () => this.findShots());
     on(el.prev, () => this.step(-1));
     on(el.next, () => this.step(1));
     on(el.play, () => this.playPause());
@@ -212,6 +233,10 @@ export class MediaPane {
     on(el.zoomOut, () => this.zoom(2));
     el.wave.addEventListener('wheel', (ev) => this.onWheel(ev), { passive: false });
     el.wave.addEventListener('keydown', (ev) => this.onWaveKey(ev));
+    // The regions live in wavesurfer's shadow root; their pointer events pass through here.
+    const held = (ev: PointerEvent) => (this.free = ev.shiftKey);
+    el.wave.addEventListener('pointerdown', held, { capture: true });
+    el.wave.addEventListener('pointermove', held, { capture: true });
     el.grip.addEventListener('keydown', (ev) => this.onGripKey(ev));
     el.grip.addEventListener('pointerdown', (ev) => this.onGripDrag(ev));
     // A source the view cannot play; a source taken away (another pairing) is no failure.
@@ -286,13 +311,24 @@ export class MediaPane {
     await api.analyzeMedia(this.pairing.media);
   }
 
-  /** An analysis job's progress; when it ends the pairing is read again and drawn. */
+  /** Starts the shot detection job of the paired video; its progress comes through analysisEvent. */
+  async findShots(): Promise<void> {
+    if (this.host.busy || !this.pairing) return;
+    this.message('Finding the shot changes…');
+    await api.detectShots(this.pairing.media);
+  }
+
+  /**
+   * An analysis or shot detection job's progress; when it ends the pairing is read again and
+   * drawn (with the shot changes found).
+   */
   async analysisEvent(p: Progress): Promise<void> {
+    const doing = p.kind === 'shots' ? 'Finding the shot changes' : 'Analysing the media';
     if (!p.finished) {
-      this.message(`Analysing the media… ${Math.round(p.done / 10)}%`);
+      this.message(`${doing}… ${Math.round(p.done / 10)}%`);
       return;
     }
-    if (p.cancelled) this.message('Analysis cancelled.');
+    if (p.cancelled) this.message(p.kind === 'shots' ? 'Shot detection cancelled.' : 'Analysis cancelled.');
     else if (p.error) this.message(`Error: ${p.error}`, true);
     if (!this.path) return;
     const path = this.path;
@@ -306,6 +342,7 @@ export class MediaPane {
     this.wave = null;
     this.pairing = null;
     this.info = null;
+    this.shots = null;
     this.peaks.clear();
     this.near.clear();
     this.around.clear();
@@ -322,8 +359,9 @@ export class MediaPane {
     if (!p) return;
     if (p.stale) this.message(MEDIA_TEXT.stale, true);
     else if (!p.analysed) this.message(MEDIA_TEXT.notAnalysed);
-    if (!p.analysed) return;
     const gen = this.generation;
+    if (!p.stale) await this.loadShots(gen);
+    if (!p.analysed || gen !== this.generation) return;
     const info = await api.mediaInfo(p.media);
     if (gen !== this.generation) return;
     this.info = info;
@@ -340,6 +378,7 @@ export class MediaPane {
     el.open.disabled = !this.path;
     el.clear.disabled = !p;
     show(el.analyse, !!p && !p.analysed);
+    show(el.shots, !!p && p.hasVideo && !this.shots);
     el.sync.disabled = !p;
     show(el.stage, !!this.info?.hasVideo);
     for (const b of [el.prev, el.play, el.playCue, el.next, el.setStart, el.setEnd, el.setEndNext, el.zoomIn, el.zoomOut]) b.disabled = !this.wave;
@@ -381,9 +420,20 @@ export class MediaPane {
       time: (ms) => this.showTime(ms),
       failed: () => this.message(MEDIA_TEXT.cannotPlay, true),
     });
+    this.wave.setShots(this.shots);
     this.renderPairing();
     this.rowsChanged();
     this.wantRegions();
+  }
+
+  /** The shot changes the service has found for the media, drawn; none yet leaves the button. */
+  private async loadShots(gen: number): Promise<void> {
+    if (!this.pairing?.hasVideo) return;
+    const shots = await api.mediaShots(this.pairing.media).catch(() => null);
+    if (gen !== this.generation) return;
+    this.shots = shots;
+    this.wave?.setShots(shots);
+    this.renderPairing();
   }
 
   /** Shows a range, switching to the peaks its zoom needs. */
@@ -477,7 +527,11 @@ export class MediaPane {
     const typed = this.host.rows()[row];
     if (!cue || !typed) return;
     this.dragging = !done;
-    const next = draggedRow(typed, cue, startSeconds, endSeconds);
+    // The edge that moved lands on a shot change near it or on a frame (Shift: where it is).
+    const msPerPx = this.range.span / Math.max(1, this.width);
+    const snap = (seconds: number, was: number) =>
+      Math.round(seconds * 1000) === was ? seconds : snapTime(seconds * 1000, this.shots, msPerPx, this.free) / 1000;
+    const next = draggedRow(typed, cue, snap(startSeconds, cue.start), snap(endSeconds, cue.end));
     this.host.typeTimes(row, next.start, next.end);
     if (done) this.rowsChanged();
   }
@@ -595,9 +649,25 @@ export class MediaPane {
   }
 
   /**
+   * Moves the playhead a frame back or on (the film's rate, known with its shot changes), or
+   * to the previous or next shot change.
+   */
+  private stepPlayhead(by: 'frame' | 'shot', dir: 1 | -1): void {
+    const shots = this.shots;
+    if (!this.wave || !shots) return;
+    const to = by === 'frame' ? stepFrame(this.time, shots.rate, dir) : neighbourShot(shots, this.time, dir);
+    if (to === null) return;
+    this.wave.seek(to);
+    this.showTime(to);
+    void this.view(revealRange(this.range, to, to, this.duration()));
+  }
+
+  /**
    * The window's media keys, when no text field has the focus: Space plays or pauses,
    * Shift+Space plays the selected cue, Alt+← and Alt+→ go to the previous and next cue,
-   * and the timing keys of TIMING_KEYS set and nudge the selected cue's times.
+   * and the timing keys of TIMING_KEYS set and nudge the selected cue's times; once the shot
+   * changes are found, Alt+Shift+← and Alt+Shift+→ step the playhead a frame back and on,
+   * Alt+↑ and Alt+↓ to the previous and next shot change (SHOT_KEYS).
    * Returns whether the key was taken.
    */
   onKey(ev: KeyboardEvent): boolean {
@@ -608,7 +678,10 @@ export class MediaPane {
     if (ev.key === ' ' && !ev.altKey) act = ev.shiftKey ? () => this.playCue() : () => this.playPause();
     else if (ev.altKey && !ev.shiftKey && ev.key === 'ArrowLeft') act = () => this.step(-1);
     else if (ev.altKey && !ev.shiftKey && ev.key === 'ArrowRight') act = () => this.step(1);
-    else {
+    else if (ev.altKey && this.shots && SHOT_MOVES[(ev.shiftKey ? 'Shift+' : '') + ev.key]) {
+      const [by, dir] = SHOT_MOVES[(ev.shiftKey ? 'Shift+' : '') + ev.key]!;
+      act = () => this.stepPlayhead(by, dir);
+    } else {
       const timing = timingAction(ev);
       if (timing) act = () => this.timing(timing);
     }

@@ -26,6 +26,8 @@ export const DELIVERY_SWITCHES = [
   { key: "lineBreaks", label: "Re-break long or unbalanced lines, join short two-line cues", on: false, needsProfile: true },
   { key: "hearingImpaired", label: "Remove sound descriptions, speaker labels and music lines", on: false, needsProfile: false },
   { key: "mojibake", label: "Repair UTF-8 text read as Windows-1252", on: false, needsProfile: false },
+  { key: "shotChanges", label: "Snap starts and ends to shot changes (the profile's zone)", on: false, needsProfile: true },
+  { key: "frames", label: "Align every time to the video's frames", on: false, needsProfile: false },
 ] as const;
 
 /** The text tools in the Text dialog's order. */
@@ -58,7 +60,7 @@ export const OUTPUT_ENCODINGS = ["UTF-8", "UTF-16LE", "Windows-1252"] as const;
  * service carries it out with media or a second file, whether its preview counts
  * matches and whether applying it sets the file's target format. */
 export const KINDS = [
-  { name: "repair", params: ["repair", "profile"], needsService: false, countsMatches: false, setsTarget: false },
+  { name: "repair", params: ["repair", "profile", "shots"], needsService: false, countsMatches: false, setsTarget: false },
   { name: "offset", params: ["offset"], needsService: false, countsMatches: false, setsTarget: false },
   { name: "resync", params: ["a", "b", "c", "d"], needsService: false, countsMatches: false, setsTarget: false },
   { name: "fps", params: ["from", "to"], needsService: false, countsMatches: false, setsTarget: false },

@@ -454,7 +454,7 @@ export class Page implements DialogHost {
   }
 
   private async onProgress(p: Progress): Promise<void> {
-    if (p.kind === 'analysis') return this.onAnalysis(p);
+    if (p.kind === 'analysis' || p.kind === 'shots') return this.onAnalysis(p);
     if (p.finished || !this.busy) this.setBusy(!p.finished);
     if (p.finished) this.jobProgress.now(p);
     else this.jobProgress.push(p);
@@ -507,11 +507,12 @@ export class Page implements DialogHost {
     this.el.progress.value = p.done;
     this.el.progressLabel.textContent = `${Math.round(p.done / 10)}%`;
     this.el.status.textContent = `${p.kind}: ${baseName(p.current || this.pane.media)}`;
-    this.dialogs.analysisEvent(p);
+    if (p.kind === 'analysis') this.dialogs.analysisEvent(p);
     if (!p.finished) return void (await this.pane.analysisEvent(p));
     this.finishedJobs++;
     const name = baseName(p.current || this.pane.media);
-    const text = p.cancelled ? 'Analysis cancelled.' : p.error ? `Error: ${p.error}` : `Media analysed: ${name}`;
+    const done = p.kind === 'shots' ? `Shot changes found: ${name}` : `Media analysed: ${name}`;
+    const text = p.cancelled ? 'Analysis cancelled.' : p.error ? `Error: ${p.error}` : done;
     this.notice(text, !!p.error);
     this.status(text, !!p.error);
     await this.run(() => this.pane.analysisEvent(p));

@@ -67,8 +67,9 @@ describe('the Repair dialog\'s delivery group', () => {
     const group = dialog().querySelector('fieldset.delivery')!;
     expect(group.querySelector('legend')!.textContent).toBe('Delivery repairs');
     const boxes = [...group.querySelectorAll<HTMLInputElement>('input')];
-    expect(boxes.map((b) => b.disabled)).toEqual([true, true, true, true, false, false]);
-    expect(boxes.map((b) => b.checked)).toEqual([false, false, false, false, false, false]);
+    // The last two are the shot-change repairs: snapping needs a profile, frames do not.
+    expect(boxes.map((b) => b.disabled)).toEqual([true, true, true, true, false, false, true, false]);
+    expect(boxes.map((b) => b.checked)).toEqual([false, false, false, false, false, false, false, false]);
     expect(control(LABELS.minGap).closest('label')!.title).toBe('Needs a delivery profile: choose one in Settings.');
     expect(group.querySelector('.profile-numbers')!.textContent).toBe('Needs a delivery profile: choose one in Settings.');
     expect(fake.argsOf('Profiles')).toEqual([]);

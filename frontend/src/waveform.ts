@@ -1,7 +1,8 @@
 // The waveform of the media pane: wavesurfer.js laying out the waveform over the pane's media
 // element, each canvas drawn from the level of the service's peaks the view needs (never
 // decoding audio in the page, see wavedraw.ts), with one region per cue in view from its
-// regions plugin: the table page's rows, which can be dragged, and the cues of other pages.
+// regions plugin: the table page's rows, which can be dragged, and the cues of other pages;
+// the film's shot changes in view as lines over it.
 // The view (zoom and scroll) is the pane's Range; a region's drag, click and the media's time
 // are reported through WaveformEvents.
 import WaveSurfer from 'wavesurfer.js';
@@ -9,6 +10,7 @@ import RegionsPlugin, { type Region } from 'wavesurfer.js/plugins/regions';
 import type { Peaks } from './api';
 import { h } from './dom';
 import { type Cue, cuesInRange, pxPerSecond, type Range, regionId, regionLabel } from './mediaview';
+import { linesIn, type Shots } from './shotsnap';
 import { drawPeaks, type Level, levelOf } from './wavedraw';
 
 export interface WaveformEvents {
@@ -89,6 +91,9 @@ export class Waveform {
   private steering = false;
   private ready = false;
   private readonly playhead: HTMLElement;
+  /** The shot changes in view, one line each over the waveform (placed like the playhead). */
+  private readonly lines: HTMLElement;
+  private shots: Shots | null = null;
   private time = 0;
   private level: Level;
   /** The zoom last given to wavesurfer, and whether its canvases must be drawn again at it. */
@@ -108,7 +113,9 @@ export class Waveform {
     this.range = range;
     this.level = levelOf(peaks);
     this.playhead = h('span', { class: 'media-playhead', aria: { hidden: 'true' } });
-    container.append(this.playhead);
+    // A span, as the playhead: the wave box's first div is wavesurfer's own.
+    this.lines = h('span', { class: 'media-shot-lines', aria: { hidden: 'true' } });
+    container.append(this.lines, this.playhead);
     this.width = container.clientWidth;
     this.pxPerSec = pxPerSecond(range, this.width);
     this.ws = WaveSurfer.create({
@@ -141,6 +148,7 @@ export class Waveform {
     this.ws.on('resize', () => {
       this.width = this.ws.getWidth();
       this.placePlayhead();
+      this.placeLines();
     });
     // A zoom reports a scroll of its own halfway (the old scroll offset at the new width),
     // before setRange scrolls where it wants: that one is no view to follow.
@@ -149,6 +157,7 @@ export class Waveform {
       const next = { start: from * 1000, span: Math.max(1, (to - from) * 1000) };
       this.range = next;
       this.placePlayhead();
+      this.placeLines();
       this.syncRegions();
       events.scrolled(next);
     });
@@ -193,6 +202,7 @@ export class Waveform {
       this.steering = false;
     }
     this.placePlayhead();
+    this.placeLines();
     this.syncRegions();
   }
 
@@ -209,6 +219,25 @@ export class Waveform {
     const left = parseFloat(style.left) || 0;
     const msPerPx = this.durationMs / total;
     drawPeaks(ctx, this.level, left * msPerPx, (left + parseFloat(style.width)) * msPerPx);
+  }
+
+  /** The film's shot changes, drawn as lines over the waveform (none: null). */
+  setShots(shots: Shots | null): void {
+    this.shots = shots;
+    this.placeLines();
+  }
+
+  /** Draws a line at each shot change of the visible range (none when too many to tell apart). */
+  private placeLines(): void {
+    const r = this.range;
+    const times = linesIn(this.shots, r);
+    const have = this.lines.children;
+    for (let i = 0; i < times.length; i++) {
+      const line = (have[i] as HTMLElement | undefined) ?? this.lines.appendChild(h('span', { class: 'media-shot' }));
+      const x = `translateX(${Math.round(((times[i] - r.start) / r.span) * this.width)}px)`;
+      if (line.style.transform !== x) line.style.transform = x;
+    }
+    while (have.length > times.length) have[have.length - 1].remove();
   }
 
   /** Puts the playhead at the media's time in the visible range, or hides it outside. */
@@ -255,11 +284,18 @@ export class Waveform {
 
   seek(ms: number): void {
     this.ws.setTime(ms / 1000);
+    // While the media is still seeking (a frame step right after another), wavesurfer keeps
+    // the time for a readiness that does not come again; the media element takes it at once.
+    const media = this.ws.getMediaElement();
+    if (media && media.readyState >= HTMLMediaElement.HAVE_METADATA && media.readyState < HTMLMediaElement.HAVE_FUTURE_DATA) {
+      media.currentTime = ms / 1000;
+    }
   }
 
   destroy(): void {
     this.shown.clear();
     this.playhead.remove();
+    this.lines.remove();
     this.ws.destroy();
   }
 

@@ -13,6 +13,7 @@
 
 #include "model/model.h"
 #include "profile/profile.h"
+#include "shots/shots.h"
 #include "spell/spell.h"
 
 namespace lumora::analyzer {
@@ -45,6 +46,14 @@ struct Misspelling {
   std::vector<std::string> suggestions;
 };
 std::optional<Misspelling> ReadSpelling(std::string_view message);
+
+// The findings of the profile's shot-change rule (Profile::shotZoneFrames) against a film's
+// changes, entry by entry, the start before the end: "shot_change_start" ("Start 3 frames
+// after the shot change at 00:01:02,500 (on it, or 12 frames away)") and "shot_change_end"
+// (an end may also sit the profile's minimum gap before the change). None when the profile
+// has no zone or there are no changes.
+std::vector<model::Issue> ShotFindings(const model::Document& doc, const profile::Profile& p,
+                                       const shots::Cuts& cuts);
 
 // The characters a profile's reading speed counts in a cue text: code points of the plain
 // text, line breaks not counted.

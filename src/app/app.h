@@ -166,6 +166,21 @@ class App {
   Result<text::Json> MediaInfo(const std::string& path);
   Result<text::Json> MediaPeaks(const std::string& path, int64_t bucketMs);
 
+  // Shot changes: DetectShots runs the detection of a media file as a job (its "progress"
+  // events have kind "shots", done and total in thousandths) and keeps the result per file
+  // like an analysis (ShotCache). MediaShots answers from what is kept:
+  // {rate, variable, frames, changes: [{frame, ms}]}. The changes a queued file is checked
+  // and repaired against come from a source (ShotsFor): a media file (detected and kept
+  // already; else "PATH: shot changes not detected yet; detect them first"), a keyframe file
+  // (read at the rate of the subtitle's media, checked against it when there is one: see
+  // shots::FitsFilm), a folder to pair in, or "" for the file's pairing, else the media
+  // beside it. ShotIssues: the active profile's shot-change findings for a queued file.
+  Result<void> DetectShots(const std::string& media);
+  Result<text::Json> MediaShots(const std::string& media);
+  Result<std::shared_ptr<const shots::Cuts>> ShotsFor(const std::string& path,
+                                                      const std::string& source);
+  Result<std::vector<model::Issue>> ShotIssues(const std::string& path, const std::string& source);
+
   // The media pane's pairing of a queued file with its media (see pairings.h). GetPairing
   // pairs a file not paired yet with the one media file beside it (PairMedia), and answers
   // none when there is none or several; a pairing the user cleared stays cleared. SetPairing
@@ -366,9 +381,18 @@ class App {
       const std::string& path, const std::stop_token* decode,
       const std::function<void(double)>& progress = {}, int stream = -1);
   void analysisJob(std::stop_token stop, const std::string& path, int stream);
+  // A job of media (kind "analysis" or "shots"): work reports fractions done, sent as
+  // progress in thousandths; its failure is the job's error unless it was cancelled.
+  void mediaJob(std::stop_token stop, const std::string& path, std::string_view kind,
+                const std::function<Result<void>(const std::function<void(double)>&)>& work);
   Result<app::Preview> previewSync(const std::string& path, const repair::Operation& op);
   Result<void> applyServiceStep(const std::string& path, const repair::Operation& op);
   MediaCache analyses_;
+  ShotCache shots_;
+  void shotsJob(std::stop_token stop, const std::string& path);
+  // op with the film's shot changes filled in when its repairs need them; paired is the
+  // file's pairing ("" for none).
+  Result<repair::Operation> withShots(repair::Operation op, const std::string& path);
   Pairings pairings_;  // guarded by mu_
   PairingView viewOf(const Pairing& p);  // examines the file: without mu
   Result<std::optional<Pairing>> pairingOf(const std::string& path, bool& decided);  // requires mu

@@ -194,7 +194,9 @@ App::Outcome App::batchWorkOf(std::stop_token stop, const Batch& batch, const st
       out.log = std::move(synced->log);
     }
   } else if (!batch.op.Kind.empty()) {
-    auto made = session::Applied(out.doc, out.target, batch.op);
+    auto op = withShots(batch.op, path);  // each file's own film
+    auto made = op ? session::Applied(out.doc, out.target, *op)
+                   : Result<session::Change>(std::unexpected(op.error()));
     if (made) {
       out.doc = std::move(made->Doc);
       out.target = std::move(made->Target);

@@ -64,6 +64,8 @@ Result<app::Preview> App::Preview(const std::string& path, const repair::Operati
     shown = it->second.Doc;
     op = withProfile(given, prefs_);
   }
+  if (auto shot = withShots(std::move(op), path); shot) op = std::move(*shot);
+  else return std::unexpected(shot.error());
   const model::Document& before = *shown;
   if (repair::NeedsService(op)) {
     auto synced = serviceStep(before, op, nullptr);
@@ -136,6 +138,8 @@ Result<void> App::Apply(const std::string& path, const repair::Operation& given)
     std::lock_guard lock(mu_);
     op = withProfile(given, prefs_);
   }
+  if (auto shot = withShots(std::move(op), path); shot) op = std::move(*shot);
+  else return std::unexpected(shot.error());
   return change(path, [&op](const session::DocPtr& from, const std::string& target) {
     return session::Applied(from, target, op);
   });

@@ -329,6 +329,14 @@ const std::vector<Method>& table() {
          return with([&](string path, int64_t bucket) { return json(a.MediaPeaks(path, bucket)); },
                      x.Str(0), x.Int(1));
        }},
+      {"DetectShots", {"path"},
+       [](App& a, const Args& x) {
+         return with([&](string path) { return done(a.DetectShots(path)); }, x.Str(0));
+       }},
+      {"MediaShots", {"path"},
+       [](App& a, const Args& x) {
+         return with([&](string path) { return json(a.MediaShots(path)); }, x.Str(0));
+       }},
       {"GetPairing", {"path"},
        [](App& a, const Args& x) {
          return with([&](string path) { return json(a.GetPairing(path)); }, x.Str(0));

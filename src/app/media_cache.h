@@ -1,4 +1,4 @@
-// The media analyses the service keeps, so the page, a preview and an apply never decode the
+// The media analyses (and shot changes) the service keeps, so the page, a preview and an apply never decode the
 // same file twice. An analysis is kept under its file's path, size and modification time:
 // one whose file has changed since is not found again. The few most recently kept stay
 // (each is about 6 MiB per hour of media, mostly the finest peaks). Thread-safe.
@@ -11,30 +11,53 @@
 #include <string>
 
 #include "media/media.h"
+#include "shots/shots.h"
 #include "text/error.h"
 
 namespace lumora::app {
 
-class MediaCache {
+struct FileKey {
+  std::string path;  // absolute
+  int64_t size = 0;
+  int64_t modifiedNs = 0;
+  bool operator==(const FileKey&) const = default;
+};
+// The key of the file at path as it is now; fails when it cannot be examined.
+Result<FileKey> FileKeyOf(const std::string& path);
+
+// What is kept of one kind of analysis (T): media::Analysis, or shots::Cuts.
+template <class T>
+class Kept {
  public:
-  struct Key {
-    std::string path;  // absolute
-    int64_t size = 0;
-    int64_t modifiedNs = 0;
-    bool operator==(const Key&) const = default;
-  };
+  using Key = FileKey;
   static constexpr size_t kKeep = 8;
 
-  // The key of the file at path as it is now; fails when it cannot be examined.
-  static Result<Key> KeyOf(const std::string& path);
+  static Result<Key> KeyOf(const std::string& path) { return FileKeyOf(path); }
   // The analysis kept for the file at path as it is now, or null.
-  std::shared_ptr<const media::Analysis> Find(const std::string& path) const;
+  std::shared_ptr<const T> Find(const std::string& path) const {
+    auto key = KeyOf(path);
+    if (!key) return nullptr;
+    std::lock_guard lock(mu_);
+    for (const auto& [k, a] : kept_) {
+      if (k == *key) return a;
+    }
+    return nullptr;
+  }
   // Keeps a under key (taken before the decode began), dropping the oldest beyond kKeep.
-  void Put(Key key, std::shared_ptr<const media::Analysis> a);
+  void Put(Key key, std::shared_ptr<const T> a) {
+    std::lock_guard lock(mu_);
+    std::erase_if(kept_, [&](const auto& e) { return e.first.path == key.path; });
+    kept_.emplace_back(std::move(key), std::move(a));
+    while (kept_.size() > kKeep) kept_.pop_front();
+  }
 
  private:
   mutable std::mutex mu_;
-  std::deque<std::pair<Key, std::shared_ptr<const media::Analysis>>> kept_;  // oldest first
+  std::deque<std::pair<Key, std::shared_ptr<const T>>> kept_;  // oldest first
 };
+
+using MediaCache = Kept<media::Analysis>;
+// The shot changes detected per media file (a few numbers per change).
+using ShotCache = Kept<shots::Cuts>;
 
 }  // namespace lumora::app

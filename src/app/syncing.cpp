@@ -75,19 +75,25 @@ Result<void> App::AnalyzeMedia(const std::string& path, int stream) {
 }
 
 void App::analysisJob(std::stop_token stop, const std::string& path, int stream) {
+  mediaJob(stop, path, "analysis", [&](const std::function<void(double)>& progress) -> Result<void> {
+    auto made = analysis(path, &stop, progress, stream);
+    if (!made) return std::unexpected(made.error());
+    return {};
+  });
+}
+
+void App::mediaJob(std::stop_token stop, const std::string& path, std::string_view kind,
+                   const std::function<Result<void>(const std::function<void(double)>&)>& work) {
   Progress p;
-  p.Kind = "analysis";
+  p.Kind = std::string(kind);
   p.Current = path;
   p.Total = kThousandths;
-  auto made = analysis(
-      path, &stop,
-      [&](double fraction) {
-        auto done = std::clamp<int64_t>(std::llround(fraction * kThousandths), 0, kThousandths);
-        if (done == p.Done) return;
-        p.Done = done;
-        emit(p);
-      },
-      stream);
+  auto made = work([&](double fraction) {
+    auto done = std::clamp<int64_t>(std::llround(fraction * kThousandths), 0, kThousandths);
+    if (done == p.Done) return;
+    p.Done = done;
+    emit(p);
+  });
   if (!made && stop.stop_requested()) {
     p.Cancelled = true;
   } else if (!made) {

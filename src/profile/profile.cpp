@@ -35,6 +35,8 @@ constexpr Profile netflix(std::string_view name, std::string_view title, Limit c
       .chainFrames = {12, "Netflix Timed Text Style Guide: Subtitle Timing Guidelines (gaps "
                           "of 3 to 11 frames are closed to 2 frames)"},
       .checks = kLines | kLineLength | kReadingSpeed | kMinDuration | kMaxDuration | kMinGap,
+      .shotZoneFrames = {12, "Netflix Timed Text Style Guide: Subtitle Timing Guidelines (shot "
+                             "changes: 12 frames, at every frame rate of the delivery)"},
   };
 }
 
@@ -77,6 +79,7 @@ constexpr std::array<Profile, 3> kProfiles{{
         .frameRate = {25, "common practice: the PAL rate of UK broadcast"},
         .chainFrames = {0, kNotSet},
         .checks = kLines | kLineLength,
+        .shotZoneFrames = {0, kNotSet},
     },
 }};
 

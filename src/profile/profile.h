@@ -48,6 +48,11 @@ struct Profile {
   Limit frameRate;         // frames per second that minGapFrames is counted in
   Limit chainFrames;       // gaps under this many frames are closed to minGapFrames (0: none)
   uint8_t checks;          // the Check bits that apply
+  // The shot-change rule, checked only when a film's shot changes are known: a start or an
+  // end within this many frames of a change (counted at the film's own rate) sits on it (an
+  // end minGapFrames before it) or leaves the zone. 0: the guide gives none. Not one of
+  // Fields(): a user profile takes it from the built-in it was first copied from.
+  Limit shotZoneFrames = {0, ""};
   bool applies(Check c) const { return (checks & c) != 0; }
   // The minimum gap in milliseconds (minGapFrames frames at frameRate).
   double minGapMs() const { return minGapFrames.value * 1000.0 / frameRate.value; }

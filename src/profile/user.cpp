@@ -215,6 +215,7 @@ ProfilePtr Make(const Custom& c) {
     p.*Fields()[i].limit = Limit{held->record.values[i], held->record.sources[i]};
   }
   p.checks = held->record.checks;
+  if (const Profile* base = Find(held->record.copiedFrom)) p.shotZoneFrames = base->shotZoneFrames;
   return ProfilePtr(held, &held->profile);
 }
 

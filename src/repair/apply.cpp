@@ -41,6 +41,16 @@ Result<profile::ProfilePtr> profileOf(const Operation& op) {
                   " needs a delivery profile (choose one: " +
                   profile::Names() + ")");
     }
+    if (op.Cuts.Rate <= 0 && s.NeedsShots && op.Repair.*s.Field) {
+      return Fail("repair " + text::Quote(s.Key) +
+                  " needs the film's shot changes (detect them in its media, or give a "
+                  "keyframe file)");
+    }
+  }
+  // A variable-rate film has no grid of frames to align to (its changes keep their own times).
+  if (op.Repair.Frames && op.Cuts.Variable) {
+    return Fail("repair \"frames\" needs a film of constant frame rate; this one's frames come at a "
+                "variable rate");
   }
   return p;
 }
@@ -48,7 +58,7 @@ Result<profile::ProfilePtr> profileOf(const Operation& op) {
 Lines repairStep(model::Document& doc, const Operation& op) {
   auto p = profileOf(op);
   if (!p) return std::unexpected(p.error());
-  return Fix(doc, op.Repair, p->get());
+  return Fix(doc, op.Repair, p->get(), op.Cuts.Rate > 0 ? &op.Cuts : nullptr);
 }
 
 // The entries a timing correction moves (FirstEntry, LastEntry), checked against doc.
@@ -114,7 +124,7 @@ Lines convertStep(model::Document&, const Operation& op) {
 
 template <size_t N>
 using Keys = std::array<std::string_view, N>;
-constexpr Keys<2> kRepairKeys = {"repair", "profile"};
+constexpr Keys<3> kRepairKeys = {"repair", "profile", "shots"};
 constexpr Keys<1> kOffsetKeys = {"offset"};
 constexpr Keys<4> kResyncKeys = {"a", "b", "c", "d"};
 constexpr Keys<2> kFPSKeys = {"from", "to"};

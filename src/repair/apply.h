@@ -2,7 +2,10 @@
 // the change. The kinds and their log lines:
 //   repair   Fix(doc, Repair, Profile)        the lines of Fix, possibly none; fails with
 //            "unknown profile %q (available: ...)" or, for a switch that needs a profile
-//            when Profile is empty, "repair %q needs a delivery profile (choose one: ...)"
+//            when Profile is empty, "repair %q needs a delivery profile (choose one: ...)";
+//            for a shot-change switch without Cuts, "repair %q needs the film's shot changes
+//            (...)"; for frames on a variable-rate film, "repair "frames" needs a film of
+//            constant frame rate; ..."
 //   offset   sync::Linear(doc, 1, Offset)     "Offset %g ms"
 //   resync   sync::TwoPoint(doc, A, B, C, D)  "Two-point timing correction"
 //   fps      sync::FPS(doc, From, To)         "FPS %g → %g"

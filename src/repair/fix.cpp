@@ -166,7 +166,7 @@ void fileLevel(model::Document& doc, const Options& o, Log& log) {
 }  // namespace
 
 std::vector<std::string> Fix(model::Document& doc, const Options& options,
-                             const profile::Profile* profile) {
+                             const profile::Profile* profile, const shots::Cuts* cuts) {
   Log log;
   if (options.Empty || options.Duplicates || options.Spacing || options.Tags) {
     entryPass(doc, options, log);
@@ -181,7 +181,7 @@ std::vector<std::string> Fix(model::Document& doc, const Options& options,
     log.push_back("Sorted entries chronologically");
   }
   if (options.Duration) inventEnds(doc.Entries, log);
-  DeliveryTiming(doc, options, profile, log);
+  DeliveryTiming(doc, options, profile, log, cuts);
   fileLevel(doc, options, log);
   dropSettledIssues(doc, options);
   return log;

@@ -13,12 +13,15 @@
 
 #include "model/model.h"
 #include "profile/profile.h"
+#include "shots/shots.h"
 #include "repair/operation.h"
 
 namespace lumora::repair {
 
+// cuts: the film's shot changes, which shotChanges and frames need (they do nothing without).
 std::vector<std::string> Fix(model::Document& doc, const Options& options,
-                             const profile::Profile* profile = nullptr);
+                             const profile::Profile* profile = nullptr,
+                             const shots::Cuts* cuts = nullptr);
 
 // The spacing rule: each line trimmed of white space and its inner runs of spaces and tabs
 // made one space; runs of blank lines made one; blank lines at both ends dropped.

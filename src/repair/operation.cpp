@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::string_view kDelivery = "delivery";
 
-constexpr std::array<Switch, 16> kSwitches = {{
+constexpr std::array<Switch, 18> kSwitches = {{
     {"renumber", &Options::Renumber, "Renumber SRT entries", true, "", false},
     {"empty", &Options::Empty, "Remove empty entries", true, "", false},
     {"duplicates", &Options::Duplicates, "Remove exact duplicates", true, "", false},
@@ -33,6 +33,10 @@ constexpr std::array<Switch, 16> kSwitches = {{
      "Remove sound descriptions, speaker labels and music lines", false, kDelivery, false},
     {"mojibake", &Options::Mojibake, "Repair UTF-8 text read as Windows-1252", false,
      kDelivery, false},
+    {"shotChanges", &Options::ShotChanges,
+     "Snap starts and ends to shot changes (the profile's zone)", false, kDelivery, true, true},
+    {"frames", &Options::Frames, "Align every time to the video's frames", false, kDelivery,
+     false, true},
 }};
 
 using Member = std::variant<std::string Operation::*, Options Operation::*, double Operation::*,
@@ -66,13 +70,14 @@ const std::array<Field, 18> kFields = {{
 }};
 
 // The keys of "sync", "repair" and a timing correction's range, written only when set.
-const std::array<Field, 6> kSyncFields = {{
+const std::array<Field, 7> kSyncFields = {{
     {"media", &Operation::Media},
     {"mode", &Operation::Mode},
     {"force", &Operation::Force},
     {"profile", &Operation::Profile},
     {"firstEntry", &Operation::FirstEntry},
     {"lastEntry", &Operation::LastEntry},
+    {"shots", &Operation::Shots},
 }};
 
 Result<void> readOptions(const text::Reader& r, std::string_view key, Options& out) {
@@ -146,6 +151,7 @@ Json ToJSON(const Operation& op) {
   if (!op.Profile.empty()) j["profile"] = op.Profile;
   if (op.FirstEntry != 0) j["firstEntry"] = op.FirstEntry;
   if (op.LastEntry != 0) j["lastEntry"] = op.LastEntry;
+  if (!op.Shots.empty()) j["shots"] = op.Shots;
   return j;
 }
 

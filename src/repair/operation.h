@@ -6,7 +6,7 @@
 // keys match the field names without regard to letter case; unknown keys are ignored; a
 // value of the wrong type fails with a message naming the key (text::Reader).
 // Writing (ToJSON): every key, in the order of the fields below, except that media, mode,
-// force, profile, firstEntry, lastEntry and the delivery switches are written only when set (so JSON without them
+// force, profile, firstEntry, lastEntry, shots and the delivery switches are written only when set (so JSON without them
 // is as it always was).
 #pragma once
 
@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "shots/shots.h"
 #include "text/error.h"
 #include "text/json.h"
 
@@ -41,6 +42,9 @@ struct Options {
   bool LineBreaks = false;       // lineBreaks
   bool HearingImpaired = false;  // hearingImpaired
   bool Mojibake = false;         // mojibake
+  // The shot-change repairs, which need the film's shot changes (Operation::Cuts).
+  bool ShotChanges = false;      // shotChanges (and a profile)
+  bool Frames = false;           // frames
   bool operator==(const Options&) const = default;
 };
 
@@ -79,6 +83,11 @@ struct Operation {
   // entry and 0 for LastEntry the last, so both 0 (the default) is the whole file.
   int64_t FirstEntry = 0;      // firstEntry
   int64_t LastEntry = 0;       // lastEntry
+  std::string Shots;           // shots           ("repair"): where the shot changes come from:
+                               //   a media file, a keyframe file, a folder to pair in, or ""
+                               //   (the file's pairing)
+  shots::Cuts Cuts;            // not in the JSON form: the changes, filled in by the service
+                               //   from Shots for shotChanges and frames
   bool operator==(const Operation&) const = default;
 };
 
@@ -94,6 +103,7 @@ struct Switch {
   bool Initial;
   std::string_view Group;
   bool NeedsProfile;
+  bool NeedsShots = false;  // the film's shot changes (Operation::Cuts)
 };
 // The switches in the order the dialog lists them and the JSON form writes them.
 std::span<const Switch> Switches();

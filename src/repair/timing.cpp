@@ -7,19 +7,15 @@
 
 #include "analyzer/analyzer.h"
 #include "repair/delivery.h"
+#include "repair/timed.h"
 #include "text/format.h"
 
 namespace lumora::repair {
 namespace {
 
-constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::max();
-
-// The position of the next valid entry after i, or the count.
-size_t nextValid(const std::vector<model::Entry>& entries, size_t i) {
-  size_t j = i + 1;
-  while (j < entries.size() && entries[j].Invalid) ++j;
-  return j;
-}
+using detail::kNoLimit;
+using detail::nextValid;
+using detail::timed;
 
 // Whole milliseconds at least x (x a limit that is a whole number give or take rounding).
 int64_t wholeMs(double x) { return static_cast<int64_t>(std::ceil(x - 1e-9)); }
@@ -61,7 +57,6 @@ int64_t neededDuration(const model::Entry& e, const profile::Profile& p, std::st
   return want;
 }
 
-bool timed(const model::Entry& e) { return !e.Invalid && e.Start >= 0 && e.End > e.Start; }
 
 // Sets, for every timed entry followed by a valid one, the end newEnd(entry, next start)
 // gives, when it gives one.
@@ -119,11 +114,16 @@ void Chain(model::Document& doc, const profile::Profile& p, Log& log) {
   });
 }
 
-void DeliveryTiming(model::Document& doc, const Options& o, const profile::Profile* p, Log& log) {
-  if (p == nullptr) return;
-  if (o.CueDurations) FitDurations(doc, *p, log);
-  if (o.MinGap) KeepMinGap(doc, *p, log);
-  if (o.Chaining) Chain(doc, *p, log);
+void DeliveryTiming(model::Document& doc, const Options& o, const profile::Profile* p, Log& log,
+                    const shots::Cuts* cuts) {
+  if (p != nullptr) {
+    if (o.CueDurations) FitDurations(doc, *p, log);
+    if (o.MinGap) KeepMinGap(doc, *p, log);
+    if (o.Chaining) Chain(doc, *p, log);
+    if (o.ShotChanges && cuts != nullptr) SnapToShots(doc, *p, *cuts, log);
+  }
+  // Last, so that every time the steps above set lands on a frame too.
+  if (o.Frames && cuts != nullptr) AlignToFrames(doc, cuts->Rate, log);
 }
 
 }  // namespace lumora::repair

@@ -36,6 +36,24 @@ def files_under(folder):
     return sorted(found)
 
 
+def make_once(folder, make):
+    """Makes a generated corpus in folder unless it is there: make(scratch) fills a scratch
+    folder that is renamed into place, so test processes side by side never see half of it."""
+    if os.path.exists(os.path.join(folder, "done")):
+        return
+    scratch = tempfile.mkdtemp(prefix=os.path.basename(folder) + ".", dir=os.path.dirname(folder))
+    try:
+        make(scratch)
+        with open(os.path.join(scratch, "done"), "w") as f:
+            f.write("ok\n")
+        try:
+            os.rename(scratch, folder)
+        except OSError:  # lost a race: the other corpus is as good
+            pass
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
 class Base(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.mkdtemp(prefix="lumora-cli-test-")

@@ -38,22 +38,12 @@ def ffmpeg(*args):
 
 def make_media(folder):
     """Makes the corpus in folder unless it is there; the corpus is the same on every run."""
-    if os.path.exists(os.path.join(folder, "done")):
-        return
-    scratch = tempfile.mkdtemp(prefix=os.path.basename(folder) + ".", dir=os.path.dirname(folder))
-    try:
+    def make(scratch):
         subprocess.run([sys.executable, CORPUS_SCRIPT, scratch, "--seconds", str(SECONDS),
                         "--formats", "mkv", "--extras"], check=True, stdout=subprocess.DEVNULL)
         ffmpeg("-i", os.path.join(scratch, "speech-mkv.mkv"), "-t", "15", "-c", "copy",
                os.path.join(scratch, "short.mkv"))
-        with open(os.path.join(scratch, "done"), "w") as f:
-            f.write("ok\n")
-        try:
-            os.rename(scratch, folder)
-        except OSError:  # lost a race: the other corpus is as good
-            pass
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
+    cli_test.make_once(folder, make)
 
 
 def setUpModule():

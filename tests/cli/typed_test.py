@@ -145,10 +145,15 @@ class NamesTest(Base):
         names = listed.split(", ")
         self.assertIn("line-endings", names)
         self.assertIn("remove-bom", names)
-        # The delivery switches use a profile's numbers, so the run names one.
+        # The delivery switches use a profile's numbers, so the run names one, and those of
+        # shot changes a film's changes, so it names a keyframe file.
+        keyframes = os.path.join(self.tmp, "film.keyframes.txt")
+        with open(keyframes, "w") as f:
+            f.write("48\n96\n")
         for name in names + ["default", "all", "delivery", ",".join(names)]:
             with self.subTest(name):
-                r = self.cli("fix", "--dry-run", "--profile", "bbc", "--repair", name, "clean.srt")
+                r = self.cli("fix", "--dry-run", "--profile", "bbc", "--shots", keyframes,
+                             "--repair", name, "clean.srt")
                 self.assertEqual(r.returncode, 0, r.stderr)
         tools = re.search(r"text tool: (.*?) --", help_text).group(1).split(", ")
         self.assertEqual(tools[0], "trim")

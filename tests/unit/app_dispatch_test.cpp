@@ -18,7 +18,7 @@ TEST(Methods, ListThePageInterfaceInOrder) {
                            "Reload", "GetPage", "GetIssues",
                            "EntryAt", "CuesInRange", "PendingEdits", "GetBlocks", "DropBlock",
                            "BlockToCue", "AnalyzeMedia", "MediaInfo",
-                           "MediaPeaks", "GetPairing", "SetPairing", "PickMedia",
+                           "MediaPeaks", "DetectShots", "MediaShots", "GetPairing", "SetPairing", "PickMedia",
                            "SpellingLanguages", "IgnoreWord", "AddWord", "PageSpelling",
                            "FindEntry"}));
 }

@@ -25,6 +25,7 @@ TEST(KindTable, ParametersAreKeysOfTheOperationRecord) {
   all.Mode = "auto";
   all.Force = true;
   all.Profile = "p";
+  all.Shots = "s";
   std::set<std::string> keys;
   const Json written = ToJSON(all);
   for (auto it = written.begin(); it != written.end(); ++it) keys.insert(it.key());

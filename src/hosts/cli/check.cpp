@@ -7,6 +7,7 @@
 #include "hosts/cli/commands.h"
 #include "hosts/cli/ocr_lang.h"
 #include "hosts/cli/profiles.h"
+#include "hosts/cli/shots.h"
 #include "hosts/cli/syncing.h"
 #include "report/report.h"
 #include "text/format.h"
@@ -24,6 +25,7 @@ constexpr OptionSpec kOptions[] = {
     kSyncModeOption,
     kAudioStreamOption,
     kTrackOption,
+    kShotsOption,
     {"spell", "LANG",
      "also check spelling with the dictionary of the file name's language tag (Film.fr.srt), "
      "or else of LANG (en_US, pt-BR, fr, ...; an unknown one lists those installed)"},
@@ -46,6 +48,9 @@ const std::string kAbout =
     "With --sync-to, prints instead the time map that would move each file's cues to where\n"
     "PATH speaks them (offset, scale, each split) and its confidence; exit status 1 then\n"
     "means a match that is not reliable.\n"
+    "\n"
+    "With --shots, the delivery profile's shot-change rule is checked too, against the\n"
+    "film's shot changes (shot_change_start, shot_change_end).\n"
     "\n"
     "Exit status: 0 no issues, 1 issues found, 2 bad usage or a file that cannot be read.";
 
@@ -79,24 +84,6 @@ std::string count(size_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
-// "PATH:LINE: severity: #ENTRY message [code]", LINE being where the entry's cue starts in
-// the file; file-level issues, and entries whose line is not known, have no LINE.
-void printIssue(std::string& out, const std::string& path, const model::Document& doc,
-                const model::Issue& i) {
-  out += path;
-  bool known = i.Entry > 0 && static_cast<size_t>(i.Entry) <= doc.Entries.size();
-  int64_t line = known ? doc.Entries[static_cast<size_t>(i.Entry - 1)].Line : 0;
-  if (line > 0) out.append(":").append(text::Itoa(line));
-  out.append(": ");
-  text::AppendEscaped(out, i.Severity);
-  out.append(": ");
-  if (i.Entry > 0) out.append("#").append(text::Itoa(i.Entry)).append(" ");
-  text::AppendEscaped(out, i.Message);
-  out.append(" [");
-  text::AppendEscaped(out, i.Code);
-  out.append("]\n");
-}
-
 // One line per file, then one per issue; true when any file has issues.
 bool printSummaries(const Files& files) {
   bool issues = false;
@@ -107,7 +94,7 @@ bool printSummaries(const Files& files) {
                   ", " + count(doc.Entries.size(), "entry", "entries") + ", " +
                   count(r.Issues.size(), "issue", "issues") + "\n";
     issues = issues || !r.Issues.empty();
-    for (const model::Issue& i : r.Issues) printIssue(out.Text(), path, doc, i);
+    for (const model::Issue& i : r.Issues) PrintIssue(out.Text(), path, doc, i);
   });
   out.Release();
   return issues;
@@ -149,6 +136,24 @@ bool printJSON(const Files& files) {
 
 }  // namespace
 
+// "PATH:LINE: severity: #ENTRY message [code]", LINE being where the entry's cue starts in
+// the file; file-level issues, and entries whose line is not known, have no LINE.
+void PrintIssue(std::string& out, const std::string& path, const model::Document& doc,
+                const model::Issue& i) {
+  out += path;
+  bool known = i.Entry > 0 && static_cast<size_t>(i.Entry) <= doc.Entries.size();
+  int64_t line = known ? doc.Entries[static_cast<size_t>(i.Entry - 1)].Line : 0;
+  if (line > 0) out.append(":").append(text::Itoa(line));
+  out.append(": ");
+  text::AppendEscaped(out, i.Severity);
+  out.append(": ");
+  if (i.Entry > 0) out.append("#").append(text::Itoa(i.Entry)).append(" ");
+  text::AppendEscaped(out, i.Message);
+  out.append(" [");
+  text::AppendEscaped(out, i.Code);
+  out.append("]\n");
+}
+
 int Check(std::span<char* const> argv) {
   auto args = ParseArgs(kOptions, argv);
   if (args && args->help) {
@@ -166,6 +171,10 @@ int Check(std::span<char* const> argv) {
     sync = Fail(std::string("--sync-to cannot be used with --") + (args->Has("json") ? "json" : "jsonl"));
   }
   if (sync && args->Has("json") && args->Has("jsonl")) sync = Fail("choose one of --json and --jsonl");
+  if (sync && args->Has("shots") && (args->Has("json") || args->Has("jsonl"))) {
+    sync = Fail(std::string("--shots cannot be used with --") + (args->Has("json") ? "json" : "jsonl"));
+  }
+  if (sync && args->Has("shots") && !sync->empty()) sync = Fail("choose one of --sync-to and --shots");
   if (!sync) {
     Complain(errors, sync.error().message);
     return kTrouble;
@@ -192,6 +201,7 @@ int Check(std::span<char* const> argv) {
     return kTrouble;
   }
   if (!sync->empty()) EndNow(CheckSync(s, *sync, ImportAll(s, *paths)));
+  if (args->Has("shots")) EndNow(CheckShots(s, args->Last("shots"), ImportAll(s, *paths)));
   // Each file is printed as it is read and then dropped: nothing is queued.
   bool readable = false;
   Files files = [&](const app::App::ReadOne& read) { readable = ReadAll(s, *paths, read); };

@@ -17,6 +17,10 @@
 namespace lumora::cli {
 
 int Check(std::span<char* const> args);
+// "PATH:LINE: severity: #ENTRY message [code]" and a line feed, LINE being where the entry's
+// cue starts in the file; file-level issues, and entries whose line is not known, have none.
+void PrintIssue(std::string& out, const std::string& path, const model::Document& doc,
+                const model::Issue& i);
 int Fix(std::span<char* const> args);
 int Tracks(std::span<char* const> args);
 

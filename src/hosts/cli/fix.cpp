@@ -16,6 +16,7 @@
 #include "hosts/cli/profiles.h"
 #include "hosts/cli/steps.h"
 #include "hosts/cli/syncing.h"
+#include "hosts/cli/shots.h"
 #include "model/model.h"
 #include "output/files.h"
 #include "repair/kinds.h"
@@ -47,6 +48,7 @@ std::span<const OptionSpec> options() {
     {"text", "TOOL", textHelp},
     {"to", "FORMAT", toHelp},
     kSyncToOption,
+    kShotsOption,
     kSyncModeOption,
     kForceSyncOption,
     kAudioStreamOption,
@@ -148,6 +150,7 @@ Result<Plan> readPlan(const Args& a) {
   auto steps = ReadSteps(a);
   if (!steps) return std::unexpected(steps.error());
   p.steps = std::move(*steps);
+  UseShots(p.steps, a);
   p.dryRun = a.Has("dry-run");
   p.jsonLines = a.Has("jsonl");
   p.replaceOriginals = a.Has("replace-originals");
@@ -263,8 +266,10 @@ bool runBatch(Session& s, const Plan& p, const Step& step, const std::vector<std
 // from alive. A dry run's complaints name the step.
 Prepared prepare(Session& s, const Plan& p, const std::string& path, const Step& step,
                  std::vector<std::string>& alive, bool& clean) {
-  if (!repair::NeedsService(step.op)) return Prepared::kReady;
-  Prepared ready = PrepareSync(s, path, step, p.dryRun ? step.label + ": " : "");
+  if (!repair::NeedsService(step.op) && !NeedsShots(step)) return Prepared::kReady;
+  const std::string label = p.dryRun ? step.label + ": " : "";
+  Prepared ready = repair::NeedsService(step.op) ? PrepareSync(s, path, step, label)
+                                                 : PrepareShots(s, path, step.op.Shots, label);
   if (ready == Prepared::kFailed) {
     std::erase(alive, path);
     clean = false;
@@ -301,7 +306,7 @@ bool runAll(Session& s, const Plan& p, std::vector<std::string>& alive) {
   for (size_t k = 0; k < steps.size() && !alive.empty(); ++k) {
     bool save = k + 1 == steps.size();
     const std::vector<std::string> tried = alive;
-    bool go = repair::NeedsService(steps[k].op)
+    bool go = repair::NeedsService(steps[k].op) || NeedsShots(steps[k])
                   ? runSync(s, p, steps[k], save, alive, clean)
                   : runBatch(s, p, steps[k], tried, save, tried, alive, clean);
     if (!go) return false;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "hosts/cli/commands.h"
+#include "hosts/cli/shots.h"
 #include "hosts/cli/profiles.h"
 #include "hosts/cli/serve.h"
 #include "lumora/version.h"
@@ -54,6 +55,7 @@ constexpr Command kCommands[] = {
     {"check", "report the format, encoding, entries and issues of subtitle files",
      lumora::cli::Check},
     {"fix", "repair, retime, convert and save subtitle files", lumora::cli::Fix},
+    {"shots", "print the shot changes of videos", lumora::cli::Shots},
     {"profiles", "list the delivery profiles with their limits and sources",
      lumora::cli::Profiles},
     {"rpc", "serve the window's calls as JSON-RPC 2.0 over standard input and output", rpc},

@@ -48,10 +48,12 @@ std::string switchNames() {
 }
 
 // Whether name picks switch s: its own name, "default" (the dialog's choice), "all" (every
-// file repair) or "delivery" (every delivery repair).
+// file repair) or "delivery" (every delivery repair but those that need a film's shot
+// changes, which are named one by one).
 bool picks(std::string_view name, const repair::Switch& s) {
   return fold(s.Key) == fold(name) || (name == "default" && s.Initial) ||
-         (name == "all" && s.Group.empty()) || (name == "delivery" && s.Group == "delivery");
+         (name == "all" && s.Group.empty()) ||
+         (name == "delivery" && s.Group == "delivery" && !s.NeedsShots);
 }
 
 Result<void> setRepairs(repair::Options& o, std::string_view name) {

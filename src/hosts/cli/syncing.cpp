@@ -34,7 +34,11 @@ Prepared PrepareSync(Session& s, const std::string& path, const Step& step,
   if (s.Interrupted()) return Prepared::kCancelled;
   auto reference = app::SyncReference(path, step.op.Media);
   if (!reference || app::IsSubtitleName(*reference)) return Prepared::kReady;
-  auto done = s.Job(s.App().AnalyzeMedia(*reference, step.audioStream));
+  return AwaitJob(s, s.App().AnalyzeMedia(*reference, step.audioStream), prefix);
+}
+
+Prepared AwaitJob(Session& s, const Result<void>& started, const std::string& prefix) {
+  auto done = s.Job(started);
   if (!done) {
     Complain(s.Errors(), prefix + done.error().message);
     return Prepared::kFailed;

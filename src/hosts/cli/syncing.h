@@ -41,6 +41,10 @@ enum class Prepared { kReady, kFailed, kCancelled };
 Prepared PrepareSync(Session& s, const std::string& path, const Step& step,
                      std::string_view label = "");
 
+// Waits for the analysis job started (a failure to start it, and each failure it reports,
+// complained as prefix + error): kReady, kFailed, or kCancelled when a signal stopped it.
+Prepared AwaitJob(Session& s, const Result<void>& started, const std::string& prefix);
+
 // The map found, one line and a line per split, each ending in a line feed:
 //   "sync to REF: offset -2484 ms, scale 1, confidence 42.5 (reliable)"
 //   "split at 00:12:30,000: offset -1484 ms"  (the split's start in subtitle time)

@@ -15,6 +15,7 @@ struct Module {
   decltype(&lumora_media_list_tracks) list = nullptr;
   decltype(&lumora_media_read_tracks) read = nullptr;
   decltype(&lumora_media_remux) remux = nullptr;
+  decltype(&lumora_media_shots) shots = nullptr;
   std::string error;  // why it could not be loaded
 };
 
@@ -47,7 +48,8 @@ Module load() {
     if (!find(handle, "lumora_media_analyze", m.analyze) ||
         !find(handle, "lumora_media_list_tracks", m.list) ||
         !find(handle, "lumora_media_read_tracks", m.read) ||
-        !find(handle, "lumora_media_remux", m.remux)) {
+        !find(handle, "lumora_media_remux", m.remux) ||
+        !find(handle, "lumora_media_shots", m.shots)) {
       m = Module{};
       m.error = place + ": no entry point";
     }
@@ -72,6 +74,13 @@ Result<Analysis> Analyze(const std::string& path, const Options& options, Timing
 }
 
 std::vector<float> SpeechFrames(const Analysis& a) { return a.Speech; }
+
+Result<shots::Cuts> DetectShots(const std::string& path, const ShotOptions& options) {
+  if (module().shots == nullptr) return Fail(path + ": media support is missing: " + module().error);
+  Result<shots::Cuts> out = Fail("");
+  if (module().shots(&path, &options, &out) != 0) throw std::bad_alloc();
+  return out;
+}
 
 Result<Container> ListTracks(const std::string& path, const TrackOptions& options) {
   if (module().list == nullptr) return Fail(path + ": media support is missing: " + module().error);

@@ -4,7 +4,7 @@
 //   plugin.cpp  the module "lumora-media.so": media::Analyze behind one C entry point
 //   loader.cpp  media::Analyze and media::SpeechFrames for the program: the first call
 //               loads the module (dlopen) and every call goes through its entry point;
-//               the same for the container calls of media/tracks.h
+//               the same for the container calls of media/tracks.h and for DetectShots
 // A program links the loader instead of lumora_media when its LUMORA_MEDIA_MODULE property
 // is on (see src/app/CMakeLists.txt). The module and the program are built together from
 // one tree, so the C++ types on either side are the same; memory is allocated and freed
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "media/media.h"
+#include "media/shots.h"
 #include "media/tracks.h"
 
 // The module's entry point: sets *out to media::Analyze(*path, *options). Returns 0, or 1
@@ -34,3 +35,7 @@ extern "C" int lumora_media_remux(const std::string* path, int fd, const std::st
                                   const std::vector<lumora::media::TrackData>* replacements,
                                   const lumora::media::TrackOptions* options,
                                   lumora::Result<void>* out) noexcept;
+
+// Shot detection (media/shots.h): sets *out to media::DetectShots(*path, *options).
+extern "C" int lumora_media_shots(const std::string* path, const lumora::media::ShotOptions* options,
+                                  lumora::Result<lumora::shots::Cuts>* out) noexcept;

@@ -47,3 +47,8 @@ LUMORA_ENTRY int lumora_media_remux(const std::string* path, int fd, const std::
                                     lumora::Result<void>* out) noexcept {
   return guarded([&] { *out = lumora::media::Remux(*path, fd, *label, *replacements, *options); });
 }
+
+LUMORA_ENTRY int lumora_media_shots(const std::string* path, const lumora::media::ShotOptions* options,
+                                    lumora::Result<lumora::shots::Cuts>* out) noexcept {
+  return guarded([&] { *out = lumora::media::DetectShots(*path, *options); });
+}

@@ -1,0 +1,41 @@
+// Shot changes on the command line: the `shots` command, and --shots for check and fix.
+// Before a file's shot changes are used, the media they come from is run through the
+// service's detection job (its progress on a terminal, a signal cancels it), and the service
+// keeps the changes; a keyframe file needs no detection, only that of the film beside the
+// subtitle (when there is one) to be checked against.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hosts/cli/args.h"
+#include "hosts/cli/session.h"
+#include "hosts/cli/steps.h"
+#include "hosts/cli/syncing.h"
+
+namespace lumora::cli {
+
+inline constexpr OptionSpec kShotsOption = {
+    "shots", "PATH",
+    "the film's shot changes for the profile's shot-change rule and the shotChanges and frames "
+    "repairs: a media file (detected), a keyframe file (a list of frames or times, Aegisub, "
+    "XviD pass log, EDL), or a folder in which each file pairs with the media of its name"};
+
+// lumora-cli shots MEDIA...: each film's shot changes, one time a line.
+int Shots(std::span<char* const> argv);
+
+// Sets --shots on every repair step.
+void UseShots(std::vector<Step>& steps, const Args& args);
+// Whether the step's repairs need the film's shot changes.
+bool NeedsShots(const Step& step);
+// Detects the shots that the queued file at path takes from source (PrepareSync's rules).
+Prepared PrepareShots(Session& s, const std::string& path, const std::string& source,
+                      std::string_view label = "");
+
+// check --shots: each queued file's summary and issues, the shot-change findings after the
+// scanner's. Returns the exit status.
+int CheckShots(Session& s, const std::string& source, bool readable);
+
+}  // namespace lumora::cli
