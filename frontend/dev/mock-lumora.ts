@@ -255,6 +255,16 @@ const methods: Record<string, (...args: any[]) => unknown> = {
     f.redo = [];
     return true;
   },
+  Reopen: (path: string) => {
+    if (busy) throw new Error('wait for current job');
+    file(path).dirty = false;
+    return true;
+  },
+  CodePages: () => [
+    { name: 'Windows-1252', label: 'Western European' },
+    { name: 'Windows-1250', label: 'Central European' },
+    { name: 'Windows-1251', label: 'Cyrillic' },
+  ],
   PendingEdits: () => undefined,
   Scan: () => {
     if (busy) throw new Error('wait for current job');

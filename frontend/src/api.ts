@@ -30,6 +30,8 @@ export interface Settings {
   compactRows?: boolean;
   /** The media pane's height in pixels; left out while it has its first height. */
   mediaHeight?: number;
+  /** Frames per second a frame-based file (MicroDVD) that gives none is read at; absent: none. */
+  readFrameRate?: number;
   /** The media pane is closed; left out while it is open. */
   mediaClosed?: boolean;
   /** The active delivery profile's name; left out while none is chosen. */
@@ -181,6 +183,8 @@ export const api = {
   deleteProfile: (name: string) => call<void>('DeleteProfile', name),
   remove: (path: string) => call<boolean>('Remove', path),
   reload: (path: string) => call<boolean>('Reload', path),
+  reopen: (path: string, encoding: string) => call<boolean>('Reopen', path, encoding),
+  codePages: async () => (await call<{ name: string; label: string }[] | null>('CodePages')) ?? [],
   getPage: (path: string, page: number) => call<PageView>('GetPage', path, page),
   getIssues: (path: string, offset: number, limit: number, code: string, severity: string) =>
     call<IssueRun>('GetIssues', path, offset, limit, code, severity),

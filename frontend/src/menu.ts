@@ -1,10 +1,12 @@
-// The queue row's context menu: Remove from queue and Reload from disk. One menu element,
+// The queue row's context menu: Remove from queue, Reload from disk and Reopen with
+// encoding… One menu element,
 // opened at the pointer or under the row, closed by Escape, a click elsewhere or a choice.
 import { h } from './dom';
 
 export interface QueueMenuActions {
   remove(path: string): void;
   reload(path: string): void;
+  reopen(path: string): void;
 }
 
 /**
@@ -33,7 +35,11 @@ export class QueueMenu {
       });
       return b;
     };
-    this.items = [item('Remove from queue', 'Delete', actions.remove), item('Reload from disk', 'F5', actions.reload)];
+    this.items = [
+      item('Remove from queue', 'Delete', actions.remove),
+      item('Reload from disk', 'F5', actions.reload),
+      item('Reopen with encoding…', '', actions.reopen),
+    ];
     this.element = h('div', { class: 'menu', attrs: { role: 'menu', 'aria-label': 'File' } }, ...this.items);
     this.element.hidden = true;
     this.element.addEventListener('keydown', (ev) => this.onKey(ev));
@@ -57,7 +63,7 @@ export class QueueMenu {
       y = r.bottom;
     }
     this.element.style.left = `${Math.max(0, Math.min(x, window.innerWidth - 200))}px`;
-    this.element.style.top = `${Math.max(0, Math.min(y, window.innerHeight - 80))}px`;
+    this.element.style.top = `${Math.max(0, Math.min(y, window.innerHeight - 120))}px`;
     this.element.hidden = false;
     this.items[0]!.focus();
   }

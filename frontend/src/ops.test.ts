@@ -58,11 +58,12 @@ describe('operation records', () => {
   });
 
   it("menus list the service's formats and encodings in the menus' order", () => {
-    const written = ['srt', 'ass', 'ssa', 'vtt', 'ttml', 'ebu-tt-d', 'dfxp', 'scc', 'stl'];
+    const written = ['srt', 'ass', 'ssa', 'vtt', 'ttml', 'ebu-tt-d', 'dfxp', 'scc', 'stl', 'sbv', 'microdvd', 'subviewer', 'mpl2', 'sami', 'lrc'];
     expect(TARGET_FORMATS).toEqual(written);
     expect(SAVE_FORMATS).toEqual(['current target', ...written]);
     expect(DEFAULT_FORMATS).toEqual(['source', ...written]);
-    expect(SAVE_ENCODINGS).toEqual(['automatic', 'UTF-8', 'UTF-16LE', 'Windows-1252']);
+    expect(SAVE_ENCODINGS.slice(0, 6)).toEqual(['automatic', 'UTF-8', 'UTF-16LE', 'Windows-1252', 'Windows-1250', 'Windows-1251']);
+    expect(SAVE_ENCODINGS).toContain('Shift_JIS');
   });
 
   it.each<[string, boolean, readonly string[]]>([

@@ -250,6 +250,22 @@ describe('issues', () => {
 });
 
 describe('jobs, shortcuts and drops', () => {
+  it('asks for the frame rate of frame-based files an import could not time, keeps it and imports them again', async () => {
+    const fake = await openPage({ ...oneFile(2), SaveSettings: () => undefined, ImportPaths: () => undefined });
+    const prompt = vi.fn((_message?: string, _value?: string) => '25');
+    vi.stubGlobal('prompt', prompt);
+    fake.progress({ kind: 'import', current: '/a/film.sub', done: 1, total: 2, error: 'frame-based MicroDVD file without a frame rate' });
+    fake.progress({ kind: 'import', current: '/a/ok.srt', done: 2, total: 2 });
+    fake.progress({ kind: 'import', done: 2, total: 2, finished: true });
+    await settle();
+    await settle();
+    expect(prompt).toHaveBeenCalledTimes(1);
+    expect(prompt.mock.calls[0]![0]).toContain('film.sub: timed in frames without a frame rate');
+    expect(fake.argsOf('SaveSettings')).toEqual([[expect.objectContaining({ readFrameRate: 25 })]]);
+    expect(fake.argsOf('ImportPaths')).toEqual([[['/a/film.sub']]]);
+    vi.unstubAllGlobals();
+  });
+
   it('shows the latest of a burst of progress events once the frame comes', async () => {
     const fake = await openPage(oneFile(2));
     for (let done = 1; done <= 4; done++) fake.progress({ current: `/a/${done}.srt`, done, total: 9 });

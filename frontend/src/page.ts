@@ -15,6 +15,10 @@ import { MediaPane, PANE_HEIGHT } from './mediapane';
 import { FORMATS } from './names';
 import type { QueueMenu } from './menu';
 import { QueuePanel } from './queuepanel';
+import { ReopenDialog } from './reopen';
+
+/** The service's error for a frame-based file read without a frame rate. */
+export const NO_FRAME_RATE = 'frame-based MicroDVD file without a frame rate';
 import type { Operation } from './api';
 import type { EntryTable } from './table';
 import { TABLE_TEXT, TablePane } from './tablepane';
@@ -99,6 +103,9 @@ export class Page implements DialogHost {
   readonly dialogs: Dialogs;
   private readonly queuePanel: QueuePanel;
   readonly inspect: InspectPanel;
+  readonly reopenDialog: ReopenDialog;
+  /** Files of the running import that need a frame rate (see askFrameRate). */
+  private needRate: string[] = [];
   readonly pane: MediaPane;
   readonly spelling: PageSpelling;
   // The shown page's misspelt words, read with the page.
@@ -115,6 +122,7 @@ export class Page implements DialogHost {
       select: (path) => this.selectFile(path),
       remove: (path) => this.removeFile(path),
       reload: (path) => this.reloadFile(path),
+      reopen: async (path) => this.reopenDialog.open(path, baseName(path)),
     });
     this.inspect = new InspectPanel({
       get selected() {
@@ -128,6 +136,7 @@ export class Page implements DialogHost {
     });
     this.el = this.build();
     this.dialogs = new Dialogs(this);
+    this.reopenDialog = new ReopenDialog(api.codePages, (path, encoding) => this.reopenFile(path, encoding));
     this.wire();
   }
 
@@ -242,7 +251,7 @@ export class Page implements DialogHost {
           { class: 'queue' },
           h('div', { class: 'col-head' }, h('h2', { text: 'FILE QUEUE' }), this.queuePanel.badge),
           this.queuePanel.list,
-          h('div', { class: 'queue-foot' }, h('div', { text: FORMATS.map((f) => f.name.toUpperCase()).join(' · ') }), h('div', { text: 'Sources are protected by default.' })),
+          h('div', { class: 'queue-foot' }, h('div', { text: FORMATS.filter((f) => f.family !== 'image').map((f) => f.name.toUpperCase()).join(' · ') }), h('div', { text: 'Sources are protected by default.' })),
         ),
         h(
           'section',
@@ -455,6 +464,7 @@ export class Page implements DialogHost {
 
   private async onProgress(p: Progress): Promise<void> {
     if (p.kind === 'analysis' || p.kind === 'shots') return this.onAnalysis(p);
+    if (p.kind === 'import' && p.error === NO_FRAME_RATE && p.current) this.needRate.push(p.current);
     if (p.finished || !this.busy) this.setBusy(!p.finished);
     if (p.finished) this.jobProgress.now(p);
     else this.jobProgress.push(p);
@@ -474,6 +484,24 @@ export class Page implements DialogHost {
     this.notice(text, error);
     this.status(text, error);
     if (!this.dialogs.isOpen()) this.inspect.showResults(p, this.jobs);
+    if (p.kind === 'import' && this.needRate.length) await this.askFrameRate(this.needRate.splice(0));
+  }
+
+  /**
+   * Frame-based files that give no frame rate: asks for one, keeps it in the settings (the
+   * rate such files are read at from then on) and imports them again.
+   */
+  async askFrameRate(paths: string[]): Promise<void> {
+    const names = paths.map(baseName).join(', ');
+    const answer = window.prompt(`${names}: timed in frames without a frame rate. Frames per second to read at (23.976, 25, 29.97, ...)?`, '23.976');
+    const rate = Number((answer ?? '').replace(',', '.'));
+    if (!answer || !(rate > 0 && rate <= 1000)) return;
+    const next: Settings = { ...this.settings, readFrameRate: rate };
+    await this.run(async () => {
+      await api.saveSettings(next);
+      this.settings = next;
+      await this.startJob(() => api.importPaths(paths));
+    });
   }
 
   /**
@@ -620,6 +648,19 @@ export class Page implements DialogHost {
       await this.refresh();
     }
     this.notice(`Reloaded from disk: ${baseName(path)}`);
+  }
+
+  /** Reads a file again in a chosen encoding; the service asks first when it has unsaved changes. */
+  async reopenFile(path: string, encoding: string): Promise<void> {
+    if (this.busy || !this.mayDropEdits(path)) return;
+    if (!(await api.reopen(path, encoding))) return;
+    if (path !== this.selected) await this.refreshQueue();
+    else {
+      this.rows.setPending(false);
+      this.rows.page = 0;
+      await this.refresh();
+    }
+    this.notice(`Reopened as ${encoding}: ${baseName(path)}`);
   }
 
   /** The workspace as it is with no file selected. */

@@ -16,6 +16,8 @@ export interface QueueHost {
   select(path: string): Promise<void>;
   remove(path: string): Promise<void>;
   reload(path: string): Promise<void>;
+  /** Asks for an encoding and reads the file again in it. */
+  reopen(path: string): Promise<void>;
 }
 
 export class QueuePanel {
@@ -32,6 +34,7 @@ export class QueuePanel {
     this.menu = new QueueMenu({
       remove: (path) => void host.run(() => host.remove(path)),
       reload: (path) => void host.run(() => host.reload(path)),
+      reopen: (path) => void host.run(() => host.reopen(path)),
     });
   }
 

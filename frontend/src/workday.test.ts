@@ -128,7 +128,7 @@ describe('the queue row menu and keys', () => {
     second.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: 20, clientY: 30 }));
     const menu = shownPage().queueMenu.element;
     expect(menu.hidden).toBe(false);
-    expect($$('.menu-item').map((m) => m.firstChild!.textContent)).toEqual(['Remove from queue', 'Reload from disk']);
+    expect($$('.menu-item').map((m) => m.firstChild!.textContent)).toEqual(['Remove from queue', 'Reload from disk', 'Reopen with encoding…']);
     await click($$('.menu-item')[1]!);
     expect(menu.hidden).toBe(true);
     expect(fake.argsOf('Reload')).toEqual([['/home/you/b.srt']]);
@@ -137,6 +137,26 @@ describe('the queue row menu and keys', () => {
     await click($$('.menu-item')[0]!);
     expect($$('.file')).toHaveLength(2);
     expect(notice()).toBe('Reloaded from disk: b.srt');
+  });
+
+  it('reopens a file in the code page chosen from the service\'s list', async () => {
+    const fake = await openPage({
+      ...two(),
+      CodePages: () => [{ name: 'Windows-1252', label: 'Western European' }, { name: 'Windows-1251', label: 'Cyrillic' }],
+      Reopen: () => true,
+    });
+    const second = $$<HTMLButtonElement>('.file')[1]!;
+    second.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true }));
+    await click($$('.menu-item')[2]!);
+    const dialog = shownPage().reopenDialog.frame;
+    expect(dialog.open).toBe(true);
+    const select = dialog.querySelector('select')!;
+    expect([...select.options].map((o) => o.value)).toEqual(['UTF-8', 'Windows-1252', 'Windows-1251']);
+    select.value = 'Windows-1251';
+    await click([...dialog.querySelectorAll('button')].find((b) => b.textContent === 'Reopen')!);
+    expect(fake.argsOf('Reopen')).toEqual([['/home/you/b.srt', 'Windows-1251']]);
+    expect(dialog.open).toBe(false);
+    expect(notice()).toBe('Reopened as Windows-1251: b.srt');
   });
 
   it('asks before dropping typed edits of the shown file', async () => {

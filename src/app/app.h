@@ -113,6 +113,10 @@ class App {
   // unsaved changes asks first. False when the user kept it. A file gone or unreadable on
   // disk, or changed in the queue while it was read, stays as it was and the call fails.
   Result<bool> Reload(const std::string& path);
+  // Reload, with the file decoded in encoding ("UTF-8", "UTF-16LE" or a code page of
+  // text::CodePages()) instead of the detected one; an unknown name fails with
+  // "unsupported known encoding %q" and changes nothing.
+  Result<bool> Reopen(const std::string& path, const std::string& encoding);
 
   // What the page shows, a piece at a time: one page of entries with a stamp of the file's
   // report, and one run of the report's issues (filtered by code and severity, "" for any;
@@ -297,7 +301,7 @@ class App {
                  size_t ahead, const Keep& keep);
   // A subtitle file read: by OCR for a picture format (images.cpp), else parser::Open.
   parser::Parsed openSubtitle(const std::string& path, std::stop_token stop = {},
-                              bool digest = true) const;
+                              bool digest = true, const parser::Hints& hints = {}) const;
   Loaded load(const std::string& path, const settings::Settings& limits, std::stop_token stop,
               bool scan);
   Loaded loadOne(const Listed& listed, const settings::Settings& limits, std::stop_token stop,
@@ -347,6 +351,12 @@ class App {
                                 const std::string& nameAs = "");  // named after, not doc.Path
   Result<session::File*> changeable(const std::string& path);  // requires mu
   Result<session::DocPtr> confirmChange(const std::string& path, const std::string& title);
+  // What the reader is told: the host's hints, the settings' frame rate where the host gives
+  // none, and the line and timing limits a transcript's words are cut by (the active
+  // profile's, else the settings').
+  parser::Hints readHints(const settings::Settings& s) const;
+  // Reload and Reopen: asks with title when there are unsaved changes; encoding "" detects.
+  Result<bool> reread(const std::string& path, const std::string& title, const std::string& encoding);
   // One change of one file (see change.cpp): work makes it from the file's document and
   // target, outside mu.
   using Work = std::function<Result<session::Change>(const session::DocPtr& from,

@@ -301,6 +301,7 @@ Result<Written> App::writeDocument(std::stop_token stop, const std::string& targ
   std::string chosen = !encoding.empty()           ? encoding
                        : !doc.OutputEncoding.empty() ? doc.OutputEncoding
                                                      : prefs.Encoding;
+  if (chosen == "source") chosen = convert::SourceEncoding(doc);
   // A replacement keeps the source's name, so it must keep its format too; refusing here
   // gives a clear message instead of a failed read-back.
   const format::Format* row = format::Find(target);

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "model/model.h"
 #include "profile/user.h"
+#include "text/charsets.h"
 #include "repair/operation.h"
 #include "settings/settings.h"
 
@@ -262,6 +263,19 @@ const std::vector<Method>& table() {
       {"Reload", {"path"},
        [](App& a, const Args& x) {
          return with([&](string path) { return json(a.Reload(path)); }, x.Str(0));
+       }},
+      {"Reopen", {"path", "encoding"},
+       [](App& a, const Args& x) {
+         return with([&](string path, string encoding) { return json(a.Reopen(path, encoding)); },
+                     x.Str(0), x.Str(1));
+       }},
+      {"CodePages", {},
+       [](App&, const Args&) -> Answer {
+         Json rows = Json::array();
+         for (const text::Charset& cp : text::CodePages()) {
+           rows.push_back(Json{{"name", cp.name}, {"label", cp.label}});
+         }
+         return rows;
        }},
       {"GetPage", {"path", "page"},
        [](App& a, const Args& x) {

@@ -5,11 +5,11 @@
 
 namespace lumora::app {
 
-parser::Parsed App::openSubtitle(const std::string& path, std::stop_token stop,
-                                 bool digest) const {
+parser::Parsed App::openSubtitle(const std::string& path, std::stop_token stop, bool digest,
+                                 const parser::Hints& hints) const {
   const format::Format* f = format::Detect(parser::Extension(path), "");
   if (f == nullptr || f->Family != format::FormatFamily::Image)
-    return parser::Open(path, stop, digest);
+    return parser::Open(path, stop, digest, hints);
   ocr::Options o;
   o.Language = ctx_.ocrLanguage;
   o.Stop = stop;

@@ -317,7 +317,7 @@ App::Loaded App::load(const std::string& path, const settings::Settings& limits,
   std::optional<TrackRef> track = TrackOfKey(out.key);  // one track, or every one
   if (!track && IsContainerName(out.key)) track = TrackRef{out.key, -1};
   if (track) return loadContainer(std::move(out), *track, limits, stop, scan);
-  parser::Parsed parsed = openSubtitle(out.key, stop, ctx_.importDigests);
+  parser::Parsed parsed = openSubtitle(out.key, stop, ctx_.importDigests, readHints(limits));
   if (!parsed.ok()) {
     out.stopped = stop.stop_requested() && parsed.error->message == kCanceled;
     out.error = parsed.error->message;

@@ -6,6 +6,9 @@
 #include "app/app.h"
 #include "app/internal.h"
 #include "parser/parser.h"
+#include "profile/profile.h"
+#include "text/charsets.h"
+#include "text/format.h"
 #include "parser/read.h"
 
 namespace lumora::app {
@@ -59,8 +62,37 @@ Result<bool> App::Remove(const std::string& path) {
   return true;
 }
 
-Result<bool> App::Reload(const std::string& path) {
-  auto seen = confirmChange(path, "Reload from disk?");
+parser::Hints App::readHints(const settings::Settings& s) const {
+  parser::Hints h = ctx_.readHints;
+  if (h.frameRate <= 0) h.frameRate = s.ReadFrameRate;
+  h.cues.maxChars = s.MaxChars;
+  h.cues.maxLines = s.MaxLines;
+  h.cues.maxCPS = s.CPS;
+  if (profile::ProfilePtr p = s.Profile.empty() ? nullptr : profile::Lookup(s.Profile)) {
+    // A number whose check the profile leaves off may be 0: the settings' (or default) stays.
+    auto take = [](auto& into, double v) {
+      if (v > 0) into = static_cast<std::remove_reference_t<decltype(into)>>(v);
+    };
+    take(h.cues.maxChars, p->maxChars.value);
+    take(h.cues.maxLines, p->maxLines.value);
+    take(h.cues.maxCPS, p->maxCPS.value);
+    take(h.cues.minDurationMs, p->minDurationMs.value);
+    take(h.cues.maxDurationMs, p->maxDurationMs.value);
+  }
+  return h;
+}
+
+Result<bool> App::Reload(const std::string& path) { return reread(path, "Reload from disk?", {}); }
+
+Result<bool> App::Reopen(const std::string& path, const std::string& encoding) {
+  if (encoding != "UTF-8" && encoding != "UTF-16LE" && text::FindCodePage(encoding) == nullptr) {
+    return Fail("unsupported known encoding " + text::Quote(encoding));
+  }
+  return reread(path, "Reopen with encoding " + encoding + "?", encoding);
+}
+
+Result<bool> App::reread(const std::string& path, const std::string& title, const std::string& encoding) {
+  auto seen = confirmChange(path, title);
   if (!seen) return std::unexpected(seen.error());
   if (!*seen) return false;
   // A queued file is reloaded only while it is a regular file: a pipe put in its place would
@@ -78,7 +110,9 @@ Result<bool> App::Reload(const std::string& path) {
     if (!doc) return std::unexpected(doc.error());
     parsed.doc = std::move(*doc);
   } else {
-    parsed = openSubtitle(path, ctx_.root);
+    parser::Hints hints = readHints(limits);
+    if (!encoding.empty()) hints.encoding = encoding;
+    parsed = openSubtitle(path, ctx_.root, true, hints);
   }
   if (!parsed.ok()) return std::unexpected(*parsed.error);
   const spell::Accepted words = userWords_.Current();

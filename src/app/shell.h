@@ -3,6 +3,7 @@
 // Every host implements it; App never includes anything host-specific.
 #pragma once
 
+#include "parser/parser.h"
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -84,6 +85,9 @@ struct Context {
   // (a replacement without it is refused as "source changed since import"). A host that
   // never replaces a source (a check, a fix that writes new files) leaves it out.
   bool importDigests = true;
+  // What imports tell the reader: a code page every file is read in (the command line's
+  // --input-encoding), a frame rate for frame-based files that give none.
+  parser::Hints readHints = {};
   // How many files an import or a batch works on at once; 0 for as many as the machine has
   // cores (at most four). The outcome is the same for every count: only the time differs.
   unsigned batchThreads = 0;

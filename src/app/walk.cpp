@@ -1,6 +1,8 @@
 #include "app/walk.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -84,6 +86,19 @@ Result<std::vector<Item>> list(const std::string& folder) {
   return items;
 }
 
+// Whether a file of a shared extension (.txt, .sub, .json) is one of the formats that read
+// it, by its first bytes; a file of any other extension is, by its name.
+bool looksRead(const std::string& path) {
+  std::string extension = parser::Extension(path);
+  if (!format::Claimed(extension) || format::TakenByName(extension)) return true;  // videos: by name
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return true;  // the import will say why it cannot be read
+  char head[format::kSniffBytes];
+  ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  return n < 0 || format::Sniffed(extension, std::string_view(head, static_cast<size_t>(n)));
+}
+
 void walkIn(const std::string& folder, const std::string& root, std::stop_token stop,
             std::vector<Listed>& found,
             const std::function<void(const std::string&, const std::string&)>& problem,
@@ -103,6 +118,7 @@ void walkIn(const std::string& folder, const std::string& root, std::stop_token 
         problem(path, *why);
         continue;
       }
+      if (!looksRead(path)) continue;
       bool out = item.type == DT_LNK && leadsOut(path, root);
       found.push_back({std::move(path), out, true});
     }

@@ -11,8 +11,10 @@
 
 namespace lumora::app {
 
-// Whether a walked file is taken: some format is read from its extension, in any letter
+// Whether a walked file may be taken: some format is read from its extension, in any letter
 // case (format::Claimed; the extension starts at the last "." after the last "/" or "\").
+// A file of an extension several formats share (.txt, .sub, .json) is then taken only when
+// its first bytes are one of them (format::Sniffed).
 bool supported(std::string_view path);
 
 // A file to import, and whether a folder walk reached it through a link whose target lies

@@ -35,14 +35,20 @@ struct WriteOptions {
 };
 
 // target: a format that can be written (format::Written(): "srt", "vtt", ...); encoding:
-// one of the target row's Encodings ("UTF-8", "UTF-16LE", "Windows-1252");
+// one of the target row's Encodings ("UTF-8", "UTF-16LE", or a code page of
+// text::CodePages(): "Windows-1252", "Windows-1251", ...; each fails on a character it
+// cannot hold with "encoding: rune not supported by encoding.");
 // lineEnding "CRLF" gives CR LF line ends, anything else LF; bom adds EF BB BF to UTF-8
-// (UTF-16LE always starts with FF FE, Windows-1252 never has a mark).
+// (UTF-16LE always starts with FF FE, a code page never has a mark).
 // options: see WriteOptions. A binary target (EBU-STL) takes its bytes as they are: no line
 // ending or mark is applied to them.
 Result<std::string> Encode(std::string_view target, std::string_view encoding,
                            std::string_view lineEnding, bool bom, const model::Document& doc,
                            const WriteOptions& options = {});
+
+// The output encoding "source" stands for: the code page the document was read in (its
+// Encoding without " (assumed)"), UTF-16LE for a UTF-16 file, UTF-8 otherwise.
+std::string SourceEncoding(const model::Document& doc);
 
 // Receives the bytes of a file in order, piece by piece; an error stops the writing.
 using Sink = std::function<Result<void>(std::string_view bytes)>;

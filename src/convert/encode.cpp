@@ -11,6 +11,7 @@
 #include "convert/writer.h"
 #include "format/format.h"
 #include "text/codec.h"
+#include "text/charsets.h"
 #include "text/format.h"
 
 namespace lumora::convert {
@@ -19,7 +20,7 @@ namespace {
 // The largest time a time code can hold and be read back: 999999:59:59.999.
 constexpr int64_t kMaxTime = 999999LL * 3'600'000 + 59 * 60'000 + 59 * 1000 + 999;
 
-constexpr std::array<FormatWriter, 7> kWriters = {{
+constexpr std::array<FormatWriter, 13> kWriters = {{
     {"blocks", writeBlocks},
     {"script", writeScript},
     {"ttml", writeTTMLProfile},
@@ -27,6 +28,12 @@ constexpr std::array<FormatWriter, 7> kWriters = {{
     {"dfxp", writeTTMLProfile},
     {"scc", writeSCCCaptions},
     {"stl", writeSTLFile},
+    {"sbv", writeSBV},
+    {"microdvd", writeMicroDVD},
+    {"mpl2", writeMPL2},
+    {"subviewer", writeSubViewer},
+    {"lrc", writeLRC},
+    {"sami", writeSAMI},
 }};
 
 // A cue whose timing would be unusable in the written file: unreadable, negative, not
@@ -129,10 +136,9 @@ class Bytes {
       first_ = false;
       return sink_(bytes);
     }
-    if (encoding_ != "Windows-1252") {
-      return Fail("unsupported output encoding " + text::Quote(encoding_));
-    }
-    auto bytes = text::EncodeWindows1252(body);
+    const text::Charset* cp = text::FindCodePage(encoding_);
+    if (cp == nullptr) return Fail("unsupported output encoding " + text::Quote(encoding_));
+    auto bytes = text::EncodeCodePage(body, *cp);
     if (!bytes) return std::unexpected(bytes.error());
     return sink_(*bytes);
   }
@@ -164,6 +170,14 @@ bool binary(std::string_view target) {
 }
 
 }  // namespace
+
+std::string SourceEncoding(const model::Document& doc) {
+  std::string_view name = doc.Encoding;
+  if (name.ends_with(" (assumed)")) name.remove_suffix(std::string_view(" (assumed)").size());
+  if (name.starts_with("UTF-16")) return "UTF-16LE";
+  if (const text::Charset* cp = text::FindCodePage(name)) return std::string(cp->name);
+  return "UTF-8";
+}
 
 std::span<const FormatWriter> Writers() { return kWriters; }
 

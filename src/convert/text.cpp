@@ -26,8 +26,10 @@ constexpr std::array<Switch, 3> kSwitches{{
     {"{\\u1}", "{\\u0}", "<u>", "</u>"},
 }};
 
-using format::IsBlocks;
 using format::IsScript;
+
+// Every format outside the script family marks text up as SubRip does (<i>, <b>, <font>).
+bool isTagged(std::string_view f) { return format::Find(f) != nullptr && !IsScript(f); }
 
 // Removes every override block: a "{" up to the next "}". An unclosed "{" stays.
 std::string dropBlocks(std::string_view s) {
@@ -76,8 +78,8 @@ std::string hardBreaks(std::string s) {
 std::string CueText(std::string_view cue, std::string_view from, std::string_view to) {
   std::string s;
   // The readers of the other families (TTML, SCC, EBU-STL) write HTML-like tags too.
-  bool tagged = [](std::string_view f) { return IsBlocks(f) || (format::Find(f) != nullptr && !IsScript(f)); }(from);
-  if (IsScript(from) && IsBlocks(to)) {
+  bool tagged = isTagged(from);
+  if (IsScript(from) && format::IsBlocks(to)) {
     s = scriptToTags(cue);
   } else if (tagged && IsScript(to)) {
     s = tagsToScript(cue);

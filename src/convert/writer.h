@@ -71,4 +71,18 @@ std::span<const FormatWriter> Writers();
 // The writer of format f, or nullptr when f names none that is registered.
 WriteFn WriterOf(const format::Format& f);
 
+// The everyday formats' writers (everyday.cpp).
+Result<void> writeSBV(Chunks& out, std::string_view target, const model::Document& doc,
+                   const WriteOptions& options);
+Result<void> writeMicroDVD(Chunks& out, std::string_view target, const model::Document& doc,
+                   const WriteOptions& options);
+Result<void> writeMPL2(Chunks& out, std::string_view target, const model::Document& doc,
+                   const WriteOptions& options);
+Result<void> writeSubViewer(Chunks& out, std::string_view target, const model::Document& doc,
+                   const WriteOptions& options);
+Result<void> writeLRC(Chunks& out, std::string_view target, const model::Document& doc,
+                   const WriteOptions& options);
+Result<void> writeSAMI(Chunks& out, std::string_view target, const model::Document& doc,
+                   const WriteOptions& options);
+
 }  // namespace lumora::convert

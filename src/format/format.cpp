@@ -3,12 +3,20 @@
 #include <algorithm>
 #include <array>
 
+#include "format/everyday_sniff.h"
 #include "format/sniff.h"
 
 namespace lumora::format {
 namespace {
 
-constexpr std::array<std::string_view, 3> kEncodings = {"UTF-8", "UTF-16LE", "Windows-1252"};
+// UTF-8, UTF-16LE, then the code pages of text::CodePages() in its order (a unit test keeps
+// the two lists the same).
+constexpr std::array<std::string_view, 28> kEncodings = {
+    "UTF-8",        "UTF-16LE",     "Windows-1252", "Windows-1250", "Windows-1251", "Windows-1253",
+    "Windows-1254", "Windows-1255", "Windows-1256", "Windows-1257", "Windows-1258", "Windows-874",
+    "ISO-8859-1",   "ISO-8859-2",   "ISO-8859-5",   "ISO-8859-7",   "ISO-8859-8",   "ISO-8859-9",
+    "ISO-8859-15",  "KOI8-R",       "KOI8-U",       "IBM866",       "GB18030",      "Big5",
+    "Shift_JIS",    "EUC-JP",       "EUC-KR",       "CP949"};
 // XML that declares itself UTF-8; SCC's hexadecimal words, the same bytes in either; EBU-STL's
 // bytes, coded by its own tables, handed on as they are.
 constexpr std::array<std::string_view, 1> kUTF8 = {"UTF-8"};
@@ -18,6 +26,14 @@ constexpr std::array<std::string_view, 1> kSRT = {"srt"};
 constexpr std::array<std::string_view, 1> kVTT = {"vtt"};
 constexpr std::array<std::string_view, 1> kASS = {"ass"};
 constexpr std::array<std::string_view, 1> kSSA = {"ssa"};
+constexpr std::array<std::string_view, 1> kSBV = {"sbv"};
+constexpr std::array<std::string_view, 1> kSub = {"sub"};
+constexpr std::array<std::string_view, 2> kSubTxt = {"sub", "txt"};
+constexpr std::array<std::string_view, 2> kMPL2 = {"txt", "mpl"};
+constexpr std::array<std::string_view, 1> kTxt = {"txt"};
+constexpr std::array<std::string_view, 2> kSAMI = {"smi", "sami"};
+constexpr std::array<std::string_view, 1> kLRC = {"lrc"};
+constexpr std::array<std::string_view, 1> kJSON = {"json"};
 constexpr std::array<std::string_view, 3> kTTML = {"ttml", "xml", "dfxp"};
 constexpr std::array<std::string_view, 1> kXML = {"xml"};
 constexpr std::array<std::string_view, 1> kDFXP = {"dfxp"};
@@ -60,11 +76,23 @@ constexpr std::string_view kPictureLoss =
 using enum FormatFamily;
 using T = TimeStyle;
 
+constexpr std::string_view kFramesLoss =
+    "MicroDVD times are frames at the file's frame rate (23.976 when it has none); styling "
+    "beyond italic, bold, underline and colour is lost.";
+constexpr std::string_view kMPL2Loss = "MPL2 keeps tenths of a second and italics only.";
+constexpr std::string_view kSubViewerLoss = "SubViewer keeps hundredths of a second and no styling.";
+constexpr std::string_view kLRCLoss =
+    "LRC keeps one line per cue, hundredths of a second and no styling; overlapping cues end "
+    "where the next begins.";
+constexpr std::string_view kSAMILoss = "SAMI keeps bold, italic, underline and font tags only.";
+
+
 // The order of the command line's lists; Menu orders the page's and the dialogs'. EBU-TT-D
 // and DFXP are profiles of TTML that are only written: every TTML file, whatever its
 // profile, is read as "ttml" (its sniff comes first for .xml and .dfxp), and an .xml file
 // that is not TTML falls to the EBU-TT-D row, which reads nothing.
-constexpr std::array<Format, 11> kFormats = {{
+// Among the formats of one extension the strictest sniff comes first.
+constexpr std::array<Format, 20> kFormats = {{
     {"srt", kSRT, Blocks, T::Comma, false, true, nullptr, "blocks", "blocks", "SubRip", 1,
      kEncodings, "", ""},
     {"vtt", kVTT, Blocks, T::Dot, true, true, nullptr, "blocks", "blocks", "WebVTT", 4,
@@ -89,6 +117,23 @@ constexpr std::array<Format, 11> kFormats = {{
     // The .idx names the palette and language; its pictures are in the .sub beside it.
     {"idx", kIDX, Image, T::Comma, false, true, nullptr, "image", "", "DVD VobSub", 11,
      kEncodings, kPictureLoss, ""},
+    {"sbv", kSBV, Blocks, T::Dot, false, false, nullptr, "sbv", "sbv", "YouTube SBV", 12,
+     kEncodings, "", ""},
+    {"vobsub", kSub, Image, T::Frames, false, true, SniffVobSub, "", "", "VobSub", 21, kEncodings, "", ""},
+    {"microdvd", kSubTxt, Frames, T::Frames, false, false, SniffMicroDVD, "microdvd", "microdvd",
+     "MicroDVD", 13, kEncodings, "", kFramesLoss},
+    {"subviewer", kSub, Blocks, T::Centiseconds, false, false, SniffSubViewer, "subviewer",
+     "subviewer", "SubViewer", 14, kEncodings, "", kSubViewerLoss},
+    {"mpl2", kMPL2, Blocks, T::Centiseconds, false, false, SniffMPL2, "mpl2", "mpl2", "MPL2", 15,
+     kEncodings, "", kMPL2Loss},
+    {"tmplayer", kTxt, Blocks, T::Centiseconds, false, false, SniffTMPlayer, "tmplayer", "",
+     "TMPlayer", 16, kEncodings, "", ""},
+    {"sami", kSAMI, Blocks, T::Dot, false, false, nullptr, "sami", "sami", "SAMI", 17, kEncodings,
+     "", kSAMILoss},
+    {"lrc", kLRC, Blocks, T::Centiseconds, false, false, nullptr, "lrc", "lrc", "LRC lyrics", 18,
+     kEncodings, "", kLRCLoss},
+    {"transcript", kJSON, Blocks, T::Dot, false, false, SniffTranscript, "transcript", "",
+     "Speech-to-text transcript (JSON)", 19, kEncodings, "", ""},
 }};
 
 bool inFamily(std::string_view name, FormatFamily family) {
@@ -166,6 +211,19 @@ bool Reads(const Format& f, std::string_view extension) {
 
 bool Claimed(std::string_view extension) {
   return std::ranges::any_of(kFormats, [&](const Format& f) { return Reads(f, extension); });
+}
+
+bool TakenByName(std::string_view extension) {
+  return Claimed(extension) && std::ranges::none_of(kFormats, [&](const Format& f) {
+           return f.Sniffer != nullptr && Reads(f, extension);
+         });
+}
+
+bool Sniffed(std::string_view extension, std::string_view head) {
+  head = head.substr(0, std::min(head.size(), kSniffBytes));
+  return std::ranges::any_of(kFormats, [&](const Format& f) {
+    return f.Sniffer != nullptr && Reads(f, extension) && f.Sniffer(head);
+  });
 }
 
 bool IsScript(std::string_view name) { return inFamily(name, Script); }

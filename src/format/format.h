@@ -83,6 +83,12 @@ const Format* Detect(std::span<const Format> table, std::string_view extension,
                      std::string_view head);
 // Whether some format is read from this extension (lower case, no dot).
 bool Claimed(std::string_view extension);
+// Whether a folder walk takes a file of this extension on its name alone: some format reads
+// it and none of those has a sniff (.srt, .lrc). Otherwise (.txt, .sub, .json) it takes a
+// file only when Sniffed says its first bytes are one of them, so notes and data files
+// among subtitles are left alone.
+bool TakenByName(std::string_view extension);
+bool Sniffed(std::string_view extension, std::string_view head);
 // Whether format f is read from this extension (lower case, no dot).
 bool Reads(const Format& f, std::string_view extension);
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
+#include "parser/codepage.h"
 #include "parser/issues.h"
 #include "text/codec.h"
 #include "text/unicode.h"
@@ -108,9 +110,14 @@ std::string_view decodeBytes(model::Document& doc, std::string_view bytes, std::
     return storage;
   }
   if (validUTF8(bytes)) return bytes;
-  doc.Encoding = "Windows-1252 (assumed)";
-  addIssue(doc, Problem::Encoding);
-  storage = text::DecodeWindows1252(bytes);
+  const text::Charset& cp = guessCodePage(doc.Path, bytes);
+  doc.Encoding = std::string(cp.name) + " (assumed)";
+  if (cp.name == "Windows-1252") {
+    addIssue(doc, Problem::Encoding);
+  } else {
+    addIssue(doc, Problem::EncodingAssumed, std::string(cp.name) + ". Verify text before saving.");
+  }
+  storage = text::DecodeCodePage(bytes, cp);
   return storage;
 }
 

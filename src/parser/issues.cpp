@@ -18,6 +18,7 @@ constexpr std::array kRules = {
     Rule{Problem::BOM, true, "bom", "warning", "UTF-8 BOM present"},
     Rule{Problem::Encoding, true, "encoding", "warning",
          "Invalid UTF-8; decoded as Windows-1252. Verify text before saving."},
+    Rule{Problem::EncodingAssumed, true, "encoding", "warning", "Invalid UTF-8; decoded as "},
     Rule{Problem::LineEndings, true, "line_endings", "warning",
          "Inconsistent or legacy line endings"},
     Rule{Problem::UnrecognizedBlock, false, "malformed", "error", "Unrecognized block: "},
@@ -39,6 +40,8 @@ constexpr std::array kRules = {
     Rule{Problem::UnreadableLine, false, "malformed", "error", "Unreadable line: "},
     Rule{Problem::STLNotice, true, "stl", "warning", ""},
     Rule{Problem::InvalidTimeCode, false, "timestamp", "error", "Invalid time code: "},
+    Rule{Problem::SAMILanguages, true, "languages", "warning",
+         "Several languages in the file; read the class "},
 };
 
 // The table is indexed by Problem.

@@ -12,6 +12,7 @@ namespace lumora::parser {
 enum class Problem {
   BOM,
   Encoding,
+  EncodingAssumed,  // detail: the code page, then ". Verify text before saving."
   LineEndings,
   UnrecognizedBlock,
   InvalidTimestamp,
@@ -28,6 +29,7 @@ enum class Problem {
   UnreadableLine,
   STLNotice,
   InvalidTimeCode,
+  SAMILanguages,     // detail: the class read, then "; not read: " and the others
 };
 
 // Appends the issue for p; detail, when given, is appended to the fixed message.

@@ -8,12 +8,15 @@
 #include <memory>
 
 #include "format/format.h"
+#include "parser/codepage.h"
 #include "parser/detect.h"
+#include "parser/everyday.h"
 #include "parser/parser.h"
 #include "parser/readers.h"
 #include "parser/read.h"
 #include "text/aside.h"
 #include "text/codec.h"
+#include "text/charsets.h"
 #include "text/format.h"
 #include "text/memory.h"
 #include "text/sha256.h"
@@ -72,9 +75,12 @@ std::future<std::string> hashAside(std::string_view bytes) {
 // Parse with the digest taken of hashed, the bytes as the caller received them (none when
 // digest is false).
 Parsed parse(const std::string& path, std::string_view bytes, std::string_view hashed,
-             bool digest = true) {
+             bool digest = true, const Hints& hints = {}) {
   std::string extension = Extension(path);
   const format::Format* format = format::Detect(extension, bytes.substr(0, format::kSniffBytes));
+  if (format != nullptr && format->Family == format::FormatFamily::Image && format->Reader.empty()) {
+    return Parsed{{}, Error{"image subtitles (" + std::string(format->Label) + ") cannot be read as text"}};
+  }
   const FormatReader* reader = format != nullptr ? ReaderOf(*format) : nullptr;
   if (reader == nullptr) return Parsed{{}, Error{"unsupported format: " + extension}};
   Parsed out;
@@ -91,7 +97,7 @@ Parsed parse(const std::string& path, std::string_view bytes, std::string_view h
     text = decodeBytes(doc, bytes, decoded);
     text = normaliseLineEndings(doc, text, normalised);
   }
-  std::optional<Error> stopped = reader->Read(doc, text);
+  std::optional<Error> stopped = reader->Read(doc, text, hints);
   if (hash.valid()) doc.SourceHash = hash.get();
   if (stopped) {
     out.error = std::move(stopped);
@@ -99,6 +105,24 @@ Parsed parse(const std::string& path, std::string_view bytes, std::string_view h
     out.error = Error{"no readable subtitle entries; " +
                       text::Itoa(static_cast<int64_t>(countMalformed(doc))) + " malformed blocks"};
   }
+  return out;
+}
+
+Parsed parseEncoded(const std::string& path, std::string_view bytes, std::string_view encoding,
+                    const Hints& hints) {
+  std::string decoded;
+  std::string_view input = bytes;
+  const text::Charset* cp = nullptr;
+  if (encoding != "UTF-8" && encoding != "UTF-16LE") {
+    cp = text::FindCodePage(encoding);
+    if (cp == nullptr) return Parsed{{}, Error{"unsupported known encoding " + text::Quote(encoding)}};
+    decoded = text::DecodeCodePage(bytes, *cp);
+    input = decoded;
+  }
+  Parsed out = parse(path, input, bytes, true, hints);
+  if (!out.ok()) return out;
+  out.doc.Encoding = cp != nullptr ? std::string(cp->name) : std::string(encoding);
+  out.doc.BOM = encoding == "UTF-16LE" || (encoding == "UTF-8" && bytes.starts_with("\xEF\xBB\xBF"));
   return out;
 }
 
@@ -111,10 +135,11 @@ std::string Extension(std::string_view path) {
   return text::ToLower(path.substr(dot + 1));
 }
 
-Parsed Open(const std::string& path, std::stop_token stop, bool digest) {
+Parsed Open(const std::string& path, std::stop_token stop, bool digest, const Hints& hints) {
   Result<Bytes> bytes = readFile(path, std::move(stop));
   if (!bytes) return Parsed{{}, bytes.error()};
-  return parse(path, bytes->view(), bytes->view(), digest);
+  if (!hints.encoding.empty()) return parseEncoded(path, bytes->view(), hints.encoding, hints);
+  return parse(path, bytes->view(), bytes->view(), digest, hints);
 }
 
 Parsed Parse(const std::string& path, std::string_view bytes) {
@@ -122,19 +147,7 @@ Parsed Parse(const std::string& path, std::string_view bytes) {
 }
 
 Parsed ParseEncoded(const std::string& path, std::string_view bytes, std::string_view encoding) {
-  std::string decoded;
-  std::string_view input = bytes;
-  if (encoding == "Windows-1252") {
-    decoded = text::DecodeWindows1252(bytes);
-    input = decoded;
-  } else if (encoding != "UTF-8" && encoding != "UTF-16LE") {
-    return Parsed{{}, Error{"unsupported known encoding " + text::Quote(encoding)}};
-  }
-  Parsed out = parse(path, input, bytes);
-  if (!out.ok()) return out;
-  out.doc.Encoding = std::string(encoding);
-  out.doc.BOM = encoding == "UTF-16LE" || (encoding == "UTF-8" && bytes.starts_with("\xEF\xBB\xBF"));
-  return out;
+  return parseEncoded(path, bytes, encoding, {});
 }
 
 }  // namespace lumora::parser

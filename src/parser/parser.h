@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "model/model.h"
+#include "parser/everyday.h"
 #include "text/error.h"
 
 namespace lumora::parser {
@@ -30,14 +31,30 @@ struct Parsed {
   bool ok() const { return !error.has_value(); }
 };
 
+// What a reader may be told beyond the bytes: the code page a user chose for the file
+// (empty: detected), and the frame rate of a frame-based format that does not give its own
+// (0: none known).
+struct Hints {
+  std::string encoding;
+  double frameRate = 0;
+  CueLimits cues;  // how a transcript's timed words are cut into cues
+};
+
+// The error of a frame-based file (MicroDVD) that gives no frame rate when none is hinted:
+// hosts recognise it to ask for one (the page) or name the flag that gives one (lumora-cli).
+inline constexpr std::string_view kNoFrameRate = "frame-based MicroDVD file without a frame rate";
+
 // Reads the whole file (see read.h for what can be read) and parses it. A read failure is
 // the file system's error ("open PATH: No such file or directory") or Source's own, with an
 // empty document. A stop request ends a wait for a named pipe's writer. Without digest the
 // document's SourceHash stays empty, for a caller that will never replace the file.
-Parsed Open(const std::string& path, std::stop_token stop = {}, bool digest = true);
+Parsed Open(const std::string& path, std::stop_token stop = {}, bool digest = true,
+            const Hints& hints = {});
 // Detects format and encoding, normalises line endings, and runs the format's reader.
 Parsed Parse(const std::string& path, std::string_view bytes);
-// Re-reads bytes whose encoding is known: "Windows-1252", "UTF-8" or "UTF-16LE".
+// Re-reads bytes whose encoding is known: "UTF-8", "UTF-16LE" or a code page of
+// text::CodePages() ("Windows-1252", "Windows-1251", "Shift_JIS", ...; letter case ignored,
+// Encoding gets the list's spelling). Any other name fails with "unsupported known encoding %q".
 Parsed ParseEncoded(const std::string& path, std::string_view bytes, std::string_view encoding);
 
 // The extension of a path, as formats are found by: the lower-cased text after the last "." that follows the last "/"

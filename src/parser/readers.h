@@ -11,6 +11,7 @@
 
 #include "format/format.h"
 #include "model/model.h"
+#include "parser/parser.h"
 #include "text/error.h"
 
 namespace lumora::parser {
@@ -19,8 +20,10 @@ void parseBlocks(model::Document& doc, std::string_view text);  // "blocks": srt
 void parseASS(model::Document& doc, std::string_view text);     // "script": ass, ssa
 
 // A reader appends to doc and returns the error that stops reading the whole file (XML that
-// is not well formed, a file without its header), or nothing.
-using ReadFn = std::optional<Error> (*)(model::Document& doc, std::string_view text);
+// is not well formed, a file without its header, a frame-based file with no frame rate
+// anywhere, a JSON that is no transcript), or nothing. It may be told what the bytes do not
+// say (parser::Hints: a frame rate, how to cut a transcript).
+using ReadFn = std::optional<Error> (*)(model::Document& doc, std::string_view text, const Hints& hints);
 struct FormatReader {
   std::string_view Name;  // what format rows name in Reader
   ReadFn Read;

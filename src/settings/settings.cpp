@@ -24,7 +24,7 @@ constexpr std::array<Limit, 3> kLimits = {{
 }};
 
 bool encodingOK(std::string_view e) {
-  return std::ranges::find(format::OutputEncodings(), e) != format::OutputEncodings().end();
+  return e == "source" || std::ranges::find(format::OutputEncodings(), e) != format::OutputEncodings().end();
 }
 
 // "source" keeps each file's own format; any other default must be a format written.
@@ -114,7 +114,8 @@ Settings Zero() {
                   .TransportStreams = false,
                   .FrameRate = "",
                   .NonDropFrame = false,
-                  .STLFields = ""};
+                  .STLFields = "",
+                  .ReadFrameRate = 0};
 }
 
 Result<void> Validate(const Settings& s) {
@@ -132,6 +133,7 @@ Result<void> Validate(const Settings& s) {
   if (!spellingName(s.Spelling)) return Fail("invalid spelling language");
   if (std::ranges::find(kFrameRates, s.FrameRate) == kFrameRates.end()) return Fail("invalid frame rate");
   if (!stlFieldsOK(s.STLFields)) return Fail("invalid EBU-STL fields");
+  if (!(s.ReadFrameRate == 0 || (s.ReadFrameRate > 0 && s.ReadFrameRate <= 1000))) return Fail("invalid frame rate");
   return {};
 }
 
@@ -156,6 +158,7 @@ text::Json ToJSON(const Settings& s) {
   if (!s.FrameRate.empty()) j["frameRate"] = s.FrameRate;
   if (s.NonDropFrame) j["nonDropFrame"] = true;
   if (!s.STLFields.empty()) j["stlFields"] = s.STLFields;
+  if (s.ReadFrameRate != 0) j["readFrameRate"] = text::Number(s.ReadFrameRate);
   return j;
 }
 
@@ -173,7 +176,8 @@ Result<Settings> FromJSON(const text::Json& j, const Settings& base) {
                    r->Get("ignoreContainers", s.IgnoreContainers),
                    r->Get("transportStreams", s.TransportStreams),
                    r->Get("frameRate", s.FrameRate), r->Get("nonDropFrame", s.NonDropFrame),
-                   r->Get("stlFields", s.STLFields)}) {
+                   r->Get("stlFields", s.STLFields),
+                   r->Get("readFrameRate", s.ReadFrameRate)}) {
     if (!got) return std::unexpected(got.error());
   }
   return s;

@@ -33,7 +33,8 @@ namespace lumora::settings {
 struct Settings {
   std::string OutputFolder;           // outputFolder: folder for new output files
   std::string Suffix = "_fixed";      // suffix: must pass model::ValidSuffix
-  std::string Encoding = "UTF-8";     // encoding: one of format::OutputEncodings()
+  std::string Encoding = "UTF-8";     // encoding: one of format::OutputEncodings(), or "source"
+                                      // (each file's own: convert::SourceEncoding)
   std::string Format = "source";      // format: "source" or a format written (format::Written)
   int64_t MaxChars = 42;              // maxChars: 10..500
   int64_t MaxLines = 2;               // maxLines: 1..20
@@ -54,6 +55,9 @@ struct Settings {
   std::string FrameRate;              // frameRate: "" or a frame rate TTML or EBU-STL takes
   bool NonDropFrame = false;          // nonDropFrame: SCC time codes without drop-frame
   std::string STLFields;              // stlFields: EBU-STL GSI fields, "key=value" lines
+  double ReadFrameRate = 0;           // readFrameRate: frames per second a frame-based file
+                                      // (MicroDVD) is read at when it gives none; 0: none,
+                                      // so such a file is refused until one is chosen
   bool operator==(const Settings&) const = default;
 };
 

@@ -15,7 +15,7 @@ TEST(Methods, ListThePageInterfaceInOrder) {
                            "Cancel", "Preview", "Apply", "History", "EditPage", "EditCues",
                            "StartBatch", "ExportReport", "GetSettings", "SaveSettings",
                            "PickFolder", "Profiles", "SaveProfile", "DeleteProfile", "Remove",
-                           "Reload", "GetPage", "GetIssues",
+                           "Reload", "Reopen", "CodePages", "GetPage", "GetIssues",
                            "EntryAt", "CuesInRange", "PendingEdits", "GetBlocks", "DropBlock",
                            "BlockToCue", "AnalyzeMedia", "MediaInfo",
                            "MediaPeaks", "DetectShots", "MediaShots", "GetPairing", "SetPairing", "PickMedia",

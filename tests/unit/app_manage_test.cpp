@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "app_fixture.h"
+#include "convert/convert.h"
 #include "operation_builders.h"
 
 namespace lumora::app::testing {
@@ -81,6 +82,25 @@ TEST_F(AppTest, RemoveAndReloadAskOnlyAboutUnsavedChanges) {
       EXPECT_EQ(v.Doc.Entries[0].Text, c.dirty ? "touched" : "line 1");
     }
   }
+}
+
+// Reopen reads the file again in the code page the user chose, and saving it in "source"
+// writes that code page back; an unknown name changes nothing.
+TEST_F(AppTest, ReopenWithAChosenCodePage) {
+  // "Привет" in Windows-1251, too short for the detector: read as Windows-1252 at first.
+  std::string a = File("a.srt", "1\n00:00:01,000 --> 00:00:02,000\n\xCF\xF0\xE8\xE2\xE5\xF2\n");
+  Import({a});
+  EXPECT_EQ(Get(a).Doc.Encoding, "Windows-1252 (assumed)");
+  auto unknown = app->Reopen(a, "KOI9");
+  ASSERT_FALSE(unknown.has_value());
+  EXPECT_EQ(unknown.error().message, "unsupported known encoding \"KOI9\"");
+  auto done = app->Reopen(a, "Windows-1251");
+  ASSERT_TRUE(done.has_value()) << done.error().message;
+  EXPECT_TRUE(*done);
+  View v = Get(a);
+  EXPECT_EQ(v.Doc.Encoding, "Windows-1251");
+  EXPECT_EQ(v.Doc.Entries[0].Text, "Привет");
+  EXPECT_EQ(convert::SourceEncoding(v.Doc), "Windows-1251");
 }
 
 TEST_F(AppTest, ReloadOfAFileGoneOrUnreadableKeepsItAsItWas) {

@@ -364,7 +364,8 @@ TEST_F(AppTest, AddDialogsImportWhatWasChosen) {
   EXPECT_EQ(shell.openDialogs[0].filters[0].name, "Subtitle files");
   EXPECT_EQ(shell.openDialogs[0].filters[0].patterns,
             (std::vector<std::string>{"*.srt", "*.ass", "*.ssa", "*.vtt", "*.ttml", "*.xml", "*.dfxp",
-                                      "*.scc", "*.stl", "*.sup", "*.idx"}));
+                                      "*.scc", "*.stl", "*.sup", "*.idx", "*.sbv", "*.sub", "*.txt",
+                                      "*.mpl", "*.smi", "*.sami", "*.lrc", "*.json"}));
   EXPECT_EQ(shell.openDialogs[0].filters[1].name, "Video files (their subtitle tracks)");
   EXPECT_EQ(shell.openDialogs[0].filters[1].patterns.front(), "*.mkv");
 

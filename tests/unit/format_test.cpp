@@ -91,7 +91,7 @@ TEST(FormatTable, TheExistingFormatsAreChosenByExtension) {
     EXPECT_EQ(FindWritten(name), f);
     EXPECT_TRUE(Claimed(name));
   }
-  for (std::string_view other : {"", "txt", "sub", "SRT", "srt "}) {
+  for (std::string_view other : {"", "SRT", "srt "}) {
     SCOPED_TRACE(other);
     EXPECT_EQ(Detect(other, ""), nullptr);
     EXPECT_EQ(Find(other), nullptr);
@@ -161,13 +161,17 @@ TEST(FormatTable, ListsInTheirOrders) {
   for (const Format* f : Menu()) menu.push_back(f->Name);
   for (const Format* f : Written()) written.push_back(f->Name);
   EXPECT_EQ(menu, (std::vector<std::string_view>{"srt", "ass", "ssa", "vtt", "ttml", "ebu-tt-d", "dfxp",
-                                                 "scc", "stl", "sup", "idx"}));
+                                                 "scc", "stl", "sup", "idx", "sbv", "microdvd", "subviewer",
+                                                 "mpl2", "tmplayer", "sami", "lrc", "transcript", "vobsub"}));
   EXPECT_EQ(written, (std::vector<std::string_view>{"srt", "vtt", "ass", "ssa", "ttml", "ebu-tt-d", "dfxp",
-                                                    "scc", "stl"}));
-  EXPECT_EQ(Spelled(".", " and "), ".srt, .vtt, .ass, .ssa, .ttml, .xml, .dfxp, .scc, .stl, .sup and .idx");
-  EXPECT_EQ(Spelled(".", " or "), ".srt, .vtt, .ass, .ssa, .ttml, .xml, .dfxp, .scc, .stl, .sup or .idx");
-  EXPECT_EQ(SpelledWritten(" or "), "srt, vtt, ass, ssa, ttml, ebu-tt-d, dfxp, scc or stl");
-  EXPECT_EQ(SpelledEncodings(" or "), "UTF-8, UTF-16LE or Windows-1252");
+                                                    "scc", "stl", "sbv", "microdvd", "subviewer", "mpl2",
+                                                    "sami", "lrc"}));
+  EXPECT_EQ(Spelled(".", " and "), ".srt, .vtt, .ass, .ssa, .ttml, .xml, .dfxp, .scc, .stl, .sup, .idx, .sbv, .sub, "
+                                   ".txt, .mpl, .smi, .sami, .lrc and .json");
+  EXPECT_EQ(SpelledWritten(" or "),
+            "srt, vtt, ass, ssa, ttml, ebu-tt-d, dfxp, scc, stl, sbv, microdvd, subviewer, mpl2, sami or lrc");
+  EXPECT_TRUE(SpelledEncodings(" or ").starts_with("UTF-8, UTF-16LE, Windows-1252, Windows-1250, "));
+  EXPECT_TRUE(SpelledEncodings(" or ").ends_with(", EUC-KR or CP949"));
   for (std::string_view name : {"srt", "vtt", "ass", "ssa"}) {
     const Format& f = *Find(name);
     SCOPED_TRACE(f.Name);
@@ -176,6 +180,39 @@ TEST(FormatTable, ListsInTheirOrders) {
     EXPECT_FALSE(Encodes(f, "UTF-16BE"));
     EXPECT_FALSE(Encodes(f, "utf-8"));
   }
+}
+
+// The shared extensions: each file goes to the format its first lines show; a VobSub .sub
+// is known as images; text of none of them is refused.
+TEST(FormatTable, SharedExtensionsBySniff) {
+  struct Case {
+    std::string_view extension;
+    std::string_view head;
+    std::string_view want;  // "" for refused
+  } cases[] = {
+      {"sub", "{1}{1}25\n{25}{50}Hi\n", "microdvd"},
+      {"sub", "\xEF\xBB\xBF{25}{50}Hi\r\n", "microdvd"},
+      {"sub", "[INFORMATION]\n[TITLE]\n", "subviewer"},
+      {"sub", "00:00:01.00,00:00:02.00\nHi\n", "subviewer"},
+      {"sub", "[00:00:01]\nHi\n", "subviewer"},
+      {"sub", std::string_view("\x00\x00\x01\xBA\x44", 5), "vobsub"},
+      {"sub", "1\n00:00:01,000 --> 00:00:02,000\nHi\n", ""},
+      {"txt", "[10][20]Hi\n", "mpl2"},
+      {"txt", "00:00:01:Hi\n0:00:05=There\n", "tmplayer"},
+      {"txt", "{10}{20}Hi\n", "microdvd"},
+      {"txt", "Notes about the film\n", ""},
+      {"mpl", "anything", "mpl2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.head);
+    const Format* f = Detect(c.extension, c.head);
+    EXPECT_EQ(f ? f->Name : "", c.want);
+  }
+  // UTF-16 with its mark is looked at as its ASCII.
+  std::string utf16 = "\xFF\xFE";
+  for (char ch : std::string_view("[1][2]Hi\n")) utf16 += std::string{ch, '\0'};
+  ASSERT_NE(Detect("txt", utf16), nullptr);
+  EXPECT_EQ(Detect("txt", utf16)->Name, "mpl2");
 }
 
 }  // namespace

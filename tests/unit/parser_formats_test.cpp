@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <map>
 #include <string>
 
@@ -42,6 +43,8 @@ TEST(ReaderTable, TheRowsReaderReadsTheFile) {
   for (const format::Format& f : format::All()) {
     SCOPED_TRACE(f.Name);
     if (f.Reader.empty() || f.Family == Image) continue;
+    // The everyday formats' readers have their own tests (parser_everyday_test.cpp).
+    if (!std::set<std::string_view>{"blocks", "script", "ttml", "scc", "stl"}.contains(f.Reader)) continue;
     ASSERT_TRUE(samples.contains(f.Family));
     Parsed right = Parse("/a." + std::string(f.Extensions.front()), samples.at(f.Family));
     ASSERT_TRUE(right.ok()) << right.error->message;

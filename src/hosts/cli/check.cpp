@@ -26,6 +26,8 @@ constexpr OptionSpec kOptions[] = {
     kAudioStreamOption,
     kTrackOption,
     kShotsOption,
+    kInputEncodingOption,
+    kFrameRateOption,
     {"spell", "LANG",
      "also check spelling with the dictionary of the file name's language tag (Film.fr.srt), "
      "or else of LANG (en_US, pt-BR, fr, ...; an unknown one lists those installed)"},
@@ -175,6 +177,8 @@ int Check(std::span<char* const> argv) {
     sync = Fail(std::string("--shots cannot be used with --") + (args->Has("json") ? "json" : "jsonl"));
   }
   if (sync && args->Has("shots") && !sync->empty()) sync = Fail("choose one of --sync-to and --shots");
+  auto hints = ReadHints(*args);
+  if (!hints && sync) sync = std::unexpected(hints.error());
   if (!sync) {
     Complain(errors, sync.error().message);
     return kTrouble;
@@ -185,7 +189,7 @@ int Check(std::span<char* const> argv) {
     return kTrouble;
   }
   // A check never replaces a file: no digests of the sources.
-  Session s(true, {.deferScans = false, .digests = false, .ocrLanguage = *ocrLanguage});
+  Session s(true, {.deferScans = false, .digests = false, .hints = *hints, .ocrLanguage = *ocrLanguage});
   settings::Settings prefs = s.App().GetSettings();
   auto limits = ReadLimits(*args, prefs);
   ChooseProfile(*args, prefs);

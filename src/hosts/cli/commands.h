@@ -11,6 +11,7 @@
 
 #include "hosts/cli/args.h"
 #include "hosts/cli/session.h"
+#include "parser/parser.h"
 #include "settings/settings.h"
 #include "text/json.h"
 
@@ -62,5 +63,17 @@ std::optional<int64_t> ParseInteger(std::string_view s);
 // Reads the --max-chars, --max-lines and --cps options into settings (checked only for
 // their form; App::UseSettings checks the values).
 Result<void> ReadLimits(const Args& args, settings::Settings& into);
+
+// --input-encoding and --input-frame-rate: how every file of the run is read.
+inline constexpr OptionSpec kInputEncodingOption = {
+    "input-encoding", "NAME",
+    "read every file that is not UTF-8 or UTF-16 with a mark in this code page (Windows-1250, "
+    "Windows-1251, Windows-1253, GB18030, Big5, Shift_JIS, EUC-KR, ...; default: the one its "
+    "name's language tag and its bytes point to, else Windows-1252)"};
+inline constexpr OptionSpec kFrameRateOption = {
+    "input-frame-rate", "FPS",
+    "the frame rate of frame-based files (MicroDVD) that do not give their own (23.976, 25, ...)"};
+// Reads --input-encoding and --input-frame-rate; an unknown code page fails with the list.
+Result<parser::Hints> ReadHints(const Args& args);
 
 }  // namespace lumora::cli

@@ -10,6 +10,8 @@
 #include <iostream>
 
 #include "format/format.h"
+#include "parser/parser.h"
+#include "text/charsets.h"
 #include "hosts/cli/args.h"
 #include "hosts/cli/commands.h"
 #include "app/tracks.h"
@@ -83,7 +85,9 @@ void AddTrackKeys(text::Json& result, const std::string& queuePath) {
 
 void ComplainAll(Session& s, const std::vector<Failure>& failures) {
   for (const auto& f : failures) {
-    Complain(s.Errors(), f.path.empty() ? f.error : f.path + ": " + f.error);
+    // A file that needs a frame rate is told the flag that gives one.
+    std::string error = f.error == parser::kNoFrameRate ? f.error + "; pass --input-frame-rate FPS (23.976, 25, ...)" : f.error;
+    Complain(s.Errors(), f.path.empty() ? error : f.path + ": " + error);
     s.Remember(f);
   }
 }
@@ -151,6 +155,31 @@ Result<void> ReadLimits(const Args& args, settings::Settings& into) {
     }
   }
   return {};
+}
+
+}  // namespace lumora::cli
+
+namespace lumora::cli {
+
+Result<parser::Hints> ReadHints(const Args& args) {
+  parser::Hints hints;
+  if (args.Has("input-encoding")) {
+    std::string name = args.Last("input-encoding");
+    const text::Charset* cp = text::FindCodePage(name);
+    if (cp == nullptr) {
+      std::string list;
+      for (const text::Charset& c : text::CodePages()) list += (list.empty() ? "" : ", ") + std::string(c.name);
+      return Fail("unknown --input-encoding \"" + name + "\"; the code pages are " + list);
+    }
+    hints.encoding = std::string(cp->name);
+  }
+  if (args.Has("input-frame-rate")) {
+    std::string v = args.Last("input-frame-rate");
+    auto n = ParseNumber(v);
+    if (!n || *n <= 0 || *n > 1000) return Fail("--input-frame-rate needs a frame rate such as 25, not \"" + v + "\"");
+    hints.frameRate = *n;
+  }
+  return hints;
 }
 
 }  // namespace lumora::cli

@@ -31,8 +31,9 @@ using text::Escape;
 std::span<const OptionSpec> options() {
   static const std::string repairHelp = RepairHelp(), textHelp = TextHelp(),
                            toHelp = "write the files as " + format::SpelledWritten(" or "),
-                           encodingHelp = format::SpelledEncodings(" or ") +
-                                          " (default: the one chosen by a repair, else your settings)";
+                           encodingHelp = format::SpelledEncodings(", ") +
+                                          " or source, the one each file was read in (default: the "
+                                          "one chosen by a repair, else your settings)";
   static const OptionSpec specs[] = {
     {"repair", "NAMES", repairHelp},
     {"offset", "MS", "shift every time by MS milliseconds (negative: earlier)"},
@@ -63,6 +64,8 @@ std::span<const OptionSpec> options() {
     {"non-drop-frame", "", "SCC time codes without drop-frame counting (HH:MM:SS:FF)"},
     {"gsi", "KEY=VALUE", "an EBU-STL GSI field (opt, oet, tpt, tet, tn, tcd, slr, lc, cd, ...); "
                          "repeat for more"},
+    kInputEncodingOption,
+    kFrameRateOption,
     kOcrLangOption,
     {"max-chars", "N", "line width for --text wrap and the issue scan"},
     {"max-lines", "N", "line count for --text wrap"},
@@ -112,6 +115,7 @@ struct Plan {
   bool jsonLines = false;
   bool mux = false;
   std::string encoding;
+  parser::Hints hints;
   std::string report, reportFormat;  // absolute path and "json" | "csv"
   std::string ocrLanguage;           // --ocr-lang, "" without it
 };
@@ -155,6 +159,9 @@ Result<Plan> readPlan(const Args& a) {
   p.jsonLines = a.Has("jsonl");
   p.replaceOriginals = a.Has("replace-originals");
   p.encoding = a.Last("encoding");
+  auto hints = ReadHints(a);
+  if (!hints) return std::unexpected(hints.error());
+  p.hints = std::move(*hints);
   auto ocrLanguage = ReadOcrLanguage(a);
   if (!ocrLanguage) return std::unexpected(ocrLanguage.error());
   p.ocrLanguage = *ocrLanguage;
@@ -431,7 +438,7 @@ int Fix(std::span<char* const> argv) {
   // A file is scanned once its steps are done, beside its save; a scan at import would be
   // thrown away by the first change. A dry run scans only what its steps change, so it
   // scans at import. Only a replacement of the sources needs their digests.
-  Session s(true, {.deferScans = !plan->dryRun, .digests = plan->replaceOriginals,
+  Session s(true, {.deferScans = !plan->dryRun, .digests = plan->replaceOriginals, .hints = plan->hints,
                    .ocrLanguage = plan->ocrLanguage});
   EndNow(run(s, *args, *plan));
 }

@@ -6,6 +6,7 @@ namespace lumora::cli {
 Service::Service(app::Shell& shell, Imports imports) {
   app::Context ctx{&shell, root_.get_token(), imports.deferScans};
   ctx.importDigests = imports.digests;
+  ctx.readHints = imports.hints;
   ctx.ocrLanguage = imports.ocrLanguage;
   app_.Startup(ctx);
 }

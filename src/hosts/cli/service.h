@@ -21,6 +21,7 @@ namespace lumora::cli {
 struct Imports {
   bool deferScans = false;
   bool digests = true;
+  parser::Hints hints = {};  // --input-encoding, --input-frame-rate
   std::string ocrLanguage = "";  // app::Context::ocrLanguage
 };
 

@@ -1,0 +1,88 @@
+// LRC lyrics: "[mm:ss.xx]text", a line with several time tags shown at each, lines of the
+// same time one cue of several lines; a time tag
+// with no text ends the line before it, otherwise a line lasts until the next one (the last
+// by the rule for missing end times). Tags such as [ar:Artist] and [offset:+250] are kept in
+// the header as they are (the offset is not applied).
+#include <algorithm>
+#include <string>
+
+#include "parser/everyday.h"
+#include "parser/issues.h"
+#include "text/unicode.h"
+
+namespace lumora::parser {
+namespace {
+
+// "mm:ss", "mm:ss.x", "mm:ss.xx", "mm:ss.xxx" (also ":" before the fraction): ms, or nothing.
+std::optional<int64_t> lrcTime(std::string_view s) {
+  size_t colon = s.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  auto minutes = wholeNumber(s.substr(0, colon));
+  std::string_view rest = s.substr(colon + 1);
+  size_t dot = rest.find_first_of(".:");
+  auto seconds = wholeNumber(rest.substr(0, dot));
+  if (!minutes || !seconds || *seconds > 59 || rest.substr(0, dot).size() != 2) return std::nullopt;
+  int64_t ms = (*minutes * 60 + *seconds) * 1000;
+  if (dot != std::string_view::npos) {
+    std::string_view frac = rest.substr(dot + 1);
+    auto f = wholeNumber(frac);
+    if (!f || frac.size() > 3) return std::nullopt;
+    ms += *f * (frac.size() == 1 ? 100 : frac.size() == 2 ? 10 : 1);
+  }
+  return ms;
+}
+
+struct Timed {
+  int64_t start;
+  int64_t line;
+  size_t order;
+  std::string_view text;
+};
+
+}  // namespace
+
+void parseLRC(model::Document& doc, std::string_view text) {
+  std::vector<Timed> lines;
+  lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  reserveLines(doc, text);
+  forEachNumberedLine(text, [&](std::string_view line, int64_t number) {
+    std::string_view rest = text::TrimSpace(line);
+    if (rest.empty()) return;
+    std::vector<int64_t> times;
+    while (rest.starts_with('[')) {
+      size_t close = rest.find(']');
+      if (close == std::string_view::npos) break;
+      auto t = lrcTime(rest.substr(1, close - 1));
+      if (!t) break;
+      times.push_back(*t);
+      rest.remove_prefix(close + 1);
+    }
+    if (times.empty()) {
+      if (line.starts_with('[') && line.find(':') != std::string_view::npos && line.ends_with(']')) {
+        doc.Header.emplace_back(line);
+      } else {
+        addBlock(doc, Problem::UnrecognizedBlock, number, line, line);
+      }
+      return;
+    }
+    for (int64_t t : times) lines.push_back({t, number, lines.size(), text::TrimSpace(rest)});
+  });
+  auto earlier = [](const Timed& a, const Timed& b) { return a.start < b.start; };
+  if (!std::is_sorted(lines.begin(), lines.end(), earlier)) std::stable_sort(lines.begin(), lines.end(), earlier);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].text.empty()) continue;  // only the end of the line before
+    model::Entry e = nextEntry(doc, lines[i].line);
+    e.Start = lines[i].start;
+    e.Text = std::string(lines[i].text);
+    // Lines of one time are the lines of one cue (as ffmpeg writes a cue of two lines).
+    while (i + 1 < lines.size() && lines[i + 1].start == e.Start) {
+      if (!lines[i + 1].text.empty()) e.Text.append("\n").append(lines[i + 1].text);
+      ++i;
+    }
+    e.End = i + 1 < lines.size() ? lines[i + 1].start : 0;
+    doc.Entries.push_back(std::move(e));
+  }
+  closeEnds(doc, 0);
+}
+
+}  // namespace lumora::parser

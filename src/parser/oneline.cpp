@@ -1,0 +1,107 @@
+// MPL2 and TMPlayer: one cue a line, "|" between its lines.
+//   MPL2:     [12][34]text        start and end in tenths of a second; "/" at the start of a
+//                                 line makes it italic
+//   TMPlayer: 00:00:01:text       start only (also 0:00:01:, 00:00:01=); ends by the rule
+//                                 for missing end times
+#include <string>
+
+#include "parser/everyday.h"
+#include "parser/issues.h"
+#include "text/unicode.h"
+
+namespace lumora::parser {
+namespace {
+
+// "[n]" at the start of s: the number, and s moved past it.
+std::optional<int64_t> bracketed(std::string_view& s, char open, char close, bool allowEmpty) {
+  if (s.empty() || s[0] != open) return std::nullopt;
+  size_t end = s.find(close);
+  if (end == std::string_view::npos) return std::nullopt;
+  std::string_view inside = s.substr(1, end - 1);
+  std::optional<int64_t> n = inside.empty() && allowEmpty ? std::optional<int64_t>(-1) : wholeNumber(inside);
+  if (n) s.remove_prefix(end + 1);
+  return n;
+}
+
+// MPL2's "/" italics, line by line.
+std::string slashItalics(std::string_view text) {
+  std::string out;
+  forEachNumberedLine(text, [&](std::string_view l, int64_t n) {
+    if (n > 1) out += '\n';
+    if (l.starts_with('/')) {
+      out += "<i>" + std::string(l.substr(1)) + "</i>";
+    } else {
+      out += l;
+    }
+  });
+  return out;
+}
+
+// TMPlayer's "H:MM:SS" then ":" or "=": the start in ms and the text after it.
+bool tmplayerLine(std::string_view line, int64_t& start, std::string_view& text) {
+  int64_t parts[3];
+  size_t pos = 0;
+  for (int k = 0; k < 3; ++k) {
+    size_t end = line.find_first_not_of("0123456789", pos);
+    if (end == std::string_view::npos || end == pos || end - pos > (k == 0 ? 3 : 2)) return false;
+    parts[k] = *wholeNumber(line.substr(pos, end - pos));
+    char sep = line[end];
+    if (sep != ':' && !(k == 2 && sep == '=')) return false;
+    pos = end + 1;
+  }
+  if (parts[1] > 59 || parts[2] > 59) return false;
+  start = ((parts[0] * 60 + parts[1]) * 60 + parts[2]) * 1000;
+  text = line.substr(pos);
+  return true;
+}
+
+bool blankLine(std::string_view l) { return text::TrimSpace(l).empty(); }
+
+}  // namespace
+
+void parseMPL2(model::Document& doc, std::string_view text) {
+  reserveLines(doc, text);
+  forEachNumberedLine(text, [&](std::string_view line, int64_t number) {
+    if (blankLine(line)) return;
+    std::string_view rest = line;
+    auto start = bracketed(rest, '[', ']', false);
+    auto end = start ? bracketed(rest, '[', ']', true) : std::nullopt;
+    if (!start || !end) {
+      addBlock(doc, Problem::UnrecognizedBlock, number, line, line);
+      return;
+    }
+    model::Entry e = nextEntry(doc, number);
+    e.Start = *start * 100;
+    e.End = *end < 0 ? 0 : *end * 100;
+    e.Text = slashItalics(pipesToLines(rest));
+    doc.Entries.push_back(std::move(e));
+  });
+  closeEnds(doc, 0);
+}
+
+void parseTMPlayer(model::Document& doc, std::string_view text) {
+  reserveLines(doc, text);
+  forEachNumberedLine(text, [&](std::string_view line, int64_t number) {
+    if (blankLine(line)) return;
+    int64_t start = 0;
+    std::string_view rest;
+    if (!tmplayerLine(line, start, rest)) {
+      addBlock(doc, Problem::UnrecognizedBlock, number, line, line);
+      return;
+    }
+    // An empty text ends the cue before it.
+    if (blankLine(rest)) {
+      if (!doc.Entries.empty() && doc.Entries.back().End == 0 && start > doc.Entries.back().Start) {
+        doc.Entries.back().End = start;
+      }
+      return;
+    }
+    model::Entry e = nextEntry(doc, number);
+    e.Start = start;
+    e.Text = pipesToLines(rest);
+    doc.Entries.push_back(std::move(e));
+  });
+  closeEnds(doc, 0);
+}
+
+}  // namespace lumora::parser

@@ -1,0 +1,195 @@
+// Speech-to-text JSON transcripts (Whisper, WhisperX, and tools that write the same shape):
+// {"segments": [{"start": 0.0, "end": 2.5, "text": " Hello there.", "words": [{"word":
+// " Hello", "start": 0.0, "end": 0.4}, ...]}, ...]}. When words carry times, cues are cut
+// from the words by the limits given: a cue ends at a sentence end, at a pause, or before
+// the word that would overflow its lines or its longest duration; its end then stays at
+// the last word's end, or is moved later (never into the next cue) to reach the shortest
+// duration and the reading speed. Otherwise each segment is a cue. A word without times
+// (WhisperX leaves numbers so) takes them from the word before it.
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "parser/everyday.h"
+#include "text/unicode.h"
+
+namespace lumora::parser {
+namespace {
+
+using nlohmann::json;
+
+struct Word {
+  std::string text;
+  int64_t start = -1, end = -1;
+};
+
+int64_t seconds(const json& v) {
+  return v.is_number() ? static_cast<int64_t>(std::llround(v.get<double>() * 1000.0)) : -1;
+}
+
+std::string str(const json& o, const char* key) {
+  auto it = o.find(key);
+  return it != o.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+int64_t num(const json& o, const char* key) {
+  auto it = o.find(key);
+  return it != o.end() ? seconds(*it) : -1;
+}
+
+size_t chars(std::string_view s) { return text::RuneCount(s); }
+
+bool endsSentence(std::string_view w) {
+  while (!w.empty() && (w.back() == '"' || w.back() == '\'' || w.back() == ')')) w.remove_suffix(1);
+  return w.ends_with('.') || w.ends_with('?') || w.ends_with('!') || w.ends_with("\u2026");
+}
+
+// The words' lines: one when they fit, else the most even break into two each within max,
+// else greedily filled lines. Empty when they need more than maxLines lines.
+std::vector<std::string> lay(const std::vector<std::string_view>& words, const CueLimits& l) {
+  std::string all;
+  for (std::string_view w : words) all += (all.empty() ? "" : " ") + std::string(w);
+  if (static_cast<int64_t>(chars(all)) <= l.maxChars || words.size() == 1) return {all};
+  if (l.maxLines >= 2) {
+    std::vector<std::string> best;
+    size_t bestDiff = SIZE_MAX;
+    for (size_t cut = 1; cut < words.size(); ++cut) {
+      std::string a, b;
+      for (size_t i = 0; i < words.size(); ++i) {
+        std::string& to = i < cut ? a : b;
+        to += (to.empty() ? "" : " ") + std::string(words[i]);
+      }
+      size_t ca = chars(a), cb = chars(b);
+      if (static_cast<int64_t>(std::max(ca, cb)) > l.maxChars) continue;
+      size_t diff = ca > cb ? ca - cb : cb - ca;
+      if (diff < bestDiff) best = {a, b}, bestDiff = diff;
+    }
+    if (!best.empty()) return best;
+  }
+  std::vector<std::string> lines(1);
+  for (std::string_view w : words) {
+    std::string& last = lines.back();
+    if (!last.empty() && static_cast<int64_t>(chars(last) + 1 + chars(w)) > l.maxChars) lines.emplace_back();
+    lines.back() += (lines.back().empty() ? "" : " ") + std::string(w);
+  }
+  if (static_cast<int64_t>(lines.size()) > l.maxLines) return {};
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += (out.empty() ? "" : "\n") + l;
+  return out;
+}
+
+void addCue(model::Document& doc, int64_t start, int64_t end, std::string text) {
+  model::Entry e = nextEntry(doc, 0);
+  e.Start = start;
+  e.End = end;
+  e.Text = std::move(text);
+  doc.Entries.push_back(std::move(e));
+}
+
+// Greedy cutting of the words into cues.
+void cutWords(model::Document& doc, const std::vector<Word>& words, const CueLimits& l) {
+  std::vector<std::string_view> cue;
+  int64_t cueStart = 0, lastEnd = 0;
+  std::vector<std::pair<size_t, size_t>> spans;  // [first, last] word of each cue
+  size_t first = 0;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const Word& w = words[i];
+    if (!cue.empty()) {
+      std::vector<std::string_view> with = cue;
+      with.push_back(w.text);
+      bool pause = w.start - lastEnd >= l.pauseMs;
+      bool sentence = endsSentence(cue.back());
+      bool tooLong = w.end - cueStart > l.maxDurationMs;
+      if (pause || sentence || tooLong || lay(with, l).empty()) {
+        spans.push_back({first, i - 1});
+        cue.clear();
+      }
+    }
+    if (cue.empty()) {
+      first = i;
+      cueStart = w.start;
+    }
+    cue.push_back(w.text);
+    lastEnd = w.end;
+  }
+  if (!cue.empty()) spans.push_back({first, words.size() - 1});
+  for (size_t k = 0; k < spans.size(); ++k) {
+    auto [a, b] = spans[k];
+    std::vector<std::string_view> ws;
+    for (size_t i = a; i <= b; ++i) ws.push_back(words[i].text);
+    std::vector<std::string> lines = lay(ws, l);
+    std::string text = lines.empty() ? "" : joined(lines);
+    int64_t start = words[a].start, end = std::max(words[b].end, start + 1);
+    // Room to stay on screen longer: up to the next cue, within the longest duration.
+    int64_t limit = std::min(k + 1 < spans.size() ? words[spans[k + 1].first].start : INT64_MAX,
+                             start + l.maxDurationMs);
+    int64_t reading = start + static_cast<int64_t>(std::ceil(static_cast<double>(chars(text)) * 1000.0 / l.maxCPS));
+    int64_t wanted = std::max({end, start + l.minDurationMs, reading});
+    end = std::max(end, std::min(wanted, limit));
+    addCue(doc, start, end, std::move(text));
+  }
+}
+
+// The words of every segment, with times; false when not one word has times.
+bool timedWords(const json& segments, std::vector<Word>& out) {
+  bool any = false;
+  for (const json& s : segments) {
+    auto ws = s.find("words");
+    if (ws == s.end() || !ws->is_array()) continue;
+    for (const json& w : *ws) {
+      if (!w.is_object()) continue;
+      std::string t(text::TrimSpace(str(w, "word")));
+      if (t.empty()) t = std::string(text::TrimSpace(str(w, "text")));
+      if (t.empty()) continue;
+      Word word{t, num(w, "start"), num(w, "end")};
+      any = any || word.start >= 0;
+      out.push_back(std::move(word));
+    }
+  }
+  // Times missing on a word: the one before it ends where it starts.
+  int64_t last = 0;
+  for (Word& w : out) {
+    if (w.start < 0) w.start = last;
+    if (w.end < w.start) w.end = w.start;
+    last = w.end;
+  }
+  return any;
+}
+
+}  // namespace
+
+Result<void> parseTranscript(model::Document& doc, std::string_view text, const CueLimits& limits) {
+  json j = json::parse(text.begin(), text.end(), nullptr, false);
+  if (j.is_discarded()) return Fail("not a speech-to-text transcript: the file is not valid JSON");
+  const json* segments = nullptr;
+  if (j.is_object() && j.contains("segments") && j["segments"].is_array()) segments = &j["segments"];
+  if (j.is_array()) segments = &j;  // a bare list of segments
+  if (segments == nullptr) {
+    return Fail("not a speech-to-text transcript: no \"segments\" list with start and end times");
+  }
+  std::vector<Word> words;
+  if (timedWords(*segments, words)) {
+    cutWords(doc, words, limits);
+    return {};
+  }
+  for (const json& s : *segments) {
+    if (!s.is_object()) continue;
+    int64_t start = num(s, "start"), end = num(s, "end");
+    std::string t(text::TrimSpace(str(s, "text")));
+    if (start < 0 || t.empty()) continue;
+    addCue(doc, start, end, t);
+  }
+  if (doc.Entries.empty() && !segments->empty()) {
+    return Fail("not a speech-to-text transcript: no segment has a start time and text");
+  }
+  closeEnds(doc, 0);
+  return {};
+}
+
+}  // namespace lumora::parser
