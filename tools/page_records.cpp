@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/records.h"
+#include "app/tracks.h"
 #include "generated.h"
 
 namespace {
@@ -19,8 +20,9 @@ std::string module() {
       "//   BUILD/src/app/lumora-page-records > frontend/src/records.ts\n"
       "\n";
   std::string types = lumora::app::PageRecordTypes();
-  types.pop_back();  // the empty line after the last interface
-  return out + types;
+  // The save's warning for a track with "replace originals", which the page shows beforehand.
+  return out + types + "/** The warning of a save that replaces originals, for a queued track. */\n" +
+         "export const TRACK_NOT_REPLACED = '" + std::string(lumora::app::kTrackNotReplaced) + "';\n";
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ export interface Settings {
   mediaClosed?: boolean;
   /** The active delivery profile's name; left out while none is chosen. */
   profile?: string;
+  /** A folder walk passes over video files' subtitle tracks; left out while off. */
+  ignoreContainers?: boolean;
+  /** A folder walk reads the tracks of MPEG transport streams too; left out while off. */
+  transportStreams?: boolean;
 }
 
 /** One number of a delivery profile and where it comes from. */
@@ -167,8 +171,9 @@ export const api = {
   editPage: (path: string, page: number, entries: Entry[]) => call<void>('EditPage', path, page, entries),
   editCues: async (doc: SubtitleDocument, positions: number[], action: CueAction) =>
     (await call<Entry[] | null>('EditCues', doc, positions, action)) ?? [],
-  startBatch: (paths: string[], op: Operation, save: boolean, encoding: string) =>
-    call<void>('StartBatch', paths, op, save, encoding),
+  /** With mux, the queued tracks of video files go back into new copies of their videos. */
+  startBatch: (paths: string[], op: Operation, save: boolean, encoding: string, mux = false) =>
+    call<void>('StartBatch', paths, op, save, encoding, ...(mux ? [true] : [])),
   exportReport: async (format: ReportFormat) => (await call<string | null>('ExportReport', format)) ?? '',
   getSettings: () => call<Settings>('GetSettings'),
   saveSettings: (settings: Settings) => call<void>('SaveSettings', settings),

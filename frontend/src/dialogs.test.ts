@@ -2,6 +2,8 @@
 import { describe, expect, it } from 'vitest';
 import { $, $$, btn, openPage, shownPage } from './testing/page-harness';
 import { oneFile, settle } from './testing/fake-bridge';
+import { DEFAULT_SETTINGS, type Settings, type Summary } from './api';
+import { TRACK_NOT_REPLACED } from './records';
 
 const PATH = '/home/you/Videos/episode01.srt';
 const dialog = () => shownPage().dialogs.frame;
@@ -228,6 +230,28 @@ describe('settings, save and import', () => {
     expect(shownPage().settings.cps).toBe(17.5);
   });
 
+  it("writes the folder walk's two settings only while they are off their defaults", async () => {
+    const VIDEOS = 'Read the subtitle tracks of video files (MKV, MP4, WebM, MOV, AVI) in added folders';
+    const STREAMS = 'Read the subtitle tracks of MPEG transport streams (.ts, .m2ts, .mts) in added folders';
+    const fake = await openPage(oneFile(1));
+    const saved = () => fake.argsOf('SaveSettings').at(-1)![0] as Settings;
+    await click('Settings');
+    expect([control<HTMLInputElement>(VIDEOS).checked, control<HTMLInputElement>(STREAMS).checked]).toEqual([true, false]);
+    await click('Save settings');
+    expect(saved()).toEqual(DEFAULT_SETTINGS);
+    await click('Settings');
+    tick(VIDEOS, false);
+    tick(STREAMS);
+    await click('Save settings');
+    expect(saved()).toEqual({ ...DEFAULT_SETTINGS, ignoreContainers: true, transportStreams: true });
+    await click('Settings');
+    expect([control<HTMLInputElement>(VIDEOS).checked, control<HTMLInputElement>(STREAMS).checked]).toEqual([false, true]);
+    tick(VIDEOS);
+    tick(STREAMS, false);
+    await click('Save settings');
+    expect(saved()).toEqual(DEFAULT_SETTINGS);
+  });
+
   it("saves the delivery formats' options, each key only once set", async () => {
     const fake = await openPage({ ...oneFile(1), PickFolder: () => '/home/you/out' });
     await click('Settings');
@@ -304,5 +328,64 @@ describe('settings, save and import', () => {
     await click('Import');
     expect(fake.argsOf('ImportPaths')).toEqual([[['/home/you/My Videos/a.srt']]]);
     expect(frame.open).toBe(false);
+  });
+});
+
+describe('tracks of video files in a save', () => {
+  const TRACK = '/home/you/Videos/Film.mkv#3';
+  /** The queue of oneFile with a track of a video file before (trackFirst) or after its file. */
+  function withTrack(trackFirst: boolean) {
+    const file = oneFile(2);
+    const [plain] = (file.Queue as () => Summary[])();
+    const track: Summary = { ...plain!, path: TRACK, name: 'Film.mkv — 3: eng, SubRip', container: '/home/you/Videos/Film.mkv' };
+    return { ...file, Queue: () => (trackFirst ? [track, plain] : [plain, track]) };
+  }
+  const WRITE_BACK = 'Write back into a copy of the video';
+  const shown = (label: string) => !control(label).closest('label')!.hidden;
+  const replacedWarning = () => $$('dialog .warn-line').find((w) => w.textContent === TRACK_NOT_REPLACED);
+
+  it('offers writing back only while the files saved include a track, and passes mux when chosen', async () => {
+    const fake = await openPage({ ...withTrack(false), GetSettings: () => ({ ...DEFAULT_SETTINGS, outputFolder: '/out' }) });
+    await click('Save / Export');
+    expect(shown(WRITE_BACK)).toBe(false);
+    tick('Save every file in the queue');
+    expect(shown(WRITE_BACK)).toBe(true);
+    expect(replacedWarning()?.hidden ?? true).toBe(true);
+    tick(WRITE_BACK);
+    await click('Save outputs');
+    expect(fake.argsOf('StartBatch')).toEqual([[[PATH, TRACK], { kind: '' }, true, '', true]]);
+  });
+
+  it('saves tracks as files unless chosen, and a box ticked then hidden does not write back', async () => {
+    const fake = await openPage({ ...withTrack(false), GetSettings: () => ({ ...DEFAULT_SETTINGS, outputFolder: '/out' }) });
+    await click('Save / Export');
+    tick('Save every file in the queue');
+    tick(WRITE_BACK);
+    tick('Save every file in the queue', false);
+    expect(shown(WRITE_BACK)).toBe(false);
+    await click('Save outputs');
+    expect(fake.argsOf('StartBatch')).toEqual([[[PATH], { kind: '' }, true, '']]);
+  });
+
+  it("shows the service's warning when originals are replaced with a track selected", async () => {
+    const fake = await openPage({ ...withTrack(true), GetSettings: () => ({ ...DEFAULT_SETTINGS, overwrite: true }) });
+    await click('Save / Export');
+    expect(shown(WRITE_BACK)).toBe(true);
+    expect(replacedWarning()!.hidden).toBe(false);
+    await click('Save outputs');
+    expect(fake.argsOf('StartBatch')).toEqual([[[TRACK], { kind: '' }, true, '']]);
+  });
+
+  it("offers it in an operation's batch once its outputs are saved", async () => {
+    const fake = await openPage({ ...withTrack(true), Preview: preview(), GetSettings: () => ({ ...DEFAULT_SETTINGS, outputFolder: '/out' }) });
+    await click('Repair');
+    expect(shown(WRITE_BACK)).toBe(false);
+    tick('Also save outputs (output folder required)');
+    expect(shown(WRITE_BACK)).toBe(true);
+    tick(WRITE_BACK);
+    await click('Preview');
+    await click('Apply');
+    const [[paths, op, save, encoding, mux]] = fake.argsOf('StartBatch') as [[string[], { kind: string }, boolean, string, boolean]];
+    expect([paths, op.kind, save, encoding, mux]).toEqual([[TRACK], 'repair', true, '', true]);
   });
 });

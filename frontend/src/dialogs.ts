@@ -27,7 +27,7 @@ import {
 import { describeSync, mediaSyncOp, SYNC_MODES } from './mediasync';
 import { DELIVERY, describeProfile, withDelivery } from './profiles';
 import { baseName, splitImportPaths } from './paths';
-import { showSave } from './savedialog';
+import { showSave, writeBackChoice } from './savedialog';
 import { SettingsDialogs } from './settingsdialog';
 import { formatTime } from './time';
 
@@ -274,19 +274,25 @@ export class Dialogs implements DialogFrame {
 
   private scopeAll: HTMLInputElement | null = null;
   private scopeSave: HTMLInputElement | null = null;
+  private scopeMux: (() => boolean) | null = null;
 
   private scope(): HTMLElement[] {
     if (this.kind === 'media') {
       // Its batch has a button of its own; Apply works on the selected file only.
       this.scopeAll = null;
       this.scopeSave = null;
+      this.scopeMux = null;
       return [];
     }
     const all = checkField('Apply to every file in the queue', false);
     const save = checkField('Also save outputs (output folder required)', false);
+    const writeBack = writeBackChoice(this.page, () => all.input.checked, () => save.input.checked);
+    all.input.addEventListener('change', writeBack.update);
+    save.input.addEventListener('change', writeBack.update);
     this.scopeAll = all.input;
     this.scopeSave = save.input;
-    return [h('div', { class: 'scope' }, all.el, save.el, note('Preview shows the selected file. Batch results are reported per file.'))];
+    this.scopeMux = writeBack.chosen;
+    return [h('div', { class: 'scope' }, all.el, save.el, ...writeBack.els, note('Preview shows the selected file. Batch results are reported per file.'))];
   }
 
   private operationDialog(kind: DialogKind): OperationDialog {
@@ -577,7 +583,8 @@ export class Dialogs implements DialogFrame {
     if (all || save) {
       if (save && !page.settings.overwrite && !page.settings.outputFolder) throw new Error('Set an output folder in Settings first');
       const paths = all ? page.queue.map((q) => q.path) : [page.selected];
-      await page.startJob(() => api.startBatch(paths, op, save, ''));
+      const mux = !!this.scopeMux?.();
+      await page.startJob(() => api.startBatch(paths, op, save, '', mux));
     } else {
       await api.apply(page.selected, op);
       await page.refresh();

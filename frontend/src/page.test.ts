@@ -407,6 +407,14 @@ describe('jobs, shortcuts and drops', () => {
     expect(fake.argsOf('ImportPaths')).toEqual([[['/home/you/a.srt', '/home/you/b.vtt']]]);
   });
 
+  it('imports a dropped video for its tracks while no file is selected to pair it with', async () => {
+    const fake = await openPage();
+    fake.drop(['/home/you/Film.mkv', '/home/you/a.srt']);
+    await settle();
+    expect(fake.argsOf('ImportPaths')).toEqual([[['/home/you/Film.mkv', '/home/you/a.srt']]]);
+    expect(fake.argsOf('SetPairing')).toEqual([]);
+  });
+
   it('Delete outside fields deletes the selected rows', async () => {
     await openPage(oneFile(3));
     tick(rows()[1]!.querySelector('input')!);

@@ -548,12 +548,15 @@ export class Page implements DialogHost {
 
   /**
    * Dropped files: a video or audio file pairs with the selected subtitle file (the last one
-   * dropped, when several are), everything else is imported as before.
+   * dropped, when several are), everything else is imported as before. With no file
+   * selected there is nothing to pair with: video files are imported too (their subtitle
+   * tracks are queued).
    */
   private onDrop(paths: string[]): void {
     if (this.busy) return;
-    const media = paths.filter(isMediaPath);
-    const rest = paths.filter((p) => !isMediaPath(p));
+    const pairs = (p: string) => !!this.selected && isMediaPath(p);
+    const media = paths.filter(pairs);
+    const rest = paths.filter((p) => !pairs(p));
     if (media.length) void this.run(() => this.pane.pair(media[media.length - 1]!));
     if (!rest.length) return;
     this.jobs.clear();
@@ -563,13 +566,14 @@ export class Page implements DialogHost {
 
   /**
    * After the import of dropped files: the first queued file they name (or that lies in a
-   * dropped folder) is selected, unless typed edits of the shown file wait, and its queue
+   * dropped folder, or is a track of a dropped video) is selected, unless typed edits of the shown file wait, and its queue
    * row scrolled to.
    */
   private async showDropped(): Promise<void> {
     const dropped = this.dropped;
     this.dropped = [];
-    const inside = (path: string) => dropped.some((d) => path === d || path.startsWith(d.endsWith('/') ? d : `${d}/`));
+    // A queued track ("/films/Film.mkv#3") comes from the dropped video it names.
+    const inside = (path: string) => dropped.some((d) => path === d || path.startsWith(`${d}#`) || path.startsWith(d.endsWith('/') ? d : `${d}/`));
     const index = this.queue.findIndex((q) => inside(q.path));
     if (index < 0) return;
     const path = this.queue[index]!.path;

@@ -59,6 +59,8 @@ export interface Summary {
   issues: number;
   dirty: boolean;
   output: string;
+  /** A track of a video file: the video's path. Left out for any other file. */
+  container?: string;
 }
 
 /** One page (200 entries) of one queued file. */
@@ -226,3 +228,6 @@ export interface Peaks {
   min: number[];
   max: number[];
 }
+
+/** The warning of a save that replaces originals, for a queued track. */
+export const TRACK_NOT_REPLACED = 'replace originals does not apply to a track inside a video: saved as a new file';

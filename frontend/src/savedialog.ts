@@ -1,8 +1,11 @@
 // The Save / Export dialog of the shared frame: where, in which format and encoding, and
-// whether every queued file is saved.
-import { api } from './api';
-import { button, h, replaceChildren } from './dom';
+// whether every queued file is saved, and whether the tracks of video files among them go
+// back into copies of their videos.
+import { api, type Summary } from './api';
+import type { DialogHost } from './dialogs';
+import { button, h, replaceChildren, show } from './dom';
 import { checkField, type DialogFrame, note, selectField, warning } from './dialogparts';
+import { TRACK_NOT_REPLACED } from './records';
 import { SAVE_ENCODINGS, SAVE_FORMATS, saveEncoding, saveFormatPreset, saveFormatWarning, saveOp } from './ops';
 
 /** Fills the frame with the Save dialog; Apply starts the save job. */
@@ -24,6 +27,8 @@ export function showSave(f: DialogFrame): void {
   const format = selectField('Format', SAVE_FORMATS, saveFormatPreset(s));
   const encoding = selectField('Encoding', SAVE_ENCODINGS, 'automatic');
   const every = checkField('Save every file in the queue', false);
+  const writeBack = writeBackChoice(page, () => every.input.checked);
+  every.input.addEventListener('change', writeBack.update);
   const formatWarning = warning(saveFormatWarning(format.select.value));
   format.select.addEventListener('change', () => (formatWarning.textContent = saveFormatWarning(format.select.value)));
   replaceChildren(
@@ -32,6 +37,7 @@ export function showSave(f: DialogFrame): void {
     h('div', { class: 'grid2' }, format.el, encoding.el),
     note(`Automatic uses the encoding chosen by Repair, otherwise your preferred encoding (${s.encoding}). Select an encoding here to override it.`),
     every.el,
+    ...writeBack.els,
     s.overwrite
       ? warning('Replace originals enabled. You must confirm a native warning. A backup is created first.')
       : note(`New files use suffix ${s.suffix}. Existing output files get (2), (3), etc.`),
@@ -42,7 +48,34 @@ export function showSave(f: DialogFrame): void {
     const paths = every.input.checked ? page.queue.map((q) => q.path) : [page.selected];
     if (!page.settings.overwrite && !page.settings.outputFolder) throw new Error('Choose an output folder first');
     const op = saveOp(format.select.value);
-    await page.startJob(() => api.startBatch(paths, op, true, saveEncoding(encoding.select.value)));
+    await page.startJob(() => api.startBatch(paths, op, true, saveEncoding(encoding.select.value), writeBack.chosen()));
     f.close();
   };
+}
+
+/**
+ * "Write back into a copy of the video": shown while the files a save takes (the queue with
+ * every, else the selected file) include tracks of video files, with the service's warning
+ * when originals are replaced. els are the box, its note and the warning (none while the
+ * queue holds no track); update shows them
+ * for the choices now; chosen says whether the save writes tracks back.
+ */
+export function writeBackChoice(page: DialogHost, every: () => boolean, saving: () => boolean = () => true) {
+  const box = checkField('Write back into a copy of the video', false);
+  const about = note('Each video gets one new copy in the output folder, named by the suffix, with its changed tracks in place and every other stream copied unchanged. Otherwise each track is saved as a subtitle file.');
+  const replaced = warning(TRACK_NOT_REPLACED);
+  const tracks = (): boolean => {
+    const files: readonly Summary[] = every() ? page.queue : page.queue.filter((q) => q.path === page.selected);
+    return saving() && files.some((q) => !!q.container);
+  };
+  const update = (): void => {
+    const shown = tracks();
+    show(box.el, shown);
+    show(about, shown);
+    show(replaced, shown && page.settings.overwrite);
+  };
+  update();
+  // Left out of a dialog whose queue holds no track at all.
+  const els = page.queue.some((q) => !!q.container) ? [box.el, about, replaced] : [];
+  return { els, update, chosen: () => box.input.checked && tracks() };
 }

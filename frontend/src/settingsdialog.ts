@@ -52,6 +52,9 @@ function profileNumbers(p: DeliveryProfile) {
 interface Draft extends SettingsFields {
   profile: string;
   spelling: string;
+  /** A folder walk reads video files' tracks (the inverse of ignoreContainers). */
+  videoTracks: boolean;
+  transportStreams: boolean;
   delivery: DeliveryOptions;
 }
 
@@ -67,8 +70,20 @@ function draftOf(s: Readonly<Settings>): Draft {
     overwrite: s.overwrite,
     profile: s.profile ?? '',
     spelling: spellingOf(s),
+    videoTracks: !s.ignoreContainers,
+    transportStreams: !!s.transportStreams,
     delivery: deliveryOptionsOf(s),
   };
+}
+
+/** The folder walk's two settings on a record: each key only while it is on, as the file keeps them. */
+function withWalk(record: Settings, videoTracks: boolean, transportStreams: boolean): Settings {
+  const out = { ...record };
+  delete out.ignoreContainers;
+  delete out.transportStreams;
+  if (!videoTracks) out.ignoreContainers = true;
+  if (transportStreams) out.transportStreams = true;
+  return out;
 }
 
 export class SettingsDialogs {
@@ -97,6 +112,8 @@ export class SettingsDialogs {
     const cps = numberField('CPS warning threshold', s.cps);
     const overwrite = checkField('Replace original files (requires a warning confirmation for each save job)', s.overwrite);
     const spelling = spellingField(s.spelling);
+    const videoTracks = checkField('Read the subtitle tracks of video files (MKV, MP4, WebM, MOV, AVI) in added folders', s.videoTracks);
+    const transport = checkField('Read the subtitle tracks of MPEG transport streams (.ts, .m2ts, .mts) in added folders', s.transportStreams);
     const delivery = deliveryFields(s.delivery);
     const read = (): Draft => ({
       outputFolder: folder.input.value,
@@ -109,6 +126,8 @@ export class SettingsDialogs {
       overwrite: overwrite.input.checked,
       profile: profile.select.value,
       spelling: spelling.value(),
+      videoTracks: videoTracks.input.checked,
+      transportStreams: transport.input.checked,
       delivery: delivery.value(),
     });
     const profile = this.profileChoice(s.profile, () => (this.draft = read()));
@@ -117,6 +136,8 @@ export class SettingsDialogs {
       h('div', { class: 'folder-row' }, folder.el, browse),
       h('div', { class: 'grid2' }, suffix.el, encoding.el, format.el, maxChars.el, maxLines.el, cps.el, spelling.el),
       profile.el,
+      h('div', { class: 'checks' }, videoTracks.el, transport.el),
+      note('Transport streams are often whole broadcasts, so folders pass over them unless chosen. A video file added by itself is always read.'),
       delivery.el,
       overwrite.el,
       warning('Backup behavior: always create a unique .bak backup before replacing originals. Backups cannot be disabled.'),
@@ -124,9 +145,9 @@ export class SettingsDialogs {
     );
     this.f.apply = async () => {
       const page = this.f.page;
-      const { profile: chosen, spelling: language, delivery: options, ...fields } = read();
+      const { profile: chosen, spelling: language, delivery: options, videoTracks: walkVideos, transportStreams: walkStreams, ...fields } = read();
       // Settings this dialog does not show (the media pane's height, say) are kept as they are.
-      const typed: Settings = { ...page.settings, ...settingsRecord(fields) };
+      const typed: Settings = withWalk({ ...page.settings, ...settingsRecord(fields) }, walkVideos, walkStreams);
       const record = withDeliveryOptions(withSpelling(typed, language), options);
       // The settings file holds a profile only once one is chosen.
       if (chosen) record.profile = chosen;

@@ -217,14 +217,18 @@ const std::vector<Method>& table() {
              },
              x.Record(0, model::DocumentFromJSON), x.Ints(1), x.Str(2));
        }},
-      {"StartBatch", {"paths", "operation", "save", "encoding"},
+      {"StartBatch", {"paths", "operation", "save", "encoding", "mux"},
        [](App& a, const Args& x) {
          return with(
-             [&](std::vector<string> paths, repair::Operation op, bool save, string encoding) {
-               return done(a.StartBatch(std::move(paths), std::move(op), save, std::move(encoding)));
+             [&](std::vector<string> paths, repair::Operation op, bool save, string encoding,
+                 bool mux) {
+               return done(
+                   a.StartBatch(std::move(paths), std::move(op), save, std::move(encoding), mux));
              },
-             x.Strings(0), x.Record(1, repair::OperationFromJSON), x.Bool(2), x.Str(3));
-       }},
+             x.Strings(0), x.Record(1, repair::OperationFromJSON), x.Bool(2), x.Str(3),
+             x.Bool(4));
+       },
+       nullptr, 1},
       {"ExportReport", {"format"},
        [](App& a, const Args& x) {
          return with([&](string format) { return json(a.ExportReport(format)); }, x.Str(0));

@@ -25,6 +25,7 @@ Summary summarise(const std::string& path, const session::File& file, const Trac
   s.Issues = static_cast<int64_t>(file.Report.Issues.size());
   s.Dirty = file.Dirty;
   s.Output = file.Report.Output;
+  if (track != nullptr) s.Container = track->Container;
   return s;
 }
 

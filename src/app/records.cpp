@@ -30,6 +30,8 @@ const Record<Summary>& Described<Summary>::Get() {
       Of<Summary, &Summary::Issues>("issues"),
       Of<Summary, &Summary::Dirty>("dirty"),
       Of<Summary, &Summary::Output>("output"),
+      Of<Summary, &Summary::Container>("container", Omit::kWhenEmpty,
+                                       "A track of a video file: the video's path. Left out for any other file."),
   }};
   return r;
 }

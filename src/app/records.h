@@ -37,6 +37,7 @@ struct Summary {
   int64_t Issues = 0;    // issues in the report
   bool Dirty = false;
   std::string Output;    // where the file was last saved, or ""
+  std::string Container;  // a video file's track: the video's path; "" for any other file
 };
 
 struct View {

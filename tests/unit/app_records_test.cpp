@@ -24,7 +24,9 @@ model::Document doc() {
 }
 
 TEST(Records, AreWrittenWithTheirKeysInOrder) {
-  Summary row{"/a/b.srt", "b.srt", "srt", "UTF-8", 3, 10, 20, 10, 1, true, ""};
+  Summary row{"/a/b.srt", "b.srt", "srt", "UTF-8", 3, 10, 20, 10, 1, true, "", ""};
+  Summary track = row;
+  track.Container = "/a/F.mkv";
   Progress plain{"import", "/a", 1, 2, "", "", false, false};
   Progress warned = plain;
   warned.Warning = "w";
@@ -51,6 +53,9 @@ TEST(Records, AreWrittenWithTheirKeysInOrder) {
       {"summary", ToJSON(row),
        R"({"path":"/a/b.srt","name":"b.srt","format":"srt","encoding":"UTF-8","count":3,"first":10,)"
        R"("last":20,"duration":10,"issues":1,"dirty":true,"output":""})"},
+      {"summary of a video's track", ToJSON(track),
+       R"({"path":"/a/b.srt","name":"b.srt","format":"srt","encoding":"UTF-8","count":3,"first":10,)"
+       R"("last":20,"duration":10,"issues":1,"dirty":true,"output":"","container":"/a/F.mkv"})"},
       {"progress", ToJSON(plain),
        R"({"kind":"import","current":"/a","done":1,"total":2,"error":"","finished":false,"cancelled":false})"},
       {"progress with a warning", ToJSON(warned),

@@ -3,6 +3,7 @@
 // and paired with that video's audio. The video is made by ffmpeg for the test.
 #include <cstdlib>
 
+#include "app/dispatch.h"
 #include "app_fixture.h"
 #include "media/tracks.h"
 
@@ -103,6 +104,33 @@ TEST_F(TracksTest, MuxWritesTheContainerOnceWithEveryChangedTrack) {
   ASSERT_TRUE(app->StartBatch({film + "#2"}, {}, true, "", true).has_value());
   shell.WaitFinal();
   EXPECT_TRUE(fs::exists(dir / "out" / "Film_fixed (2).mkv"));
+}
+
+// The page's calls: the queue names each track's video, and StartBatch takes mux as an
+// optional fifth argument (left out, the tracks are saved as files).
+TEST_F(TracksTest, ThePageSeesTracksAndWritesThemBackByCall) {
+  Import({film});
+  auto queue = Call(*app, "Queue", text::Json::array());
+  ASSERT_TRUE(queue.has_value());
+  for (const text::Json& row : *queue) EXPECT_EQ(row.value("container", ""), film) << row.dump();
+  struct Case {
+    std::string params;
+    fs::path written;
+  };
+  const Case cases[] = {
+      {R"([["#2"], {"kind": ""}, true, ""])", dir / "out" / "Film.eng_fixed.srt"},
+      {R"([["#2"], {"kind": ""}, true, "", true])", dir / "out" / "Film_fixed.mkv"},
+  };
+  for (const Case& c : cases) {
+    text::Json params = text::Json::parse(c.params);
+    params[0][0] = film + "#2";
+    shell.ClearEvents();
+    auto started = Call(*app, "StartBatch", params);
+    ASSERT_TRUE(started.has_value()) << started.error().message;
+    shell.WaitFinal();
+    EXPECT_TRUE(fs::exists(c.written)) << c.params;
+  }
+  EXPECT_FALSE(fs::exists(dir / "out" / "Film_fixed.mkv#2"));
 }
 
 TEST_F(TracksTest, ReloadReadsTheTrackFromItsVideoAgain) {
