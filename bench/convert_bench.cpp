@@ -7,6 +7,7 @@
 #include <string>
 
 #include "convert/convert.h"
+#include "encode_loop.h"
 #include "model/model.h"
 
 namespace {
@@ -65,18 +66,7 @@ Document generate(const std::string& format, int cues) {
 }
 
 void run(benchmark::State& state, const std::string& from, const std::string& to) {
-  Document d = generate(from, static_cast<int>(state.range(0)));
-  size_t bytes = 0;
-  for (auto _ : state) {
-    auto out = lumora::convert::Encode(to, "UTF-8", "LF", false, d);
-    if (!out) {
-      state.SkipWithError(out.error().message.c_str());
-      return;
-    }
-    bytes = out->size();
-    benchmark::DoNotOptimize(out->data());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+  RunEncode(state, to, generate(from, static_cast<int>(state.range(0))));
 }
 
 void BM_EncodeSRT(benchmark::State& s) { run(s, "srt", "srt"); }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "convert/convert.h"
+#include "encode_loop.h"
 #include "format/format.h"
 #include "model/model.h"
 #include "parser/parser.h"
@@ -66,17 +67,7 @@ const lumora::model::Document& document(std::string_view target) {
 
 void write(benchmark::State& state, const char* target) {
   const auto& d = document(target);
-  size_t bytes = 0;
-  for (auto _ : state) {
-    auto out = lumora::convert::Encode(target, "UTF-8", "LF", false, d);
-    if (!out) {
-      state.SkipWithError(out.error().message.c_str());
-      return;
-    }
-    bytes = out->size();
-    benchmark::DoNotOptimize(out->data());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+  RunEncode(state, target, d);
   state.SetItemsProcessed(static_cast<int64_t>(d.Entries.size()) * state.iterations());
 }
 

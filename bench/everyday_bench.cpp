@@ -8,6 +8,7 @@
 #include <string>
 
 #include "convert/convert.h"
+#include "encode_loop.h"
 #include "parser/parser.h"
 #include "text/charsets.h"
 #include "text/format.h"
@@ -70,15 +71,7 @@ const char* extensionOf(const std::string& f) {
 }
 
 void writeFormat(benchmark::State& state, const std::string& format) {
-  const Document& d = corpus().doc;
-  size_t bytes = 0;
-  for (auto _ : state) {
-    auto out = lumora::convert::Encode(format, "UTF-8", "LF", false, d);
-    if (!out) state.SkipWithError(out.error().message.c_str());
-    bytes = out ? out->size() : 0;
-    benchmark::DoNotOptimize(out);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  RunEncode(state, format, corpus().doc);
 }
 
 void readFormat(benchmark::State& state, const std::string& format) {
